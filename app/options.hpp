@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the game binary.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string assets;   // empty: the assets folder found next to the program or the working folder
+    std::string dataDir;  // empty: $XDG_DATA_HOME/groundworks
+    std::string config;
+    uint64_t seed = 1;
+    double fixedDt = 0;   // 0: real time when windowed, 1/60 when headless
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::string script;
+    std::string trace;
+    std::string logFile;
+    std::string screenshot;
+    std::optional<std::string> window;  // "WxH"
+    int windowWidth = 1280, windowHeight = 720;
+    bool stats = false;
+    std::string scene;
+};
+
+// Parses argv. Returns an exit code to stop with (0 after --help), or nullopt to go on.
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#pragma once
+// The base of every behaviour. The runtime calls the hooks below at the moments the frame order fixes:
+// awake, onEnable, start, fixedUpdate, update, lateUpdate, onDisable, onDestroy, plus the physics,
+// pointer and application notifications. Only hooks a type overrides cost anything per frame.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Runtime;
+struct TypeInfo;
+// Defined by the physics and UI layers; the core only forwards them.
+class Collider;
+struct Collision;
+class Collider2D;
+struct PointerEvent;
+
+enum CallbackFlags : uint8_t {
+    kCallsUpdate = 1,
+    kCallsFixedUpdate = 2,
+    kCallsLateUpdate = 4,
+};
+
+class Component : public Lifetime {
+public:
+    Component() = default;
+    // A copy (used when cloning an object) takes the fields, never the bookkeeping.
+    Component(const Component& o) : Lifetime(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    Runtime& runtime() const;
+    const TypeInfo* typeInfo() const { return type_; }
+    std::string_view typeName() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled, on an object active in the hierarchy, and not destroyed.
+    bool isActiveAndEnabled() const;
+
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool compareTag(std::string_view t) const;
+    template <class T>
+    T* getComponent() const;
+
+    // Timed routines run until they finish, stopAllRoutines(), or the object is deactivated or destroyed.
+    RoutineId startRoutine(Routine r);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+
+    // Delayed calls of this component's registered operations, by name, after scaled time.
+    void invoke(std::string_view op, double delay);
+    void invokeRepeating(std::string_view op, double delay, double rate);
+    void cancelInvoke();
+    void cancelInvoke(std::string_view op);
+    bool isInvoking(std::string_view op) const;
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Physics notifications (the argument is the other side).
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter2D(Collider2D&) {}
+    virtual void onTriggerStay2D(Collider2D&) {}
+    virtual void onTriggerExit2D(Collider2D&) {}
+
+    // Pointer notifications, delivered to every component of the object under the pointer.
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onPointerClick(const PointerEvent&) {}
+    virtual void onDrag(const PointerEvent&) {}
+    virtual void onPointerEnter(const PointerEvent&) {}
+    virtual void onPointerExit(const PointerEvent&) {}
+
+    // Application notifications.
+    virtual void onApplicationPause(bool) {}
+    virtual void onApplicationFocus(bool) {}
+    virtual void onApplicationQuit() {}
+
+private:
+    friend class Runtime;
+    friend class SceneObject;
+    friend class SceneLoader;
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    uint64_t serial_ = 0;  // creation order, also tells a reused address from the original
+    uint8_t callbacks_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableSent_ = false;  // onEnable delivered, onDisable owed
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;   // destruction requested
+    bool dead_ = false;        // onDestroy delivered
+};
+
+// The flags of the hooks a type overrides, worked out at compile time.
+template <class T>
+constexpr uint8_t callbackFlagsOf() {
+    uint8_t f = 0;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) f |= kCallsUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) f |= kCallsFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) f |= kCallsLateUpdate;
+    return f;
+}
+
+}  // namespace engine

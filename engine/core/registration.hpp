@@ -1,0 +1,82 @@
+#pragma once
+// Include this (not just registry.hpp) in the file that registers a folder's types: it carries the
+// field-reading templates, which pull in the JSON library.
+#include <nlohmann/json.hpp>
+
+#include "engine/core/registry.hpp"
+#include "engine/core/scene_object.hpp"
+
+namespace engine {
+
+template <class T>
+template <class M, class Owner>
+TypeBuilder<T>& TypeBuilder<T>::field(std::string name, M Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    info_.fields.push_back({std::move(name), &CodecFor<M>::get(), [member](void* p) -> void* {
+                                return &(static_cast<T*>(static_cast<Component*>(p))->*member);
+                            }});
+    return *this;
+}
+
+template <class R>
+template <class M, class Owner>
+RecordBuilder<R>& RecordBuilder<R>::field(std::string name, M Owner::*member) {
+    info_.fields.push_back({std::move(name), &CodecFor<M>::get(),
+                            [member](void* p) -> void* { return &(static_cast<R*>(p)->*member); }});
+    return *this;
+}
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::inherit(std::string_view baseName) {
+    if (const TypeInfo* b = reg_.find(baseName)) {
+        info_.fields.insert(info_.fields.begin(), b->fields.begin(), b->fields.end());
+        info_.ops.insert(info_.ops.begin(), b->ops.begin(), b->ops.end());
+    }
+    return *this;
+}
+
+template <class T>
+bool ComponentRefCodec<T>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+    auto* field = static_cast<Ref<T>*>(f);
+    std::string comp;
+    if (j.is_object() && j.contains("component")) {
+        if (!j["component"].is_string()) return ctx.fail(ptr + "/component", "expected a type name");
+        comp = j["component"].get<std::string>();
+        if (!ctx.registry().find(comp)) return ctx.fail(ptr + "/component", "unknown type '" + comp + "'");
+    }
+    const Registry* reg = &ctx.registry();
+    return codecs::readRef(j, ctx, ptr, [field, comp, reg](SceneObject& target, std::string& why) {
+        Component* c = codecs::pickComponent(
+            target, comp, *reg, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }, why);
+        if (!c) return false;
+        auto* t = dynamic_cast<T*>(c);
+        if (!t) {
+            why = "component '" + comp + "' is not of the field's type";
+            return false;
+        }
+        *field = Ref<T>(t);
+        return true;
+    });
+}
+
+template <class E>
+bool ListCodec<E>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+    if (!j.is_array()) return ctx.fail(ptr, "expected " + describe());
+    auto& v = *static_cast<std::vector<E>*>(f);
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!CodecFor<E>::get().read(j[i], &v[i], ctx, ptr + "/" + std::to_string(i))) return false;
+    return true;
+}
+
+template <class E, size_t N>
+bool ArrayCodec<E, N>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+    if (!j.is_array() || j.size() > N) return ctx.fail(ptr, "expected " + describe());
+    auto& v = *static_cast<std::array<E, N>*>(f);
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!CodecFor<E>::get().read(j[i], &v[i], ctx, ptr + "/" + std::to_string(i))) return false;
+    return true;
+}
+
+}  // namespace engine

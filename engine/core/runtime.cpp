@@ -1,0 +1,908 @@
+#include "engine/core/runtime.hpp"
+
+#include <algorithm>
+
+#include "engine/core/scene_loader.hpp"
+
+namespace engine {
+
+Runtime::Runtime(const Registry& registry, std::string assetsDir)
+    : registry_(registry), assets_(std::make_unique<AssetStore>(std::move(assetsDir))) {
+    trace_.setClock([this](uint64_t& frame, double& t) {
+        frame = time_.frameCount();
+        t = time_.time();
+    });
+    log_.setListener([this](LogLevel level, std::string_view text) {
+        if (level >= LogLevel::Warning && trace_.enabled())
+            trace_.event("log", {{"level", logLevelName(level)}, {"text", std::string(text)}});
+    });
+}
+
+Runtime::~Runtime() {
+    // Free without notifications: the owner chose not to shut down.
+    for (auto* s : routines_)
+        if (s->root) s->root.destroy();
+    routines_.clear();
+    pendingSwitch_.reset();
+    asyncLoads_.clear();
+    for (auto& o : objects_)
+        for (auto& c : o->components_) c->dead_ = true;
+    objects_.clear();
+    systems_.clear();
+}
+
+const std::string& Runtime::assetsDir() const { return assets_->dir(); }
+
+// ---------------------------------------------------------------- objects
+
+std::unique_ptr<SceneObject> Runtime::newStagedObject(std::string name) {
+    auto o = std::make_unique<SceneObject>(*this, std::move(name));
+    o->serial_ = nextSerial_++;
+    o->scene_ = kStagingScene;
+    return o;
+}
+
+SceneObject* Runtime::createObject(std::string name, Transform* parent) {
+    Staging st;
+    auto o = newStagedObject(std::move(name));
+    SceneObject* p = o.get();
+    st.objects.push_back(std::move(o));
+    st.roots.push_back(p);
+    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    if (parent) p->transform().setParent(parent, false);
+    return p;
+}
+
+void Runtime::adopt(Staging& st, int scene) {
+    for (auto& o : st.objects) {
+        o->scene_ = scene;
+        o->registered_ = true;
+        for (auto& c : o->components_) c->serial_ = nextSerial_++;
+    }
+    // Active flags first, so awake sees the final hierarchy.
+    for (SceneObject* r : st.roots) r->refreshActive(true);
+    std::vector<SceneObject*> order;
+    order.reserve(st.objects.size());
+    for (auto& o : st.objects) order.push_back(o.get());
+    for (auto& o : st.objects) objects_.push_back(std::move(o));
+    st.objects.clear();
+    // Creation order of the staged objects is parents before children, so this is a pre-order walk.
+    for (SceneObject* o : order) {
+        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (!c.awoken_ && !c.destroyed_) {
+                c.awoken_ = true;
+                c.awake();
+            }
+            if (c.enabled_ && !c.enableSent_ && !c.destroyed_ && o->activeInHierarchy_) enableComponent(c);
+        }
+    }
+    for (SceneObject* o : order)
+        for (auto& s : systems_) s->hierarchyChanged(*o);
+}
+
+void Runtime::componentAttached(Component& c) {
+    c.serial_ = nextSerial_++;
+    SceneObject& o = c.object();
+    if (o.activeInHierarchy_ && !o.destroyPending_) {
+        c.awoken_ = true;
+        c.awake();
+        if (c.enabled_ && !c.destroyed_ && o.activeInHierarchy_) enableComponent(c);
+    }
+    for (auto& s : systems_) s->hierarchyChanged(o);
+}
+
+void Runtime::enableComponent(Component& c) {
+    c.enableSent_ = true;
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.push_back(&c);
+    }
+    c.onEnable();
+}
+
+void Runtime::disableComponent(Component& c) {
+    c.enableSent_ = false;
+    c.onDisable();
+}
+
+void Runtime::componentEnabledChanged(Component& c) {
+    SceneObject& o = c.object();
+    if (!o.activeInHierarchy_ || c.destroyed_) return;
+    if (c.enabled_ && !c.enableSent_)
+        enableComponent(c);
+    else if (!c.enabled_ && c.enableSent_)
+        disableComponent(c);
+    for (auto& s : systems_) s->hierarchyChanged(o);
+}
+
+void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
+    // Collect the objects whose state flips, then notify them parents first.
+    std::vector<SceneObject*> flipped;
+    auto walk = [&](auto& self, SceneObject& o, bool parentActive) -> void {
+        bool was = o.activeInHierarchy_;
+        o.activeInHierarchy_ = parentActive && o.activeSelf_;
+        if (was != o.activeInHierarchy_) flipped.push_back(&o);
+        for (Transform* ch : o.transform_.children()) self(self, ch->object(), o.activeInHierarchy_);
+    };
+    bool parentActive = !root.transform_.parent() || root.transform_.parent()->object().activeInHierarchy_;
+    walk(walk, root, parentActive);
+    (void)nowActive;
+    Ref<SceneObject> keep(&root);
+    for (SceneObject* o : flipped) {
+        Ref<SceneObject> alive(o);
+        if (o->activeInHierarchy_) {
+            for (size_t i = 0; i < o->components_.size() && alive && o->activeInHierarchy_; ++i) {
+                Component& c = *o->components_[i];
+                if (c.destroyed_) continue;
+                if (!c.awoken_) {
+                    c.awoken_ = true;
+                    c.awake();
+                }
+                if (c.enabled_ && !c.enableSent_ && o->activeInHierarchy_) enableComponent(c);
+            }
+        } else {
+            for (size_t i = 0; i < o->components_.size() && alive; ++i) {
+                Component& c = *o->components_[i];
+                stopAllRoutines(c);
+                if (c.enableSent_) disableComponent(c);
+            }
+        }
+        if (alive)
+            for (auto& s : systems_) s->hierarchyChanged(*o);
+    }
+}
+
+void Runtime::hierarchyChanged(SceneObject& o) {
+    if (!o.registered_) {
+        Transform* p = o.transform_.parent();
+        o.refreshActive(!p || p->object().activeInHierarchy_);
+        return;
+    }
+    // A child belongs to its parent's scene.
+    if (Transform* p = o.transform_.parent()) {
+        int scene = p->object().scene_;
+        auto setScene = [&](auto& self, SceneObject& x) -> void {
+            x.scene_ = scene;
+            for (Transform* c : x.transform_.children()) self(self, c->object());
+        };
+        if (o.scene_ != scene) setScene(setScene, o);
+    }
+    Transform* p = o.transform_.parent();
+    bool parentActive = !p || p->object().activeInHierarchy_;
+    if ((parentActive && o.activeSelf_) != o.activeInHierarchy_)
+        objectActivationChanged(o, parentActive && o.activeSelf_);
+    else
+        for (auto& s : systems_) s->hierarchyChanged(o);
+}
+
+SceneObject* Runtime::instantiate(std::string_view resourcePath, Transform* parent) {
+    Staging st;
+    SceneLoader loader(*this, *assets_);
+    SceneObject* root = loader.buildTemplate(resourcePath, st);
+    if (!root) {
+        failLoad(loader.error());
+        return nullptr;
+    }
+    if (parent) root->transform().setParent(parent, false);
+    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    return root;
+}
+
+SceneObject* Runtime::instantiate(std::string_view resourcePath, Vec3 position, Quat rotation,
+                                  Transform* parent) {
+    Staging st;
+    SceneLoader loader(*this, *assets_);
+    SceneObject* root = loader.buildTemplate(resourcePath, st);
+    if (!root) {
+        failLoad(loader.error());
+        return nullptr;
+    }
+    if (parent) root->transform().setParent(parent, false);
+    root->transform().setPositionAndRotation(position, rotation);
+    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    return root;
+}
+
+SceneObject* Runtime::instantiate(const SceneObject& original, Transform* parent) {
+    return instantiate(original, original.transform().position(), original.transform().rotation(), parent);
+}
+
+SceneObject* Runtime::instantiate(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    Staging st;
+    CloneMap map;
+    map.registry = &registry_;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    bool ok = true;
+    auto copy = [&](auto& self, const SceneObject& src, Transform* dstParent) -> SceneObject* {
+        auto o = newStagedObject(src.name_);
+        SceneObject* d = o.get();
+        st.objects.push_back(std::move(o));
+        d->tag_ = src.tag_;
+        d->activeSelf_ = src.activeSelf_;
+        d->transform_.localPosition_ = src.transform_.localPosition_;
+        d->transform_.localRotation_ = src.transform_.localRotation_;
+        d->transform_.localScale_ = src.transform_.localScale_;
+        if (dstParent) d->transform_.setParent(dstParent, false);
+        map.objects[&src] = d;
+        for (auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            if (!c->type_ || !c->type_->clone) {
+                log_.error("instantiate: component " + std::string(c->typeName()) + " on " + src.name_ +
+                           " cannot be copied");
+                ok = false;
+                continue;
+            }
+            Component* n = d->attach(c->type_->clone(*c), c->type_, c->callbacks_);
+            map.components[c.get()] = n;
+            pairs.emplace_back(c.get(), n);
+        }
+        for (Transform* ch : src.transform_.children()) self(self, ch->object(), &d->transform_);
+        return d;
+    };
+    SceneObject* root = copy(copy, original, nullptr);
+    if (!ok) return nullptr;
+    for (auto& [src, dst] : pairs)
+        for (const FieldInfo& f : dst->type_->fields) f.codec->remap(f.access(static_cast<Component*>(dst)), map);
+    st.roots.push_back(root);
+    if (parent) root->transform().setParent(parent, false);
+    root->transform().setPositionAndRotation(position, rotation);
+    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    return root;
+}
+
+void Runtime::destroy(SceneObject* o, double delay) {
+    if (!o || !o->alive()) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({Ref<SceneObject>(o), {}, time_.time() + delay});
+        return;
+    }
+    if (o->destroyPending_) return;
+    auto mark = [](auto& self, SceneObject& x) -> void {
+        x.destroyPending_ = true;
+        for (Transform* c : x.transform_.children()) self(self, c->object());
+    };
+    mark(mark, *o);
+    destroyQueue_.push_back(o);
+    if (!inFrame_) flushDestroyed();
+}
+
+void Runtime::destroy(Component* c, double delay) {
+    if (!c || !c->alive()) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({{}, Ref<Component>(c), time_.time() + delay});
+        return;
+    }
+    if (c->destroyed_) return;
+    c->destroyed_ = true;
+    componentDestroyQueue_.push_back(c);
+    if (!inFrame_) flushDestroyed();
+}
+
+void Runtime::dontDestroyOnLoad(SceneObject* o) {
+    if (!o) return;
+    SceneObject* root = &o->transform().root().object();
+    auto set = [](auto& self, SceneObject& x) -> void {
+        x.scene_ = kPersistentScene;
+        for (Transform* c : x.transform_.children()) self(self, c->object());
+    };
+    set(set, *root);
+}
+
+void Runtime::markDestroyed(Component& c) {
+    if (c.dead_) return;
+    stopAllRoutines(c);
+    if (c.enableSent_) disableComponent(c);
+    if (c.awoken_) c.onDestroy();
+    c.dead_ = true;
+    c.destroyed_ = true;
+    c.cutLifeline();
+    for (auto& s : systems_) s->componentDestroyed(c);
+    anyDead_ = true;
+}
+
+void Runtime::markDestroyed(SceneObject& o) {
+    if (!o.alive()) return;
+    Ref<SceneObject> keep(&o);
+    // Children go first.
+    std::vector<Transform*> kids = o.transform_.children();
+    for (Transform* k : kids) markDestroyed(k->object());
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.dead_) continue;
+        stopAllRoutines(c);
+        if (c.enableSent_) disableComponent(c);
+    }
+    for (size_t i = 0; i < o.components_.size(); ++i) markDestroyed(*o.components_[i]);
+    for (auto& s : systems_) s->objectDestroyed(o);
+    o.cutLifeline();
+    o.destroyPending_ = true;
+    anyDead_ = true;
+}
+
+void Runtime::flushDestroyed() {
+    // Notifications may destroy more; keep going until nothing is left.
+    for (int pass = 0; pass < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++pass) {
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps)
+            if (!c->dead_) markDestroyed(*c);
+        for (SceneObject* o : objs)
+            if (o->alive()) markDestroyed(*o);
+    }
+    if (!anyDead_) return;
+    anyDead_ = false;
+    auto deadC = [](Component* c) { return c->dead_; };
+    std::erase_if(updateList_, deadC);
+    std::erase_if(fixedList_, deadC);
+    std::erase_if(lateList_, deadC);
+    std::erase_if(startQueue_, deadC);
+    reclaimRoutines();
+    std::vector<std::unique_ptr<Component>> graveyard;
+    for (auto& o : objects_) {
+        if (!o->alive()) {
+            Transform* p = o->transform_.parent_;
+            if (p && p->object().alive()) std::erase(p->children_, &o->transform_);
+            continue;
+        }
+        auto& cs = o->components_;
+        for (auto& c : cs)
+            if (c->dead_) graveyard.push_back(std::move(c));
+        std::erase_if(cs, [](const std::unique_ptr<Component>& c) { return !c; });
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return !o->alive(); });
+}
+
+// ---------------------------------------------------------------- find
+
+SceneObject* Runtime::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->registered_ && o->activeInHierarchy_ && o->alive() && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+void Runtime::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    for (auto& o : objects_)
+        if (o->registered_ && o->activeInHierarchy_ && o->alive() && o->tag_ == tag) out.push_back(o.get());
+}
+
+SceneObject* Runtime::find(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& o : objects_) {
+        if (!o->registered_ || !o->activeInHierarchy_ || !o->alive() || o->name_ != first) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (o->transform_.parent()) continue;  // paths start at a root
+        SceneObject* hit = o->findChild(path.substr(slash + 1));
+        if (hit && hit->activeInHierarchy_) return hit;
+    }
+    return nullptr;
+}
+
+void Runtime::rootObjects(std::vector<SceneObject*>& out) const {
+    for (auto& o : objects_)
+        if (o->registered_ && o->alive() && !o->transform_.parent()) out.push_back(o.get());
+}
+
+size_t Runtime::objectCount() const {
+    size_t n = 0;
+    for (auto& o : objects_) n += o->alive();
+    return n;
+}
+
+size_t Runtime::componentCount() const {
+    size_t n = 0;
+    for (auto& o : objects_)
+        for (auto& c : o->components_) n += !c->dead_;
+    return n;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+// ---------------------------------------------------------------- frame
+
+void Runtime::frame(double unscaledDt) {
+    if (unscaledDt < 0) unscaledDt = 0;
+    inFrame_ = true;
+    ++time_.frame_;
+    time_.unscaledDelta_ = static_cast<float>(unscaledDt);
+    time_.delta_ = std::min(static_cast<float>(unscaledDt), Time::kMaximumDelta) * time_.timeScale_;
+    time_.unscaledTime_ += unscaledDt;
+    time_.realTime_ += unscaledDt;
+    time_.time_ += time_.delta_;
+
+    for (auto& s : systems_) s->input(*this);
+    runStarts();
+    runFixedSteps();
+    runList(updateList_, &Component::update);
+    runInvocations();
+    runRoutines(false);
+    runList(lateList_, &Component::lateUpdate);
+
+    // Delayed destruction that fell due.
+    if (!delayedDestroys_.empty()) {
+        auto due = [this](const DelayedDestroy& d) { return d.due <= time_.time() + 1e-9; };
+        std::vector<DelayedDestroy> now;
+        for (auto& d : delayedDestroys_)
+            if (due(d)) now.push_back(d);
+        std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
+            return due(d) || (!d.object && !d.component);
+        });
+        for (auto& d : now) {
+            if (d.object) destroy(d.object.get());
+            if (d.component) destroy(d.component.get());
+        }
+    }
+    flushDestroyed();
+    advanceAsyncLoads();
+    if (pendingSwitch_) {
+        PendingSwitch p = std::move(*pendingSwitch_);
+        pendingSwitch_.reset();
+        switchScene(p);
+    }
+    for (auto& s : systems_) s->render(*this);
+    for (auto& s : systems_) s->audio(*this, static_cast<float>(unscaledDt));
+    inFrame_ = false;
+}
+
+void Runtime::runStarts() {
+    if (startQueue_.empty()) return;
+    startSnapshot_.swap(startQueue_);
+    startQueue_.clear();
+    for (size_t i = 0; i < startSnapshot_.size(); ++i) {
+        Component* c = startSnapshot_[i];
+        if (c->dead_ || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            startQueue_.push_back(c);  // starts when it is next enabled and active
+            continue;
+        }
+        c->started_ = true;
+        c->startQueued_ = false;
+        if (c->callbacks_ & kCallsUpdate) updateList_.push_back(c);
+        if (c->callbacks_ & kCallsFixedUpdate) fixedList_.push_back(c);
+        if (c->callbacks_ & kCallsLateUpdate) lateList_.push_back(c);
+        c->start();
+    }
+    startSnapshot_.clear();
+    // Lists stay in creation order.
+    auto bySerial = [](const Component* a, const Component* b) { return a->serial_ < b->serial_; };
+    auto keepOrder = [&](std::vector<Component*>& v) {
+        if (!std::is_sorted(v.begin(), v.end(), bySerial)) std::stable_sort(v.begin(), v.end(), bySerial);
+    };
+    keepOrder(updateList_);
+    keepOrder(fixedList_);
+    keepOrder(lateList_);
+}
+
+void Runtime::runFixedSteps() {
+    const double fd = time_.fixedDelta_;
+    time_.accumulator_ += time_.delta_;
+    while (time_.accumulator_ >= fd - 1e-9) {
+        time_.accumulator_ -= fd;
+        time_.fixedTime_ += fd;
+        ++time_.fixedSteps_;
+        time_.inFixedStep_ = true;
+        runList(fixedList_, &Component::fixedUpdate);
+        for (auto& s : systems_) s->physicsStep(*this, static_cast<float>(fd));
+        runRoutines(true);
+        time_.inFixedStep_ = false;
+    }
+}
+
+void Runtime::runList(std::vector<Component*>& list, void (Component::*hook)()) {
+    // The list only grows in the start phase, so indices stay valid through the pass.
+    const size_t n = list.size();
+    Component* const* items = list.data();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = items[i];
+        if (c->enabled_ && !c->dead_ && c->object_->activeInHierarchy_) (c->*hook)();
+    }
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+bool Runtime::invoke(Component& c, std::string_view op, double delay, double rate) {
+    const OpInfo* info = c.type_ ? c.type_->op(op, ArgKind::None) : nullptr;
+    if (!info) {
+        log_.warning("Trying to invoke " + std::string(c.typeName()) + "." + std::string(op) +
+                     " but it does not exist or takes an argument");
+        return false;
+    }
+    invocations_.push_back({Ref<Component>(&c), info, time_.time() + std::max(0.0, delay), rate});
+    return true;
+}
+
+void Runtime::cancelInvoke(const Component& c, std::string_view op) {
+    for (auto& inv : invocations_)
+        if (inv.target.get() == &c && (op.empty() || inv.op->name == op)) inv.cancelled = true;
+}
+
+bool Runtime::isInvoking(const Component& c, std::string_view op) const {
+    for (auto& inv : invocations_)
+        if (!inv.cancelled && inv.target.get() == &c && (op.empty() || inv.op->name == op)) return true;
+    return false;
+}
+
+void Runtime::runInvocations() {
+    if (invocations_.empty()) return;
+    const size_t n = invocations_.size();
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        Invocation& inv = invocations_[i];
+        Component* c = inv.target.get();
+        if (!c || c->dead_) {
+            inv.cancelled = true;
+            any = true;
+            continue;
+        }
+        if (inv.cancelled) {
+            any = true;
+            continue;
+        }
+        if (time_.time() + 1e-9 < inv.due) continue;
+        const OpInfo* op = inv.op;
+        if (inv.rate > 0)
+            inv.due += inv.rate;
+        else {
+            inv.cancelled = true;
+            any = true;
+        }
+        op->call(*c, Value{});
+        // The call may have added invocations; `inv` may no longer be valid.
+    }
+    if (any) std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId Runtime::startRoutine(Component& owner, Routine r) {
+    if (!r.valid()) return {};
+    if (owner.dead_ || !owner.object_->activeInHierarchy_) {
+        log_.warning("Coroutine couldn't be started because the the game object '" + owner.name() +
+                     "' is inactive!");
+        return {};
+    }
+    RoutineSlot* s;
+    if (!freeSlots_.empty()) {
+        s = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slotPool_.push_back(std::make_unique<RoutineSlot>());
+        s = slotPool_.back().get();
+    }
+    *s = RoutineSlot{};
+    s->runtime = this;
+    s->owner = &owner;
+    s->ownerSerial = owner.serial_;
+    s->root = r.release();
+    s->root.promise().slot = s;
+    s->leaf = s->root;
+    s->id = nextRoutineId_++;
+    if (nextRoutineId_ == 0) nextRoutineId_ = 1;
+    s->inUse = true;
+    routines_.push_back(s);
+    RoutineId id{s->id};
+    // Runs at once up to its first wait.
+    resumeRoutine(*s);
+    return id;
+}
+
+void Runtime::resumeRoutine(RoutineSlot& s) {
+    s.wait = WaitKind::None;
+    s.running = true;
+    s.leaf.resume();
+    s.running = false;
+    if (s.finished) routinesDirty_ = true;
+}
+
+void Runtime::stopRoutine(Component& owner, RoutineId id) {
+    for (RoutineSlot* s : routines_)
+        if (s->owner == &owner && s->id == id.value && !s->finished) {
+            s->stopRequested = true;
+            routinesDirty_ = true;
+        }
+}
+
+void Runtime::stopAllRoutines(const Component& owner) {
+    for (RoutineSlot* s : routines_)
+        if (s->owner == &owner && !s->finished) {
+            s->stopRequested = true;
+            routinesDirty_ = true;
+        }
+}
+
+size_t Runtime::activeRoutineCount() const {
+    size_t n = 0;
+    for (RoutineSlot* s : routines_) n += !s->finished && !s->stopRequested;
+    return n;
+}
+
+void Runtime::runRoutines(bool fixedPhase) {
+    const size_t n = routines_.size();  // routines started during the pass wait for a later frame
+    const uint64_t frame = time_.frameCount();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineSlot& s = *routines_[i];
+        if (s.finished || s.stopRequested) continue;
+        bool ready = false;
+        if (fixedPhase) {
+            ready = s.wait == WaitKind::FixedStep && s.waitFrame < time_.fixedSteps_;
+        } else {
+            switch (s.wait) {
+                case WaitKind::Seconds:
+                    ready = s.waitFrame < frame && time_.time() - s.waitStart + 1e-9 >= s.waitLength;
+                    break;
+                case WaitKind::RealSeconds:
+                    ready = s.waitFrame < frame && time_.realTime() - s.waitStart + 1e-9 >= s.waitLength;
+                    break;
+                case WaitKind::NextFrame:
+                    ready = s.waitFrame < frame;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (ready) resumeRoutine(s);
+    }
+    if (routinesDirty_ && !fixedPhase) reclaimRoutines();
+}
+
+void Runtime::reclaimRoutines() {
+    if (!routinesDirty_) return;
+    routinesDirty_ = false;
+    std::erase_if(routines_, [this](RoutineSlot* s) {
+        if (s->running || !(s->finished || s->stopRequested)) return false;
+        if (s->root) s->root.destroy();
+        s->root = {};
+        s->leaf = {};
+        s->inUse = false;
+        freeSlots_.push_back(s);
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- scenes
+
+const SceneInfo* Runtime::buildScene(int index) const {
+    if (index < 0 || index >= static_cast<int>(build_.size())) return nullptr;
+    return &build_[static_cast<size_t>(index)];
+}
+
+int Runtime::buildIndexOf(std::string_view name) const {
+    for (auto& s : build_)
+        if (s.name == name) return s.buildIndex;
+    return -1;
+}
+
+void Runtime::failLoad(const AssetError& e) {
+    lastError_ = e;
+    log_.error(e.str());
+}
+
+bool Runtime::resolveScene(std::string_view name, SceneInfo& out) {
+    int idx = buildIndexOf(name);
+    if (idx >= 0) {
+        out = build_[static_cast<size_t>(idx)];
+        return true;
+    }
+    out.buildIndex = -1;
+    out.name = std::string(name);
+    if (assets_->exists(AssetStore::sceneFile(name))) return true;
+    failLoad({AssetStore::sceneFile(name), "", "no such scene '" + std::string(name) + "'"});
+    return false;
+}
+
+std::shared_ptr<Staging> Runtime::stageScene(const SceneInfo& info) {
+    auto st = std::make_shared<Staging>();
+    st->loader = std::make_unique<SceneLoader>(*this, *assets_);
+    SceneLoader& l = *st->loader;
+    if (!l.beginScene(AssetStore::sceneFile(info.name), *st)) {
+        failLoad(l.error());
+        return nullptr;
+    }
+    return st;
+}
+
+bool Runtime::loadScene(int buildIndex) {
+    const SceneInfo* info = buildScene(buildIndex);
+    if (!info) {
+        failLoad({"scenes/build.json", "", "no scene with build index " + std::to_string(buildIndex)});
+        return false;
+    }
+    SceneInfo copy = *info;
+    auto st = stageScene(copy);
+    if (!st) return false;
+    SceneLoader& l = *st->loader;
+    if (!l.buildSceneRoots(*st, 0, l.sceneRootCount(*st)) || !l.finishScene(*st)) {
+        failLoad(l.error());
+        return false;
+    }
+    pendingSwitch_ = PendingSwitch{copy, st};
+    if (!inFrame_) {
+        PendingSwitch p = std::move(*pendingSwitch_);
+        pendingSwitch_.reset();
+        switchScene(p);
+    }
+    return true;
+}
+
+bool Runtime::loadScene(std::string_view name) {
+    SceneInfo info;
+    if (!resolveScene(name, info)) return false;
+    if (info.buildIndex >= 0) return loadScene(info.buildIndex);
+    auto st = stageScene(info);
+    if (!st) return false;
+    SceneLoader& l = *st->loader;
+    if (!l.buildSceneRoots(*st, 0, l.sceneRootCount(*st)) || !l.finishScene(*st)) {
+        failLoad(l.error());
+        return false;
+    }
+    pendingSwitch_ = PendingSwitch{info, st};
+    if (!inFrame_) {
+        PendingSwitch p = std::move(*pendingSwitch_);
+        pendingSwitch_.reset();
+        switchScene(p);
+    }
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(int buildIndex) {
+    auto h = std::make_shared<AsyncLoad>();
+    const SceneInfo* info = buildScene(buildIndex);
+    if (!info) {
+        failLoad({"scenes/build.json", "", "no scene with build index " + std::to_string(buildIndex)});
+        h->failed_ = h->done_ = true;
+        return h;
+    }
+    h->scene_ = *info;
+    h->staging = stageScene(*info);
+    if (!h->staging) {
+        h->failed_ = h->done_ = true;
+        return h;
+    }
+    asyncLoads_.push_back(h);
+    return h;
+}
+
+std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(std::string_view name) {
+    SceneInfo info;
+    if (!resolveScene(name, info)) {
+        auto h = std::make_shared<AsyncLoad>();
+        h->failed_ = h->done_ = true;
+        return h;
+    }
+    if (info.buildIndex >= 0) return loadSceneAsync(info.buildIndex);
+    auto h = std::make_shared<AsyncLoad>();
+    h->scene_ = info;
+    h->staging = stageScene(info);
+    if (!h->staging) {
+        h->failed_ = h->done_ = true;
+        return h;
+    }
+    asyncLoads_.push_back(h);
+    return h;
+}
+
+void Runtime::advanceAsyncLoads() {
+    if (asyncLoads_.empty()) return;
+    // The newest load wins; older ones still in flight are dropped.
+    while (asyncLoads_.size() > 1) {
+        asyncLoads_.front()->failed_ = asyncLoads_.front()->done_ = true;
+        asyncLoads_.front()->staging.reset();
+        asyncLoads_.erase(asyncLoads_.begin());
+    }
+    auto h = asyncLoads_.front();
+    SceneLoader& l = *h->staging->loader;
+    size_t total = l.sceneRootCount(*h->staging);
+    size_t to = std::min(total, h->nextRoot + static_cast<size_t>(asyncRootsPerFrame_));
+    bool ok = l.buildSceneRoots(*h->staging, h->nextRoot, to);
+    h->nextRoot = to;
+    if (ok && to >= total) ok = l.finishScene(*h->staging);
+    if (!ok) {
+        failLoad(l.error());
+        h->failed_ = h->done_ = true;
+        h->staging.reset();
+        asyncLoads_.clear();
+        return;
+    }
+    if (to < total) {
+        h->progress_ = static_cast<float>(to) / static_cast<float>(total + 1);
+        return;
+    }
+    h->progress_ = 1.0f;
+    h->done_ = true;
+    PendingSwitch p{h->scene_, h->staging};
+    h->staging.reset();
+    asyncLoads_.clear();
+    pendingSwitch_ = std::move(p);
+}
+
+void Runtime::switchScene(PendingSwitch& p) {
+    // Everything that does not survive loads goes first, with its notifications.
+    for (auto& o : objects_)
+        if (o->registered_ && o->alive() && o->scene_ != kPersistentScene && !o->transform_.parent())
+            destroyQueue_.push_back(o.get());
+    bool was = inFrame_;
+    inFrame_ = true;
+    flushDestroyed();
+    inFrame_ = was;
+    active_ = p.scene;
+    p.staging->loader.reset();
+    adopt(*p.staging, active_.buildIndex);
+    if (trace_.enabled()) trace_.event("scene_loaded", {{"index", active_.buildIndex}, {"name", active_.name}});
+    log_.debug("scene loaded: " + active_.name);
+}
+
+// ---------------------------------------------------------------- application
+
+template <class F>
+static void forEachEnabled(const std::vector<std::unique_ptr<SceneObject>>& objects, F&& f) {
+    std::vector<Ref<Component>> targets;
+    for (auto& o : objects)
+        if (o->alive() && o->activeInHierarchy())
+            for (auto& c : o->components())
+                if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
+    for (auto& t : targets)
+        if (t) f(*t);
+}
+
+void Runtime::notifyPause(bool paused) {
+    forEachEnabled(objects_, [&](Component& c) { c.onApplicationPause(paused); });
+}
+void Runtime::notifyFocus(bool focused) {
+    forEachEnabled(objects_, [&](Component& c) { c.onApplicationFocus(focused); });
+}
+void Runtime::notifyQuit() {
+    forEachEnabled(objects_, [&](Component& c) { c.onApplicationQuit(); });
+}
+
+void Runtime::shutdown() {
+    asyncLoads_.clear();
+    pendingSwitch_.reset();
+    for (auto& o : objects_)
+        if (o->alive() && !o->transform_.parent()) destroyQueue_.push_back(o.get());
+    bool was = inFrame_;
+    inFrame_ = true;
+    flushDestroyed();
+    inFrame_ = was;
+    reclaimRoutines();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool Runtime::loadBuildList() {
+    AssetError err;
+    auto j = assets_->json("scenes/build.json", err);
+    if (!j) {
+        failLoad(err);
+        return false;
+    }
+    auto bad = [&](const std::string& ptr, const std::string& why) {
+        failLoad({"scenes/build.json", ptr, why});
+        return false;
+    };
+    if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array())
+        return bad("", "expected {\"scenes\": [names by build index]}");
+    for (auto& [k, v] : j->items())
+        if (k != "scenes") return bad("/" + k, "unknown key '" + k + "'");
+    std::vector<SceneInfo> list;
+    const auto& arr = (*j)["scenes"];
+    for (size_t i = 0; i < arr.size(); ++i) {
+        std::string ptr = "/scenes/" + std::to_string(i);
+        if (!arr[i].is_string()) return bad(ptr, "expected a scene name");
+        std::string name = arr[i].get<std::string>();
+        if (!assets_->exists(AssetStore::sceneFile(name))) return bad(ptr, "no scene file '" + name + "'");
+        list.push_back({static_cast<int>(i), name});
+    }
+    build_ = std::move(list);
+    return true;
+}
+
+}  // namespace engine

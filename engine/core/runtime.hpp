@@ -1,0 +1,274 @@
+#pragma once
+// The runtime: owns the scenes and their objects, the clock, the subsystems and the services, and runs
+// one frame in a fixed order:
+//
+//   input -> start of components not started yet -> fixed steps (each: fixedUpdate, physics step and
+//   its notifications, fixed-step routines) -> update -> delayed calls -> routines -> lateUpdate ->
+//   destruction -> scene switch -> render -> audio
+//
+// Components are called in creation order. There are no global singletons: a process can hold several.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/asset_error.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/core/system.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/trace.hpp"
+
+namespace engine {
+
+class Staging;
+class AssetStore;
+
+struct SceneInfo {
+    int buildIndex = -1;
+    std::string name;
+};
+
+// Progress of an asynchronous scene load. The switch happens at the end of the frame progress reaches 1.
+class AsyncLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+    const SceneInfo& scene() const { return scene_; }
+
+private:
+    friend class Runtime;
+    SceneInfo scene_;
+    float progress_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    std::shared_ptr<Staging> staging;
+    size_t nextRoot = 0;
+};
+
+class Runtime {
+public:
+    explicit Runtime(const Registry& registry, std::string assetsDir = "assets");
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const Registry& registry() const { return registry_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Trace& trace() { return trace_; }
+    AssetStore& assets() { return *assets_; }
+    const std::string& assetsDir() const;
+
+    // Subsystems, owned by the runtime, driven in the order added.
+    template <class T>
+    T* addSystem(std::unique_ptr<T> s) {
+        T* p = s.get();
+        systems_.push_back(std::move(s));
+        return p;
+    }
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // ---- objects ----
+    // A new, active, empty object in the current scene (or under `parent`).
+    SceneObject* createObject(std::string name, Transform* parent = nullptr);
+    // Instantiates a template by resource path ("levels/level01"). Logs the asset error and returns null
+    // when the template is missing or invalid.
+    SceneObject* instantiate(std::string_view resourcePath, Transform* parent = nullptr);
+    SceneObject* instantiate(std::string_view resourcePath, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+    SceneObject* instantiate(const TemplatePath& t, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+        return instantiate(t.path, position, rotation, parent);
+    }
+    // Clones an object tree; references inside the tree point to the clones.
+    SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr);
+    SceneObject* instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+    // Destroys at the end of the frame, or after `delay` seconds of scaled time.
+    void destroy(SceneObject* o, double delay = 0);
+    void destroy(Component* c, double delay = 0);
+    // Keeps the object's whole tree across scene loads.
+    void dontDestroyOnLoad(SceneObject* o);
+
+    // ---- find (active objects only) ----
+    [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
+    void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    // By name, or by a path of names from a root object ("Canvas/MainMenu/Play").
+    [[nodiscard]] SceneObject* find(std::string_view nameOrPath) const;
+    template <class T>
+    [[nodiscard]] T* findObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    // Root objects of the world (the current scene and the persistent ones), in creation order.
+    void rootObjects(std::vector<SceneObject*>& out) const;
+
+    // ---- scenes ----
+    // Reads assets/scenes/build.json. Returns false (and sets lastError) when it is missing or invalid.
+    bool loadBuildList();
+    int sceneCountInBuild() const { return static_cast<int>(build_.size()); }
+    const SceneInfo* buildScene(int index) const;
+    int buildIndexOf(std::string_view name) const;
+    // Validates and builds the scene now; the switch happens at the end of the frame (at once when called
+    // outside a frame). Returns false, leaving the current scene in place, on an asset error.
+    bool loadScene(int buildIndex);
+    bool loadScene(std::string_view name);  // a build-list name, or any scene file by name
+    // Builds the scene over several frames; the switch happens at the end of the frame progress reaches 1.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    const SceneInfo& activeScene() const { return active_; }
+    const std::optional<AssetError>& lastError() const { return lastError_; }
+    // Root objects built per frame by asynchronous loads.
+    void setAsyncRootsPerFrame(int n) { asyncRootsPerFrame_ = n < 1 ? 1 : n; }
+
+    // ---- frame ----
+    void frame(double unscaledDt);
+    bool inFrame() const { return inFrame_; }
+
+    // ---- application ----
+    void notifyPause(bool paused);
+    void notifyFocus(bool focused);
+    void notifyQuit();
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Destroys every object, with their notifications.
+    void shutdown();
+
+    size_t objectCount() const;
+    size_t componentCount() const;
+    size_t activeRoutineCount() const;
+
+    // ---- used by components and the loader ----
+    RoutineId startRoutine(Component& owner, Routine r);
+    void stopRoutine(Component& owner, RoutineId id);
+    void stopAllRoutines(const Component& owner);
+    bool invoke(Component& c, std::string_view op, double delay, double rate);
+    void cancelInvoke(const Component& c, std::string_view op);
+    bool isInvoking(const Component& c, std::string_view op) const;
+    // Brings a built tree into the world: it joins the scene, and its components get awake/onEnable.
+    void adopt(Staging& staging, int scene);
+    std::unique_ptr<SceneObject> newStagedObject(std::string name);
+    void objectActivationChanged(SceneObject& o, bool nowActive);
+    void componentEnabledChanged(Component& c);
+    void componentAttached(Component& c);
+    void hierarchyChanged(SceneObject& o);
+    void resumeRoutine(RoutineSlot& s);
+
+private:
+    struct Invocation {
+        Ref<Component> target;
+        const OpInfo* op;
+        double due;
+        double rate;
+        bool cancelled = false;
+    };
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        Ref<Component> component;
+        double due;
+    };
+    struct PendingSwitch {
+        SceneInfo scene;
+        std::shared_ptr<Staging> staging;
+    };
+
+    void runStarts();
+    void runFixedSteps();
+    void runList(std::vector<Component*>& list, void (Component::*hook)());
+    void runInvocations();
+    void runRoutines(bool fixedPhase);
+    void reclaimRoutines();
+    void flushDestroyed();
+    void advanceAsyncLoads();
+    void switchScene(PendingSwitch& p);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void markDestroyed(SceneObject& o);
+    void markDestroyed(Component& c);
+    void destroyNow(SceneObject& o);
+    void destroyNow(Component& c);
+    std::shared_ptr<Staging> stageScene(const SceneInfo& info);
+    bool resolveScene(std::string_view name, SceneInfo& out);
+    void failLoad(const AssetError& e);
+    template <class F>
+    void forEachWorldObject(F&& f) const;
+
+    const Registry& registry_;
+    std::unique_ptr<AssetStore> assets_;
+    Log log_;
+    Random random_;
+    Time time_;
+    Trace trace_;
+    std::vector<std::unique_ptr<System>> systems_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // the world, in creation order
+    std::vector<Component*> updateList_, fixedList_, lateList_;
+    std::vector<Component*> startQueue_, startSnapshot_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Invocation> invocations_;
+    std::vector<std::unique_ptr<RoutineSlot>> slotPool_;
+    std::vector<RoutineSlot*> freeSlots_;
+    std::vector<RoutineSlot*> routines_;
+    bool routinesDirty_ = false;
+    uint32_t nextRoutineId_ = 1;
+    uint64_t nextSerial_ = 1;
+    bool anyDead_ = false;
+
+    std::vector<SceneInfo> build_;
+    SceneInfo active_;
+    std::optional<PendingSwitch> pendingSwitch_;
+    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
+    std::optional<AssetError> lastError_;
+    int asyncRootsPerFrame_ = 1;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+};
+
+// ---- templates ----
+
+template <class F>
+void Runtime::forEachWorldObject(F&& f) const {
+    for (auto& o : objects_)
+        if (o->registered_ && !o->destroyPending_) f(*o);
+}
+
+template <class T>
+T* Runtime::findObjectOfType(bool includeInactive) const {
+    for (auto& o : objects_) {
+        if (!o->registered_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+        for (auto& c : o->components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+void Runtime::findObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (auto& o : objects_) {
+        if (!o->registered_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+        for (auto& c : o->components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) out.push_back(t);
+    }
+}
+
+template <class T>
+T* SceneObject::addComponent() {
+    const TypeInfo* ti = runtime_->registry().template find<T>();
+    return static_cast<T*>(attach(std::unique_ptr<Component>(new T()), ti, callbackFlagsOf<T>()));
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+// Keys, mouse, touches, named axes and the accelerometer. Raw events are fed in (by the window layer or
+// by a script) at any time and take effect at the start of the next frame, so a frame sees one
+// consistent state: "down" and "up" are true for exactly the frame a change arrives in.
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/system.hpp"
+
+namespace engine {
+
+enum class KeyCode : int {
+    None,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space, Return, Escape, Backspace, Tab, LeftShift, RightShift, LeftControl, RightControl, LeftAlt,
+    RightAlt, UpArrow, DownArrow, LeftArrow, RightArrow,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// "W", "Escape", "Up"/"UpArrow", "Space", "1"/"Alpha1", "F5" … ; KeyCode::None when unknown.
+KeyCode keyFromName(std::string_view name);
+const char* keyName(KeyCode k);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0};
+    Vec2 deltaPosition{0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input : public System {
+public:
+    // ---- queries (state of the current frame) ----
+    bool getKey(KeyCode k) const { return held_[idx(k)]; }
+    bool getKeyDown(KeyCode k) const { return held_[idx(k)] && !prevHeld_[idx(k)]; }
+    bool getKeyUp(KeyCode k) const { return !held_[idx(k)] && prevHeld_[idx(k)]; }
+    // The device back key.
+    bool backKeyDown() const { return getKeyDown(KeyCode::Escape); }
+
+    bool getMouseButton(int b) const { return b >= 0 && b < 3 && mouse_[b]; }
+    bool getMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouse_[b] && !prevMouse_[b]; }
+    bool getMouseButtonUp(int b) const { return b >= 0 && b < 3 && !mouse_[b] && prevMouse_[b]; }
+    // Pixels, origin bottom-left, y up.
+    Vec2 mousePosition() const { return mousePos_; }
+    // "Mouse X", "Mouse Y" (movement this frame, scaled like a desktop mouse axis), "Mouse ScrollWheel",
+    // "Horizontal", "Vertical" (keys: A/D, W/S and the arrows). 0 for unknown names.
+    float getAxis(std::string_view name) const;
+
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    Vec3 acceleration() const { return acceleration_; }
+    // When true (the default on desktop), the left mouse button plays finger 0 if no real touch is down.
+    void setMouseAsTouch(bool on) { mouseAsTouch_ = on; }
+    // Stand-in tilt from keys: when on, the arrow keys tilt the device.
+    void setKeysTilt(bool on) { keysTilt_ = on; }
+
+    // ---- feeding ----
+    void feedKey(KeyCode k, bool down) { pendingHeld_[idx(k)] = down; }
+    void feedMouseButton(int b, bool down) {
+        if (b >= 0 && b < 3) pendingMouse_[b] = down;
+    }
+    void feedMousePosition(Vec2 p) { pendingMousePos_ = p; }
+    void feedScroll(float dy) { pendingScroll_ += dy; }
+    // A real touch: down, moved, or lifted at a position.
+    void feedTouch(int finger, Vec2 p, bool down);
+    void feedAcceleration(Vec3 a) { pendingAccel_ = a; }
+    // Releases everything (focus lost).
+    void releaseAll();
+
+    void input(Runtime&) override;
+
+private:
+    static size_t idx(KeyCode k) {
+        int i = static_cast<int>(k);
+        return (i > 0 && i < static_cast<int>(KeyCode::Count)) ? static_cast<size_t>(i) : 0;
+    }
+    struct Finger {
+        int id;
+        Vec2 pos;
+        bool down;
+    };
+    void updateTouch(int id, bool down, Vec2 pos);
+
+    static constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
+    std::array<bool, kKeys> held_{}, prevHeld_{}, pendingHeld_{};
+    std::array<bool, 3> mouse_{}, prevMouse_{}, pendingMouse_{};
+    Vec2 mousePos_{0}, prevMousePos_{0}, pendingMousePos_{0};
+    float scroll_ = 0, pendingScroll_ = 0;
+    Vec3 acceleration_{0, -1, 0}, pendingAccel_{0, -1, 0};
+    std::vector<Touch> touches_;
+    std::vector<Finger> fingers_, pendingFingers_;
+    bool mouseAsTouch_ = true;
+    bool keysTilt_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+// The game binary seen from outside: exit status, trace, asset errors and scripts.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct Result {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result runGame(const std::string& args) {
+    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::vector<nlohmann::json> readTrace(const std::string& path) {
+    std::vector<nlohmann::json> v;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) v.push_back(nlohmann::json::parse(line));
+    return v;
+}
+
+TEST(App, HeadlessRunWritesSceneLoadedForBuildIndexZero) {
+    TempDir tmp;
+    std::string trace = tmp.path() + "/t.jsonl";
+    Result r = runGame("--headless --frames 30 --data-dir " + tmp.path() + " --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto events = readTrace(trace);
+    ASSERT_FALSE(events.empty());
+    const auto& first = events.front();
+    EXPECT_EQ(first["event"], "scene_loaded");
+    EXPECT_EQ(first["index"], 0);
+    EXPECT_TRUE(first.contains("frame") && first.contains("time"));
+}
+
+TEST(App, BrokenTemplateStopsTheProgramWithFilePointerAndField) {
+    TempDir assets;
+    assets.write("scenes/build.json", R"({"scenes": ["Start"]})");
+    assets.write("scenes/Start.json", R"([{"name": "Root", "children": [{"template": "props/crate"}]}])");
+    assets.write("templates/props/crate.json", R"({"name": "Crate", "transform": {"position": [0, 0, 0], "spin": 3}})");
+    Result r = runGame("--headless --frames 5 --assets " + assets.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("templates/props/crate.json: /transform/spin: unknown key 'spin' in transform"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST(App, ScriptExpectationsPassAndFailByStep) {
+    TempDir tmp;
+    std::string ok = tmp.write("ok.json", R"({"steps": [{"wait": 0.1}, {"key": "W", "for": 0.2},
+        {"expect": {"scene": "Intro"}}, {"app": "pause"}, {"app": "resume"}]})");
+    Result good = runGame("--headless --script " + ok);
+    EXPECT_EQ(good.status, 0) << good.output;
+
+    std::string bad = tmp.write("bad.json", R"({"steps": [{"wait": 0.1}, {"expect": {"scene": "MenuScene"}}]})");
+    Result failed = runGame("--headless --script " + bad);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find("script step 2 (expect) failed: scene is 'Intro', expected 'MenuScene'"),
+              std::string::npos)
+        << failed.output;
+
+    std::string logs = tmp.write("log.json", R"({"steps": [{"expect": {"log": "no such line"}}]})");
+    Result noLine = runGame("--headless --script " + logs);
+    EXPECT_EQ(noLine.status, 1);
+    EXPECT_NE(noLine.output.find("no log line containing 'no such line'"), std::string::npos) << noLine.output;
+}
+
+TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--headless --frames 1 --screenshot s.png", "--screenshot"},
+        {"--headless --frames 1 --window 12x", "--window"},
+        {"--headless --frames 1 --seconds 2", "excludes"},
+        {"--headless --no-such-flag", "no-such-flag"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = runGame(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+TEST(App, WithoutHeadlessItSaysItRunsHeadlessOnItsFirstLine) {
+    Result r = runGame("--frames 2 --fixed-dt 0.01");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("Running headless", 0), 0u) << r.output;
+}
+
+}  // namespace

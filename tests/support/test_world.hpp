@@ -1,0 +1,61 @@
+#pragma once
+// Test harness: a headless runtime over real or throwaway assets, a manual clock, key injection, and
+// capture of log lines and trace events.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/registration.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/input/input.hpp"
+
+namespace testing_support {
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Writes a file (creating folders) relative to the folder; returns its full path.
+    std::string write(const std::string& rel, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+// The repository's own assets folder.
+std::string realAssets();
+
+class TestWorld {
+public:
+    // `types` registers extra (test-only) component types after the game's own.
+    explicit TestWorld(std::string assetsDir = realAssets(), std::function<void(engine::Registry&)> types = {});
+    ~TestWorld();
+
+    engine::Runtime& rt() { return *rt_; }
+    engine::Registry& registry() { return registry_; }
+    engine::Input& input() { return *input_; }
+    engine::CaptureSink& logs() { return *logs_; }
+    const std::string& dataDir() const { return data_.path(); }
+
+    // One frame of `dt` seconds of unscaled time.
+    void step(double dt = 1.0 / 60.0) { rt_->frame(dt); }
+    void frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) rt_->frame(dt);
+    }
+    // Frames of `dt` until `seconds` of unscaled time have passed.
+    void run(double seconds, double dt = 1.0 / 60.0);
+    void key(engine::KeyCode k, bool down) { input_->feedKey(k, down); }
+
+private:
+    engine::Registry registry_;
+    TempDir data_;
+    std::unique_ptr<engine::Runtime> rt_;
+    std::shared_ptr<engine::CaptureSink> logs_;
+    engine::Input* input_ = nullptr;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,56 @@
+// Validates every template and scene under an assets folder against the registry, the same way the game
+// loads them. Prints one line per broken file ("file: /json/pointer: reason") and exits 1 if any.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/boot.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/scene_loader.hpp"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : app::findAssets("");
+    engine::Registry registry;
+    app::registerAll(registry);
+    engine::Runtime rt(registry, dir);
+    int bad = 0, checked = 0;
+    auto report = [&](const engine::AssetError& e) {
+        std::printf("%s\n", e.str().c_str());
+        ++bad;
+    };
+    if (!rt.loadBuildList()) report(*rt.lastError());
+
+    std::vector<std::string> templates, scenes;
+    std::error_code ec;
+    if (fs::is_directory(dir + "/templates", ec))
+        for (auto& e : fs::recursive_directory_iterator(dir + "/templates"))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                templates.push_back(fs::relative(e.path(), dir + "/templates").replace_extension("").generic_string());
+    for (auto& e : fs::directory_iterator(dir + "/scenes", ec))
+        if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "build")
+            scenes.push_back(e.path().stem().string());
+    std::sort(templates.begin(), templates.end());
+    std::sort(scenes.begin(), scenes.end());
+
+    for (auto& t : templates) {
+        engine::Staging st;
+        engine::SceneLoader loader(rt, rt.assets());
+        if (!loader.buildTemplate(t, st)) report(loader.error());
+        ++checked;
+    }
+    for (auto& s : scenes) {
+        engine::Staging st;
+        engine::SceneLoader loader(rt, rt.assets());
+        std::string file = engine::AssetStore::sceneFile(s);
+        bool ok = loader.beginScene(file, st) && loader.buildSceneRoots(st, 0, loader.sceneRootCount(st)) &&
+                  loader.finishScene(st);
+        if (!ok) report(loader.error());
+        ++checked;
+    }
+    std::printf("check-assets: %d files checked, %d broken\n", checked, bad);
+    return bad ? 1 : 0;
+}
