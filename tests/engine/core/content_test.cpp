@@ -223,15 +223,40 @@ TEST_F(Content, ReferencesEmptyOnDestroyAndOnSceneUnload) {
     world().run(0.2, 0.1);
     EXPECT_FALSE(pile);
 
-    ASSERT_TRUE(rt.loadScene(1));
-    EXPECT_TRUE(local);  // the switch waits for the end of the frame
-    world().step();
+    ASSERT_TRUE(rt.loadScene(1));  // outside a frame: at once
     EXPECT_FALSE(local);
     EXPECT_FALSE(kid);
     EXPECT_TRUE(keeper);
     EXPECT_EQ(rt.activeScene().name, "Second");
     EXPECT_NE(rt.find("Keeper"), nullptr);
     EXPECT_NE(rt.find("D"), nullptr);
+}
+
+TEST_F(Content, LoadingFromInsideAFrameSwitchesAtItsEnd) {
+    Runtime& rt = world().rt();
+    ASSERT_TRUE(rt.loadBuildList());
+    ASSERT_TRUE(rt.loadScene(0));
+    struct Loader : Component {
+        Ref<SceneObject> watch;
+        bool requested = false, recorded = false, aliveInLateUpdate = false;
+        void update() override {
+            if (!requested) requested = runtime().loadScene(1);
+        }
+        void lateUpdate() override {
+            if (requested && !recorded) aliveInLateUpdate = static_cast<bool>(watch);
+            recorded = requested;
+        }
+    };
+    SceneObject* keeper = rt.find("Keeper");
+    rt.dontDestroyOnLoad(keeper);
+    auto* loader = keeper->addComponent<Loader>();
+    loader->watch = rt.find("Local");
+    world().step();  // starts
+    world().step();  // loads
+    EXPECT_TRUE(loader->requested);
+    EXPECT_TRUE(loader->aliveInLateUpdate);
+    EXPECT_FALSE(loader->watch);
+    EXPECT_EQ(rt.activeScene().name, "Second");
 }
 
 TEST_F(Content, AsyncLoadReportsProgressAndKeepsSurvivors) {

@@ -199,7 +199,7 @@ TEST(TextDateTime, FieldsAndCarry) {
     EXPECT_EQ(makeDateTime(2024, 2, 28, 23, 59, 61), makeDateTime(2024, 2, 29, 0, 0, 1));
 }
 
-TEST(TextDateTime, InstantsRespectOffsets) {
+TEST(TextDateTime, InstantsHonourOffsets) {
     EXPECT_EQ(toUnixSeconds(makeDateTime(1970, 1, 1, 0, 0, 0)), 0);
     EXPECT_EQ(toUnixSeconds(makeDateTime(1970, 1, 1, 1, 0, 0, 60)), 0);
     EXPECT_EQ(toUnixSeconds(makeDateTime(2000, 1, 1, 0, 0, 0)), 946684800);
