@@ -35,6 +35,11 @@ public:
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
+    // Components come from size-class pools so that those created together sit together in memory:
+    // the update passes then walk memory in order instead of chasing scattered heap blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
     Runtime& runtime() const;
@@ -45,6 +50,8 @@ public:
     void setEnabled(bool e);
     // Enabled, on an object active in the hierarchy, and not destroyed.
     bool isActiveAndEnabled() const;
+    // onEnable delivered and no onDisable since: the component takes part in the frame.
+    bool enableSent() const { return enableSent_; }
 
     const std::string& name() const;
     const std::string& tag() const;

@@ -407,6 +407,22 @@ namespace engine {
 
 // ---------------------------------------------------------------- frame
 
+template <int Phase>
+static void runPass(const std::vector<Component*>& list) {
+    // The list only grows in the start phase, so indices stay valid through the pass. enableSent_ is
+    // exactly "enabled, active in the hierarchy and not destroyed", kept on the component itself so the
+    // pass touches nothing else.
+    const size_t n = list.size();
+    Component* const* items = list.data();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = items[i];
+        if (!c->enableSent()) continue;
+        if constexpr (Phase == 0) c->fixedUpdate();
+        if constexpr (Phase == 1) c->update();
+        if constexpr (Phase == 2) c->lateUpdate();
+    }
+}
+
 void Runtime::frame(double unscaledDt) {
     if (unscaledDt < 0) unscaledDt = 0;
     inFrame_ = true;
@@ -420,10 +436,10 @@ void Runtime::frame(double unscaledDt) {
     for (auto& s : systems_) s->input(*this);
     runStarts();
     runFixedSteps();
-    runList(updateList_, &Component::update);
+    runPass<1>(updateList_);
     runInvocations();
     runRoutines(false);
-    runList(lateList_, &Component::lateUpdate);
+    runPass<2>(lateList_);
 
     // Delayed destruction that fell due.
     if (!delayedDestroys_.empty()) {
@@ -488,20 +504,10 @@ void Runtime::runFixedSteps() {
         time_.fixedTime_ += fd;
         ++time_.fixedSteps_;
         time_.inFixedStep_ = true;
-        runList(fixedList_, &Component::fixedUpdate);
+        runPass<0>(fixedList_);
         for (auto& s : systems_) s->physicsStep(*this, static_cast<float>(fd));
         runRoutines(true);
         time_.inFixedStep_ = false;
-    }
-}
-
-void Runtime::runList(std::vector<Component*>& list, void (Component::*hook)()) {
-    // The list only grows in the start phase, so indices stay valid through the pass.
-    const size_t n = list.size();
-    Component* const* items = list.data();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = items[i];
-        if (c->enabled_ && !c->dead_ && c->object_->activeInHierarchy_) (c->*hook)();
     }
 }
 

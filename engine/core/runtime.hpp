@@ -186,7 +186,6 @@ private:
 
     void runStarts();
     void runFixedSteps();
-    void runList(std::vector<Component*>& list, void (Component::*hook)());
     void runInvocations();
     void runRoutines(bool fixedPhase);
     void reclaimRoutines();
