@@ -1,0 +1,30 @@
+#pragma once
+// The engine's own small integer preferences ("AdsShow" and the like), kept apart from the player profile
+// in a JSON file of their own and written atomically on every change.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Log;
+
+class IntPrefs {
+public:
+    explicit IntPrefs(std::string filePath, Log* log = nullptr);
+    int getInt(std::string_view key, int def = 0);
+    void setInt(std::string_view key, int value);
+    bool hasKey(std::string_view key);
+    void deleteKey(std::string_view key);
+    const std::string& path() const { return path_; }
+
+private:
+    void load();
+    void save();
+    std::string path_;
+    Log* log_;
+    std::map<std::string, int, std::less<>> values_;
+    bool loaded_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/platform/key_value_store.hpp"
+
+#include <charconv>
+
+#include "engine/core/log.hpp"
+#include "engine/core/text.hpp"
+#include "engine/platform/files.hpp"
+
+namespace engine {
+
+namespace {
+
+std::string escape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == ':' || c == ';') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string unescape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == ':' || s[i + 1] == ';')) {
+            out.push_back(s[i + 1]);
+            ++i;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> split(std::string_view s, std::string_view sep) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(sep, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        parts.push_back(s.substr(start, at - start));
+        start = at + sep.size();
+    }
+}
+
+std::string floatText(float f) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+const char* KeyValueStore::tagOf(Type t) {
+    switch (t) {
+        case Type::String: return "string";
+        case Type::Int: return "int";
+        case Type::Float: return "float";
+        case Type::Bool: return "bool";
+    }
+    return "string";
+}
+
+std::string KeyValueStore::serialize(const std::vector<Entry>& entries) {
+    std::string out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (i) out += " ; ";
+        out += escape(e.key);
+        out += " : ";
+        switch (e.type) {
+            case Type::String: out += escape(e.text); break;
+            case Type::Int: out += std::to_string(e.i); break;
+            case Type::Float: out += floatText(e.f); break;
+            case Type::Bool: out += e.b ? "True" : "False"; break;
+        }
+        out += " : ";
+        out += tagOf(e.type);
+    }
+    return out;
+}
+
+size_t KeyValueStore::parse(std::string_view text, std::vector<Entry>& out, Report report, void* ctx) {
+    size_t skipped = 0;
+    if (text.empty()) return 0;
+    auto say = [&](int level, const std::string& msg) {
+        ++skipped;
+        if (report) report(ctx, level, msg);
+    };
+    for (std::string_view raw : split(text, " ; ")) {
+        auto parts = split(raw, " : ");
+        if (parts.size() != 3) {
+            say(2, "Skipping a profile entry with " + std::to_string(parts.size()) + " parts instead of 3");
+            continue;
+        }
+        Entry e;
+        e.key = unescape(parts[0]);
+        std::string value = unescape(parts[1]);
+        std::string_view tag = parts[2];
+        bool ok = true;
+        if (tag == "string") {
+            e.type = Type::String;
+            e.text = std::move(value);
+        } else if (tag == "int") {
+            e.type = Type::Int;
+            ok = parseInt(value, e.i);
+        } else if (tag == "float") {
+            e.type = Type::Float;
+            ok = parseFloat(value, e.f);
+        } else if (tag == "bool") {
+            e.type = Type::Bool;
+            ok = value == "True" || value == "False";
+            e.b = value == "True";
+        } else {
+            say(3, "Unsupported type: " + std::string(tag));
+            continue;
+        }
+        if (!ok) {
+            say(2, "Skipping the profile entry '" + e.key + "': its value does not read as " + std::string(tag));
+            continue;
+        }
+        out.push_back(std::move(e));
+    }
+    return skipped;
+}
+
+KeyValueStore::KeyValueStore(std::string filePath, Log* log) : path_(std::move(filePath)), log_(log) {}
+
+void KeyValueStore::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    auto text = readFile(path_);
+    if (!text) return;
+    std::vector<Entry> parsed;
+    size_t skipped = parse(*text, parsed, [](void* c, int level, const std::string& msg) {
+        if (auto* log = static_cast<Log*>(c)) log->write(level == 3 ? LogLevel::Error : LogLevel::Warning, msg);
+    }, log_);
+    for (auto& e : parsed) {
+        auto it = index_.find(e.key);
+        if (it != index_.end()) {
+            entries_[it->second] = std::move(e);  // a repeated key: the later entry wins
+        } else {
+            index_[e.key] = entries_.size();
+            entries_.push_back(std::move(e));
+        }
+    }
+    if (skipped > 0) {
+        // The next flush rewrites the file without what could not be read: keep the original beside it.
+        std::string copy = keepDamagedCopy(path_);
+        if (log_)
+            log_->error("The profile file \"" + path_ + "\" has " + std::to_string(skipped) +
+                        " unreadable entries; " + (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
+    }
+}
+
+KeyValueStore::Entry& KeyValueStore::slot(std::string_view key, Type type) {
+    load();
+    dirty_ = true;
+    auto it = index_.find(std::string(key));
+    Entry* e;
+    if (it == index_.end()) {
+        index_[std::string(key)] = entries_.size();
+        entries_.push_back({});
+        e = &entries_.back();
+        e->key = std::string(key);
+    } else {
+        e = &entries_[it->second];
+    }
+    e->type = type;
+    return *e;
+}
+
+const KeyValueStore::Entry* KeyValueStore::find(std::string_view key) {
+    load();
+    auto it = index_.find(std::string(key));
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+void KeyValueStore::setInt(std::string_view key, int32_t v) { slot(key, Type::Int).i = v; }
+void KeyValueStore::setFloat(std::string_view key, float v) { slot(key, Type::Float).f = v; }
+void KeyValueStore::setBool(std::string_view key, bool v) { slot(key, Type::Bool).b = v; }
+void KeyValueStore::setString(std::string_view key, std::string_view v) {
+    slot(key, Type::String).text = std::string(v);
+}
+
+int32_t KeyValueStore::getInt(std::string_view key, int32_t def) {
+    const Entry* e = find(key);
+    return e && e->type == Type::Int ? e->i : def;
+}
+float KeyValueStore::getFloat(std::string_view key, float def) {
+    const Entry* e = find(key);
+    return e && e->type == Type::Float ? e->f : def;
+}
+bool KeyValueStore::getBool(std::string_view key, bool def) {
+    const Entry* e = find(key);
+    return e && e->type == Type::Bool ? e->b : def;
+}
+std::string KeyValueStore::getString(std::string_view key, std::string_view def) {
+    const Entry* e = find(key);
+    return e && e->type == Type::String ? e->text : std::string(def);
+}
+bool KeyValueStore::hasKey(std::string_view key) { return find(key) != nullptr; }
+
+void KeyValueStore::deleteKey(std::string_view key) {
+    load();
+    auto it = index_.find(std::string(key));
+    if (it == index_.end()) return;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_[entries_[i].key] = i;
+    dirty_ = true;
+}
+
+const std::vector<KeyValueStore::Entry>& KeyValueStore::entries() {
+    load();
+    return entries_;
+}
+
+bool KeyValueStore::flush() {
+    load();
+    if (!dirty_) return true;
+    std::string why;
+    if (!writeFileAtomic(path_, serialize(entries_), &why)) {
+        if (log_) log_->warning("Could not write the profile file \"" + path_ + "\": " + why);
+        return false;
+    }
+    ++writes_;
+    return true;
+}
+
+}  // namespace engine

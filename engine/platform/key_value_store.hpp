@@ -1,0 +1,74 @@
+#pragma once
+// A typed key-value store mirrored in one text file (the player profile lives in it).
+//
+// File format: entries joined by " ; ", each entry "key : value : tag", with every ":" in the key and
+// the value written "\:" and every ";" written "\;". Tags: "string", "int", "float", "bool". Booleans are
+// "True"/"False", integers decimal, floats in the invariant shortest round-trip form (never a decimal
+// comma, whatever the process locale). The file is read once, on first use, and rewritten whole (atomically)
+// on flush — only once some value has been set since start.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Log;
+
+class KeyValueStore {
+public:
+    enum class Type { String, Int, Float, Bool };
+    struct Entry {
+        std::string key;
+        Type type = Type::String;
+        std::string text;  // strings
+        int32_t i = 0;
+        float f = 0;
+        bool b = false;
+    };
+
+    // `log` may be null; it gets the warnings and errors the store reports.
+    explicit KeyValueStore(std::string filePath, Log* log = nullptr);
+
+    void setInt(std::string_view key, int32_t v);
+    void setFloat(std::string_view key, float v);
+    void setBool(std::string_view key, bool v);
+    void setString(std::string_view key, std::string_view v);
+    // Typed reads: the default when the key is absent or holds another type.
+    int32_t getInt(std::string_view key, int32_t def = 0);
+    float getFloat(std::string_view key, float def = 0);
+    bool getBool(std::string_view key, bool def = false);
+    std::string getString(std::string_view key, std::string_view def = {});
+    bool hasKey(std::string_view key);
+    void deleteKey(std::string_view key);
+    // Writes the file when something was set since start. False when the write failed (values stay).
+    bool flush();
+
+    const std::string& path() const { return path_; }
+    const std::vector<Entry>& entries();
+    // How many times flush() actually wrote the file.
+    int writes() const { return writes_; }
+
+    // The text form, exposed for tests and the fuzzer. parse() skips malformed entries, reporting each
+    // through `report` (level 2 warning, 3 error) and returns how many it skipped.
+    static std::string serialize(const std::vector<Entry>& entries);
+    using Report = void (*)(void* ctx, int level, const std::string& text);
+    static size_t parse(std::string_view text, std::vector<Entry>& out, Report report = nullptr, void* ctx = nullptr);
+    static const char* tagOf(Type t);
+
+private:
+    void load();
+    Entry& slot(std::string_view key, Type type);
+    const Entry* find(std::string_view key);
+
+    std::string path_;
+    Log* log_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, size_t> index_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    int writes_ = 0;
+};
+
+}  // namespace engine

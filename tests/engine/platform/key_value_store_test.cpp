@@ -1,0 +1,138 @@
+// The profile's key-value store: file format, escaping, malformed files, writes.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+#include "engine/core/text.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/key_value_store.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+using testing_support::TempDir;
+
+namespace {
+
+struct Store : ::testing::Test {
+    TempDir dir;
+    Log log;
+    std::shared_ptr<CaptureSink> lines = std::make_shared<CaptureSink>();
+    std::string path;
+    void SetUp() override {
+        log.addSink(lines);
+        path = dir.path() + "/profile.kvs";
+    }
+};
+
+TEST_F(Store, RoundTripsEveryTypeWithSeparatorsInKeysAndValues) {
+    DateTime when = makeDateTime(2026, 12, 23, 5, 32, 0, 60);
+    {
+        KeyValueStore s(path, &log);
+        s.setInt("totalCoins", -250);
+        s.setFloat("SoundVolume", 8.25f);
+        s.setBool("isSound", true);
+        s.setBool("isMusic", false);
+        s.setString("a:b;c", "x : y ; z\\:");
+        s.setString("LAST_REWARD_TIME", formatIso8601(when));
+        s.setString("empty", "");
+        ASSERT_TRUE(s.flush());
+    }
+    std::string text = *readFile(path);
+    EXPECT_EQ(text.rfind("totalCoins : -250 : int ; SoundVolume : 8.25 : float ; isSound : True : bool", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("a\\:b\\;c : x \\: y \\; z\\\\: : string"), std::string::npos) << text;
+
+    KeyValueStore back(path, &log);
+    EXPECT_EQ(back.getInt("totalCoins"), -250);
+    EXPECT_FLOAT_EQ(back.getFloat("SoundVolume"), 8.25f);
+    EXPECT_TRUE(back.getBool("isSound"));
+    EXPECT_FALSE(back.getBool("isMusic", true));
+    EXPECT_EQ(back.getString("a:b;c"), "x : y ; z\\:");
+    EXPECT_EQ(back.getString("empty", "default"), "");
+    auto parsed = parseIso8601(back.getString("LAST_REWARD_TIME"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, when);
+    EXPECT_EQ(back.entries().size(), 7u);
+    EXPECT_TRUE(lines->lines().empty());
+}
+
+TEST_F(Store, TypedReadsFallBackToTheDefault) {
+    KeyValueStore s(path, &log);
+    s.setInt("n", 3);
+    EXPECT_EQ(s.getInt("missing", 42), 42);
+    EXPECT_FLOAT_EQ(s.getFloat("n", 1.5f), 1.5f);  // another type
+    EXPECT_EQ(s.getString("n", "d"), "d");
+}
+
+TEST_F(Store, MalformedEntriesAndUnknownTagsAreSkippedAndTheOriginalKept) {
+    struct Case {
+        const char* text;
+        LogLevel level;
+        const char* says;
+        size_t kept;
+    } cases[] = {
+        {"a : 1 : int ; broken entry ; b : 2 : int", LogLevel::Warning, "1 parts", 2},
+        {"a : 1 : int ; b : 2 : int : extra", LogLevel::Warning, "4 parts", 1},
+        {"a : 1 : int ; c : 5 : double", LogLevel::Error, "Unsupported type: double", 1},
+        {"a : one : int ; b : 2 : int", LogLevel::Warning, "does not read as int", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        lines->clear();
+        TempDir d;
+        std::string p = d.write("profile.kvs", c.text);
+        KeyValueStore s(p, &log);
+        EXPECT_EQ(s.entries().size(), c.kept);
+        bool said = false;
+        for (auto& l : lines->lines()) said = said || (l.level == c.level && l.text.find(c.says) != std::string::npos);
+        EXPECT_TRUE(said);
+        EXPECT_TRUE(lines->contains("a copy is kept"));
+        size_t copies = 0;
+        for (auto& e : std::filesystem::directory_iterator(d.path()))
+            copies += e.path().filename().string().find("profile.kvs.damaged-") == 0;
+        EXPECT_EQ(copies, 1u);
+    }
+}
+
+TEST_F(Store, ReadsOnceAndWritesOnlyAfterASet) {
+    TempDir d;
+    std::string p = d.write("profile.kvs", "a : 1 : int");
+    KeyValueStore s(p, &log);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.writes(), 0);  // nothing set: the file is left alone
+    d.write("profile.kvs", "a : 7 : int");
+    EXPECT_EQ(s.getInt("a"), 1);  // read once, on first use
+    s.setInt("b", 2);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.writes(), 1);
+    EXPECT_EQ(*readFile(p), "a : 1 : int ; b : 2 : int");
+}
+
+TEST_F(Store, FloatsIgnoreTheProcessLocale) {
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    // Any comma-decimal locale this machine has; the assertion holds either way.
+    for (const char* loc : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"})
+        if (std::setlocale(LC_ALL, loc)) break;
+    {
+        KeyValueStore s(path, &log);
+        s.setFloat("v", 0.5f);
+        s.flush();
+    }
+    KeyValueStore back(path, &log);
+    EXPECT_FLOAT_EQ(back.getFloat("v"), 0.5f);
+    EXPECT_EQ(*readFile(path), "v : 0.5 : float");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(Store, AFailedWriteWarnsAndKeepsTheValues) {
+    KeyValueStore s(dir.path() + "/no/such/folder/profile.kvs", &log);
+    s.setInt("a", 1);
+    EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(lines->contains("Could not write the profile file"));
+    EXPECT_EQ(s.getInt("a"), 1);
+}
+
+}  // namespace
