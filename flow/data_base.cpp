@@ -1,0 +1,171 @@
+#include "flow/data_base.hpp"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/files.hpp"
+
+namespace {
+
+// A float as the shortest decimal that reads back to it, so the file shows -12.5, not -12.4999...
+double shortest(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    return d;
+}
+
+}  // namespace
+
+DataBase& DataBase::shared() {
+    static DataBase db;
+    return db;
+}
+
+void DataBase::bind(std::string folder, engine::Log* log, std::function<void(const std::string&)> saved) {
+    folder_ = std::move(folder);
+    log_ = log;
+    saved_ = std::move(saved);
+}
+
+std::string DataBase::path() const { return engine::joinPath(folder_, fileName); }
+std::string DataBase::backupPath() const { return path() + ".lastgood"; }
+
+std::string DataBase::toJson(const Data& d) {
+    nlohmann::ordered_json data;
+    data["Coins"] = d.Coins;
+    data["UnlockLevels"] = d.UnlockLevels;
+    data["currentLevel"] = d.currentLevel;
+    data["TutorialFinished"] = d.TutorialFinished;
+    data["MusicVolume"] = shortest(d.MusicVolume);
+    data["SoundVloume"] = shortest(d.SoundVloume);
+    data["quality"] = static_cast<int>(d.quality);
+    data["controls"] = static_cast<int>(d.controls);
+    data["difficultyLevel"] = static_cast<int>(d.difficultyLevel);
+    nlohmann::ordered_json root;
+    root["_Data"] = data;
+    return root.dump(4);
+}
+
+bool DataBase::fromJson(const std::string& text, Data& out, std::string* why) {
+    auto bad = [&](std::string w) {
+        if (why) *why = std::move(w);
+        return false;
+    };
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return bad("not valid JSON");
+    if (!j.is_object() || !j.contains("_Data") || !j["_Data"].is_object()) return bad("no \"_Data\" object");
+    const auto& d = j["_Data"];
+    Data r;  // members absent from the file keep their zero values
+    auto integer = [&](const char* k, int& v) {
+        if (!d.contains(k)) return true;
+        if (!d[k].is_number_integer()) return false;
+        auto x = d[k].get<long long>();
+        if (x < INT32_MIN || x > INT32_MAX) return false;
+        v = static_cast<int>(x);
+        return true;
+    };
+    auto number = [&](const char* k, float& v) {
+        if (!d.contains(k)) return true;
+        if (!d[k].is_number()) return false;
+        v = d[k].get<float>();
+        return true;
+    };
+    auto boolean = [&](const char* k, bool& v) {
+        if (!d.contains(k)) return true;
+        if (!d[k].is_boolean()) return false;
+        v = d[k].get<bool>();
+        return true;
+    };
+    int q = 0, c = 0, diff = 0;
+    if (!integer("Coins", r.Coins)) return bad("\"Coins\" is not an integer");
+    if (!integer("UnlockLevels", r.UnlockLevels)) return bad("\"UnlockLevels\" is not an integer");
+    if (!integer("currentLevel", r.currentLevel)) return bad("\"currentLevel\" is not an integer");
+    if (!boolean("TutorialFinished", r.TutorialFinished)) return bad("\"TutorialFinished\" is not a bool");
+    if (!number("MusicVolume", r.MusicVolume)) return bad("\"MusicVolume\" is not a number");
+    if (!number("SoundVloume", r.SoundVloume)) return bad("\"SoundVloume\" is not a number");
+    if (!integer("quality", q)) return bad("\"quality\" is not an integer");
+    if (!integer("controls", c)) return bad("\"controls\" is not an integer");
+    if (!integer("difficultyLevel", diff)) return bad("\"difficultyLevel\" is not an integer");
+    r.quality = static_cast<::Quality>(q);
+    r.controls = static_cast<GameControls>(c);
+    r.difficultyLevel = static_cast<DifficultyLevel>(diff);
+    out = r;
+    return true;
+}
+
+bool DataBase::write() {
+    std::string text = toJson(_data);
+    if (log_) log_->info(text);
+    std::string why;
+    if (!engine::writeFileAtomic(path(), text, &why)) {
+        if (log_) log_->warning("Could not write \"" + path() + "\": " + why);
+        return false;
+    }
+    // The copy of the last good save, used when the file itself is ever found damaged.
+    engine::writeFileAtomic(backupPath(), text);
+    if (saved_) saved_(fileName);
+    return true;
+}
+
+void DataBase::SaveDataToJson() { write(); }
+
+void DataBase::ResetFile() {
+    if (engine::fileExists(path())) engine::removeFile(path());
+}
+
+void DataBase::ResetData() {
+    ResetFile();
+    _data.Coins = 250;
+    _data.currentLevel = 0;
+    _data.UnlockLevels = 0;
+    _data.TutorialFinished = false;
+    _data.MusicVolume = 0;
+    _data.SoundVloume = 0;
+    _data.quality = ::Quality::Low;
+    _data.controls = GameControls::Buttons;
+    _data.difficultyLevel = DifficultyLevel::Easy;
+    SaveDataToJson();
+}
+
+void DataBase::LoadDataFromFile() {
+    const std::string p = path();
+    if (!engine::fileExists(p)) {
+        ResetData();
+        if (log_) log_->warning("File \"" + p + "\" not found!");
+        return;
+    }
+    auto text = engine::readFile(p);
+    std::string why = "it cannot be read";
+    Data loaded;
+    if (text && fromJson(*text, loaded, &why)) {
+        if (log_) log_->info(*text);
+        _data = loaded;
+        return;
+    }
+    // Never overwrite what the player had: the damaged file goes aside, then the last good copy is used.
+    std::string moved = engine::moveAside(p);
+    if (log_)
+        log_->error("The settings file \"" + p + "\" is damaged (" + why + "); " +
+                    (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
+    auto backup = engine::readFile(backupPath());
+    if (backup && fromJson(*backup, loaded, nullptr)) {
+        _data = loaded;
+        if (log_) log_->error("The settings were restored from the last good save \"" + backupPath() + "\"");
+        SaveDataToJson();
+        return;
+    }
+    if (backup) engine::moveAside(backupPath());  // damaged too: keep it, don't overwrite it
+    if (log_) log_->error("No good copy of the settings was found; they start from the reset values");
+    ResetData();
+}
+
+void DataBase::resetForTests() {
+    _data = Data{};
+    folder_.clear();
+    log_ = nullptr;
+    saved_ = {};
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The settings record: the menu coin balance, the highest unlocked level, volume, quality, controls and
+// difficulty, kept as the pretty-printed JSON file "DataBase" in the data folder. One record is shared
+// by every component that refers to it.
+#include <functional>
+#include <string>
+
+namespace engine {
+class Log;
+}
+
+enum class Quality : int { Low = 0, Med = 1, High = 2 };
+enum class GameControls : int { Steering = 0, Buttons = 1, Gyro = 2 };
+enum class DifficultyLevel : int { Easy = 0, Hard = 1 };
+
+class DataBase {
+public:
+    struct Data {
+        int Coins = 0;
+        int UnlockLevels = 0;
+        int currentLevel = 0;
+        bool TutorialFinished = false;
+        float MusicVolume = 0;
+        float SoundVloume = 0;
+        ::Quality quality = ::Quality::Low;
+        GameControls controls = GameControls::Steering;
+        DifficultyLevel difficultyLevel = DifficultyLevel::Easy;
+    };
+    struct JsonClass {
+        Data _Data;
+    };
+
+    Data _data;
+
+    void LoadDataFromFile();
+    void SaveDataToJson();
+    void ResetData();
+
+    // The record every component shares.
+    static DataBase& shared();
+    // Where the file lives and who hears about it; set at boot. `saved` runs after each successful write.
+    void bind(std::string folder, engine::Log* log, std::function<void(const std::string&)> saved = {});
+    std::string path() const;
+    std::string backupPath() const;
+    // The file text for a record, and the reverse (false when the text is not a settings record).
+    static std::string toJson(const Data& d);
+    static bool fromJson(const std::string& text, Data& out, std::string* why = nullptr);
+    // Back to an unloaded record with no folder, for tests.
+    void resetForTests();
+
+private:
+    void ResetFile();
+    bool write();
+
+    std::string fileName = "DataBase";
+    std::string folder_;
+    engine::Log* log_ = nullptr;
+    std::function<void(const std::string&)> saved_;
+};

@@ -1,0 +1,97 @@
+#include "flow/user_prefs.hpp"
+
+#include "engine/platform/key_value_store.hpp"
+
+
+std::string UserPrefs::vehicleKey(int row, int column) {
+    return "VehicalUnlockArray -" + std::to_string(row) + "-" + std::to_string(column);
+}
+
+void UserPrefs::Load() {
+    engine::KeyValueStore* s = store_;
+    if (!s) return;
+    totalCoins = s->getInt("totalCoins", totalCoins);
+    controls = s->getInt("controls", controls);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 10; ++c) {
+            auto& cell = VehicalUnlockArray[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            cell = s->getBool(vehicleKey(r, c), cell);
+        }
+    for (int i = 0; i < 4; ++i) {
+        if (static_cast<size_t>(i) >= modeUnlockArray.size()) modeUnlockArray.resize(static_cast<size_t>(i) + 1, false);
+        modeUnlockArray[static_cast<size_t>(i)] =
+            s->getBool("modeUnlockArray" + std::to_string(i), modeUnlockArray[static_cast<size_t>(i)]);
+    }
+    isSound = s->getBool("isSound", isSound);
+    isMusic = s->getBool("isMusic", isMusic);
+    MusicVolume = s->getFloat("MusicVolume", MusicVolume);
+    SoundVolume = s->getFloat("SoundVolume", SoundVolume);
+    IsSurvivalModeUnlocked = s->getBool("IsSurvivalModeUnlocked", IsSurvivalModeUnlocked);
+    isRatesUS = s->getBool("isRatesUS", isRatesUS);
+    isTutorialFinished = s->getBool("isTutorialFinished", isTutorialFinished);
+    currentLevel_Challange = s->getInt("currentArchadeMode", currentLevel_Challange);
+    firstTimeGameLaunch = s->getBool("firstTimeGameLaunch", firstTimeGameLaunch);
+    LAST_REWARD = s->getInt("LAST_REWARD", LAST_REWARD);
+    LAST_REWARD_TIME = s->getString("LAST_REWARD_TIME", LAST_REWARD_TIME);
+    StoreJson = s->getString("StoreJson", StoreJson);
+}
+
+void UserPrefs::Save() {
+    engine::KeyValueStore* s = store_;
+    if (!s) return;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 10; ++c)
+            s->setBool(vehicleKey(r, c), VehicalUnlockArray[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    s->setInt("totalCoins", totalCoins);
+    s->setBool("isMusic", isMusic);
+    s->setBool("isSound", isSound);
+    s->setFloat("MusicVolume", MusicVolume);
+    s->setFloat("SoundVolume", SoundVolume);
+    s->setBool("IsSurvivalModeUnlocked", IsSurvivalModeUnlocked);
+    s->setBool("isRatesUS", isRatesUS);
+    s->setInt("currentArchadeMode", currentLevel_Challange);
+    s->setBool("isTutorialFinished", isTutorialFinished);
+    s->setBool("firstTimeGameLaunch", true);
+    for (size_t i = 0; i < modeUnlockArray.size(); ++i)
+        s->setBool("modeUnlockArray" + std::to_string(i), modeUnlockArray[i]);
+    s->setString("LAST_REWARD_TIME", LAST_REWARD_TIME);
+    s->setInt("LAST_REWARD", LAST_REWARD);
+    s->setInt("controls", controls);
+    s->setString("StoreJson", StoreJson);
+    s->flush();
+}
+
+void UserPrefs::Quality(bool Save, int value) {
+    engine::KeyValueStore* s = store_;
+    if (!s) return;
+    if (Save) {
+        s->setInt("quality", value);
+        s->flush();
+    } else {
+        quality = s->getInt("quality", quality);
+    }
+}
+
+void UserPrefs::resetStatics() {
+    firstTimeGameLaunch = false;
+    currentLevel_Challange = 0;
+    IsSurvivalModeUnlocked = false;
+    VehicalUnlockArray = ownedFirstVehicles();
+    modeUnlockArray = {true, false, false, true};
+    isTutorialFinished = true;
+    isSound = true;
+    SoundVolume = 8.0f;
+    isMusic = true;
+    MusicVolume = 9.0f;
+    isRatesUS = false;
+    totalCoins = 250;
+    LAST_REWARD_TIME.clear();
+    LAST_REWARD = 0;
+    controls = 1;
+    quality = 0;
+    StoreJson.clear();
+    isAmazonBuild = false;
+    SelectedJeep = 0;
+    LevelsStars.fill(0);
+    store_ = nullptr;
+}

@@ -1,0 +1,182 @@
+// The player profile and the settings record on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/key_value_store.hpp"
+#include "flow/data_base.hpp"
+#include "flow/user_prefs.hpp"
+#include "tests/support/test_world.hpp"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct Profile : ::testing::Test {
+    TempDir dir;
+    engine::Log log;
+    std::shared_ptr<engine::CaptureSink> lines = std::make_shared<engine::CaptureSink>();
+    std::unique_ptr<engine::KeyValueStore> store;
+    void SetUp() override {
+        UserPrefs::resetStatics();
+        log.addSink(lines);
+        store = std::make_unique<engine::KeyValueStore>(dir.path() + "/profile.kvs", &log);
+        UserPrefs::bindStore(store.get());
+    }
+    void TearDown() override { UserPrefs::resetStatics(); }
+};
+
+TEST_F(Profile, FreshInstallDefaultsAndTheKeysASaveWrites) {
+    UserPrefs::Load();
+    EXPECT_EQ(UserPrefs::totalCoins, 250);
+    EXPECT_TRUE(UserPrefs::modeUnlockArray[0]);
+    EXPECT_FALSE(UserPrefs::modeUnlockArray[1]);
+    EXPECT_TRUE(UserPrefs::modeUnlockArray[3]);
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_TRUE(UserPrefs::VehicalUnlockArray[r][0]);
+        EXPECT_FALSE(UserPrefs::VehicalUnlockArray[r][1]);
+    }
+    EXPECT_TRUE(UserPrefs::isSound && UserPrefs::isMusic && UserPrefs::isTutorialFinished);
+    EXPECT_FALSE(UserPrefs::firstTimeGameLaunch);
+
+    UserPrefs::currentLevel_Challange = 5;
+    UserPrefs::Save();
+    EXPECT_FALSE(UserPrefs::firstTimeGameLaunch);  // stays false in memory for this run
+    engine::KeyValueStore back(store->path(), &log);
+    int vehicles = 0, modes = 0;
+    for (auto& e : back.entries()) {
+        vehicles += e.key.rfind("VehicalUnlockArray -", 0) == 0;
+        modes += e.key.rfind("modeUnlockArray", 0) == 0;
+    }
+    EXPECT_EQ(vehicles, 50);
+    EXPECT_EQ(modes, 4);
+    EXPECT_TRUE(back.hasKey("VehicalUnlockArray -4-9"));
+    EXPECT_EQ(back.getInt("currentArchadeMode"), 5);
+    EXPECT_FALSE(back.hasKey("currentLevel_Challange"));
+    EXPECT_TRUE(back.getBool("firstTimeGameLaunch"));
+    EXPECT_EQ(back.getFloat("SoundVolume"), 8.0f);
+    EXPECT_EQ(store->writes(), 1);  // one flush per save
+    EXPECT_FALSE(back.hasKey("isAmazonBuild"));
+}
+
+TEST_F(Profile, LoadKeepsInMemoryValuesForMissingKeysAndReadsStoredOnes) {
+    store->setInt("totalCoins", 900);
+    store->setBool("VehicalUnlockArray -2-3", true);
+    store->setString("LAST_REWARD_TIME", "2026-12-23T05:32:00.0000000+01:00");
+    UserPrefs::SoundVolume = 3.0f;  // not stored: stays
+    UserPrefs::Load();
+    EXPECT_EQ(UserPrefs::totalCoins, 900);
+    EXPECT_TRUE(UserPrefs::VehicalUnlockArray[2][3]);
+    EXPECT_FLOAT_EQ(UserPrefs::SoundVolume, 3.0f);
+    EXPECT_EQ(UserPrefs::LAST_REWARD_TIME, "2026-12-23T05:32:00.0000000+01:00");
+
+    UserPrefs::Quality(true, 2);
+    UserPrefs::quality = 0;
+    UserPrefs::Quality(false, 0);
+    EXPECT_EQ(UserPrefs::quality, 2);
+}
+
+struct Settings : ::testing::Test {
+    TempDir dir;
+    engine::Log log;
+    std::shared_ptr<engine::CaptureSink> lines = std::make_shared<engine::CaptureSink>();
+    std::vector<std::string> saved;
+    DataBase db;
+    void SetUp() override {
+        log.addSink(lines);
+        db.bind(dir.path(), &log, [this](const std::string& f) { saved.push_back(f); });
+    }
+    std::string file() const { return dir.path() + "/DataBase"; }
+    int damagedCopies(const std::string& prefix) const {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            n += e.path().filename().string().rfind(prefix + ".damaged-", 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(Settings, FirstLaunchWritesTheResetRecordWithItsNineMembersInOrder) {
+    db.LoadDataFromFile();
+    EXPECT_TRUE(lines->has(engine::LogLevel::Warning, "File \"" + file() + "\" not found!"));
+    std::string text = *engine::readFile(file());
+    const char* order[] = {"\"Coins\": 250", "\"UnlockLevels\": 0", "\"currentLevel\": 0", "\"TutorialFinished\": false",
+                           "\"MusicVolume\": 0", "\"SoundVloume\": 0", "\"quality\": 0", "\"controls\": 1",
+                           "\"difficultyLevel\": 0"};
+    size_t at = text.find("\"_Data\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    for (const char* m : order) {
+        size_t next = text.find(m, at);
+        ASSERT_NE(next, std::string::npos) << m << " in " << text;
+        at = next;
+    }
+    EXPECT_NE(text.find('\n'), std::string::npos);  // pretty-printed
+    EXPECT_EQ(saved, std::vector<std::string>{"DataBase"});
+}
+
+TEST_F(Settings, SavedRecordLoadsBackAndAbsentMembersAreZero) {
+    db._data = {1234, 7, 2, true, -12.5f, -3, Quality::High, GameControls::Gyro, DifficultyLevel::Hard};
+    db.SaveDataToJson();
+    DataBase other;
+    other.bind(dir.path(), &log);
+    other.LoadDataFromFile();
+    EXPECT_EQ(other._data.Coins, 1234);
+    EXPECT_EQ(other._data.UnlockLevels, 7);
+    EXPECT_FLOAT_EQ(other._data.MusicVolume, -12.5f);
+    EXPECT_EQ(other._data.quality, Quality::High);
+    EXPECT_EQ(other._data.controls, GameControls::Gyro);
+    EXPECT_NE(engine::readFile(file())->find("-12.5"), std::string::npos);
+
+    dir.write("DataBase", R"({"_Data": {"Coins": 40}})");
+    other.LoadDataFromFile();
+    EXPECT_EQ(other._data.Coins, 40);
+    EXPECT_EQ(other._data.controls, GameControls::Steering);
+    EXPECT_EQ(other._data.quality, Quality::Low);
+    EXPECT_EQ(other._data.UnlockLevels, 0);
+}
+
+TEST_F(Settings, ADamagedFileIsMovedAsideAndTheLastGoodCopyUsed) {
+    db._data.Coins = 777;
+    db.SaveDataToJson();
+    dir.write("DataBase", "{\"_Data\": {\"Coins\": 7");  // torn
+    DataBase next;
+    next.bind(dir.path(), &log);
+    next.LoadDataFromFile();
+    EXPECT_EQ(next._data.Coins, 777);
+    EXPECT_EQ(damagedCopies("DataBase"), 1);
+    EXPECT_TRUE(lines->contains("is damaged"));
+    DataBase again;
+    again.bind(dir.path(), &log);
+    again.LoadDataFromFile();  // the restored file is whole again
+    EXPECT_EQ(again._data.Coins, 777);
+}
+
+TEST_F(Settings, WithNoGoodCopyTheResetValuesAreUsedAndNothingIsOverwritten) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {{"not JSON", "garbage"}, {"wrong type", R"({"_Data": {"Coins": "many"}})"}, {"no record", "[1, 2]"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        d.write("DataBase", c.text);
+        d.write("DataBase.lastgood", "also garbage");
+        DataBase x;
+        x.bind(d.path(), &log);
+        x.LoadDataFromFile();
+        EXPECT_EQ(x._data.Coins, 250);
+        EXPECT_EQ(x._data.controls, GameControls::Buttons);
+        int kept = 0;
+        std::vector<std::string> contents;
+        for (auto& e : std::filesystem::directory_iterator(d.path()))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+                ++kept;
+                contents.push_back(*engine::readFile(e.path().string()));
+            }
+        EXPECT_EQ(kept, 2);  // the file and its bad copy, both kept
+        EXPECT_NE(std::find(contents.begin(), contents.end(), c.text), contents.end());
+    }
+}
+
+}  // namespace
