@@ -1,6 +1,7 @@
 #include "flow/data_base.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -72,7 +73,7 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why) {
         if (!d.contains(k)) return true;
         if (!d[k].is_number()) return false;
         v = d[k].get<float>();
-        return true;
+        return std::isfinite(v);  // out of float range would be written back as null
     };
     auto boolean = [&](const char* k, bool& v) {
         if (!d.contains(k)) return true;

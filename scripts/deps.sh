@@ -7,6 +7,7 @@ GW_PACKAGES=(
   libsdl2-dev libepoxy-dev libbullet-dev nlohmann-json3-dev libglm-dev libstb-dev
   libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  clang libclang-rt-14-dev
 )
 
 missing_deps() {

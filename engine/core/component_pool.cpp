@@ -10,7 +10,12 @@ namespace engine {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(GW_ASAN)
 constexpr bool kPooled = false;  // let the sanitizer see every block
 #else
 constexpr bool kPooled = true;

@@ -156,7 +156,8 @@ TEST_F(Settings, WithNoGoodCopyTheResetValuesAreUsedAndNothingIsOverwritten) {
     struct Case {
         const char* name;
         const char* text;
-    } cases[] = {{"not JSON", "garbage"}, {"wrong type", R"({"_Data": {"Coins": "many"}})"}, {"no record", "[1, 2]"}};
+    } cases[] = {{"not JSON", "garbage"}, {"wrong type", R"({"_Data": {"Coins": "many"}})"}, {"no record", "[1, 2]"},
+                   {"float out of range", R"({"_Data": {"MusicVolume": 1e39}})"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
@@ -176,6 +177,59 @@ TEST_F(Settings, WithNoGoodCopyTheResetValuesAreUsedAndNothingIsOverwritten) {
             }
         EXPECT_EQ(kept, 2);  // the file and its bad copy, both kept
         EXPECT_NE(std::find(contents.begin(), contents.end(), c.text), contents.end());
+    }
+}
+
+}  // namespace
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A child process saves both stores in a loop and is killed at an arbitrary moment; whatever is on disk
+// afterwards must load as a whole record, never a torn one.
+TEST(Persistence, AKillInTheMiddleOfASaveLeavesLoadableFiles) {
+    for (int round = 0; round < 6; ++round) {
+        TempDir dir;
+        {
+            // Something good on disk first, as after any earlier session.
+            DataBase first;
+            first.bind(dir.path(), nullptr);
+            first.ResetData();
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DataBase db;
+            db.bind(dir.path(), nullptr);
+            engine::KeyValueStore kv(dir.path() + "/profile.kvs");
+            for (int i = 0;; ++i) {
+                db._data.Coins = i;
+                db.SaveDataToJson();
+                kv.setInt("totalCoins", i);
+                kv.setString("StoreJson", std::string(static_cast<size_t>(i % 5000), 'x'));
+                kv.flush();
+            }
+        }
+        usleep(static_cast<useconds_t>(3000 + round * 7919 % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        engine::Log log;
+        auto lines = std::make_shared<engine::CaptureSink>();
+        log.addSink(lines);
+        DataBase db;
+        db.bind(dir.path(), &log);
+        db.LoadDataFromFile();
+        EXPECT_FALSE(lines->contains("is damaged")) << "round " << round;
+        engine::KeyValueStore kv(dir.path() + "/profile.kvs", &log);
+        if (kv.hasKey("totalCoins")) {
+            EXPECT_EQ(kv.getString("StoreJson").size(), static_cast<size_t>(kv.getInt("totalCoins") % 5000));
+        }
+        EXPECT_TRUE(lines->lines().empty() || !lines->contains("unreadable")) << "round " << round;
     }
 }
 
