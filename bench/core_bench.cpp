@@ -50,6 +50,13 @@ struct Ticker : engine::Component {
     void update() override { ++n; }
 };
 
+// A real indirect call per object, as the runtime makes: the compiler must not see through it (left to
+// itself it turns this loop into plain additions, which is no baseline for a virtual dispatch).
+[[gnu::noinline, gnu::optimize("no-devirtualize", "no-devirtualize-speculatively")]] void callAll(
+    PlainBase* const* items, size_t n) {
+    for (size_t i = 0; i < n; ++i) items[i]->update();
+}
+
 void BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> owned;
     std::vector<PlainBase*> items;
@@ -58,7 +65,7 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
         items.push_back(owned.back().get());
     }
     for (auto _ : state) {
-        for (PlainBase* p : items) p->update();
+        callAll(items.data(), items.size());
         benchmark::ClobberMemory();
     }
     gSink = static_cast<Plain*>(items[0])->n;
