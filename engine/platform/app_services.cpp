@@ -1,0 +1,72 @@
+#include "engine/platform/app_services.hpp"
+
+#include <cctype>
+#include <fstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/core/runtime.hpp"
+
+extern char** environ;
+
+namespace engine {
+
+AppServices::AppServices(std::string dataFolder, bool openForReal)
+    : dataFolder_(std::move(dataFolder)), openForReal_(openForReal) {}
+
+bool AppServices::acceptableURL(std::string_view url) {
+    auto startsWithNoCase = [&](std::string_view p) {
+        if (url.size() < p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    std::string_view rest;
+    if (startsWithNoCase("https://"))
+        rest = url.substr(8);
+    else if (startsWithNoCase("http://"))
+        rest = url.substr(7);
+    else
+        return false;
+    if (rest.empty() || rest.front() == '/') return false;  // no host
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;  // no spaces or controls
+    return true;
+}
+
+bool AppServices::openURL(Runtime& rt, std::string_view url) {
+    if (!acceptableURL(url)) {
+        rt.log().warning("Refusing to open \"" + std::string(url) + "\": only http and https addresses are opened");
+        return false;
+    }
+    opened_.emplace_back(url);
+    if (rt.trace().enabled()) rt.trace().event("url_opened", {{"url", std::string(url)}});
+    if (!openForReal_) {
+        rt.log().debug("open address (recorded, not opened): " + std::string(url));
+        return true;
+    }
+    std::string arg(url);
+    char prog[] = "xdg-open";
+    char* argv[] = {prog, arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        rt.log().warning("Could not start xdg-open for \"" + arg + "\"");
+        return false;
+    }
+    // The opener returns quickly; reap it so no zombie is left.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+void AppServices::quit(Runtime& rt) { rt.quit(); }
+
+std::string AppServices::deviceModel() const {
+    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+    std::string model;
+    if (in && std::getline(in, model) && !model.empty()) return model;
+    return "Desktop";
+}
+
+}  // namespace engine
