@@ -1,0 +1,28 @@
+#pragma once
+// Persistent single instance per type: the first one created survives scene loads, later ones destroy
+// their own object. `Instance()` finds one in the world or makes a hidden one on first use.
+#include "engine/core/runtime.hpp"
+#include "flow/game_context.hpp"
+
+template <class T>
+class SingeltonBase : public engine::Component {
+public:
+    static inline engine::Ref<T> _instance;
+
+    static T* Instance() {
+        if (!_instance) _instance = GameContext::findOrCreate<T>();
+        return _instance.get();
+    }
+
+    // The creation hook; types deriving from this call it first when they override it.
+    void awake() override {
+        runtime().dontDestroyOnLoad(&object());
+        if (_instance && _instance.get() != static_cast<T*>(this)) {
+            runtime().destroy(&object());
+            return;
+        }
+        _instance = static_cast<T*>(this);
+    }
+
+    static void resetStatics() { _instance.reset(); }
+};
