@@ -1,0 +1,51 @@
+#include "engine/audio/clip_library.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+
+#ifndef GW_SOUNDS_DIR
+#define GW_SOUNDS_DIR "assets/sounds"
+#endif
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+bool isShippedClip(std::string_view name) {
+    return std::find(kClipNames.begin(), kClipNames.end(), name) != kClipNames.end();
+}
+
+std::string findClipsDir(const std::string& option) {
+    if (!option.empty()) return option;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path().parent_path() / "assets" / "sounds";
+        if (fs::is_directory(beside, ec)) return beside.string();
+    }
+    return GW_SOUNDS_DIR;
+}
+
+std::shared_ptr<const AudioClip> ClipLibrary::get(std::string_view name) {
+    std::string key(name);
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+    std::string why;
+    auto clip = loadWav((fs::path(dir_) / (key + ".wav")).string(), key, why);
+    if (!clip && log_) log_->warningf("audio clip '{}' not available: {}", key, why);
+    clips_.emplace(key, clip);  // a miss is remembered too, so it is reported once
+    return clip;
+}
+
+void ClipLibrary::add(std::shared_ptr<const AudioClip> clip) {
+    if (clip) clips_[clip->name()] = std::move(clip);
+}
+
+int ClipLibrary::preload() {
+    int n = 0;
+    for (auto name : kClipNames) n += get(name) != nullptr;
+    return n;
+}
+
+}  // namespace engine
