@@ -170,3 +170,25 @@ void DataBase::resetForTests() {
     log_ = nullptr;
     saved_ = {};
 }
+
+namespace {
+struct DataBaseRefCodec : engine::FieldCodec {
+    std::string describe() const override { return "settings record reference"; }
+    bool read(const engine::Json& j, void* f, engine::LoadContext& ctx, const std::string& ptr) const override {
+        auto* field = static_cast<DataBase**>(f);
+        if (j.is_null()) {
+            *field = nullptr;
+            return true;
+        }
+        if (!j.is_string() || j.get<std::string>() != "DataBase")
+            return ctx.fail(ptr, "expected \"DataBase\" (the settings record) or null");
+        *field = &DataBase::shared();
+        return true;
+    }
+};
+}  // namespace
+
+const engine::FieldCodec& engine::CodecFor<DataBase*>::get() {
+    static const DataBaseRefCodec c;
+    return c;
+}

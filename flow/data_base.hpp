@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/codec.hpp"
+
 namespace engine {
 class Log;
 }
@@ -56,4 +58,10 @@ private:
     std::string folder_;
     engine::Log* log_ = nullptr;
     std::function<void(const std::string&)> saved_;
+};
+
+// Components refer to the shared record in content as "Data": "DataBase".
+template <>
+struct engine::CodecFor<DataBase*> {
+    static const FieldCodec& get();
 };

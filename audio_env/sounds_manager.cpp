@@ -1,0 +1,97 @@
+#include "audio_env/sounds_manager.hpp"
+
+#include "engine/audio/audio_mixer.hpp"
+#include "flow/user_prefs.hpp"
+
+namespace {
+constexpr float kMutedDb = -60.0f;
+}
+
+void SoundsManager::setAll(float db) {
+    engine::AudioMixer* m = MasterVol.get(runtime());
+    if (!m) return;
+    m->setFloat("SfxVol", db);
+    m->setFloat("MusicVol", db);
+    m->setFloat("CarVol", db);
+    m->setFloat("VfxVol", db);
+}
+
+void SoundsManager::start() {
+    if (data) setAll(data->_data.MusicVolume);
+}
+
+void SoundsManager::MuteSound() {
+    engine::AudioMixer* m = MasterVol.get(runtime());
+    if (!m) return;
+    m->setFloat("MusicVol", kMutedDb);
+    m->setFloat("CarVol", kMutedDb);
+    m->setFloat("VfxVol", kMutedDb);
+}
+
+void SoundsManager::UnMuteSound() {
+    engine::AudioMixer* m = MasterVol.get(runtime());
+    if (!m || !data) return;
+    float db = data->_data.MusicVolume;
+    m->setFloat("MusicVol", db);
+    m->setFloat("SfxVol", db);
+    m->setFloat("CarVol", db);
+    m->setFloat("VfxVol", db);
+}
+
+void SoundsManager::oneShot(engine::AudioClipRef& clip) {
+    if (EffectSource && !clip.empty()) EffectSource->PlayOneShot(clip);
+}
+
+void SoundsManager::Tap() { oneShot(TapSound); }
+void SoundsManager::Coin() { oneShot(CoinCollect); }
+void SoundsManager::Hit() { oneShot(HitSound); }
+
+void SoundsManager::Swipe() {
+    runtime().log().info("swipe");
+    oneShot(SwipeSound);
+}
+
+engine::Routine SoundsManager::unmuteAfterDelay() {
+    co_await engine::seconds(2.0);
+    UnMuteSound();
+}
+
+void SoundsManager::Level_Complete() {
+    MuteSound();
+    oneShot(Blast);
+    oneShot(LevelComplete);
+    startRoutine(unmuteAfterDelay());
+}
+
+void SoundsManager::Level_Fail() {
+    MuteSound();
+    oneShot(LevelFail);
+    startRoutine(unmuteAfterDelay());
+}
+
+void SoundsManager::playMusic(engine::AudioClipRef& clip) {
+    if (!MainMusicSource || clip.empty()) return;
+    engine::AudioSource& s = *MainMusicSource;
+    s.mute = !UserPrefs::isMusic;
+    if (s.isPlaying() && s.clip.name == clip.name) return;  // already on: don't restart it
+    s.clip = clip;
+    s.loop = true;
+    s.Play();
+}
+
+void SoundsManager::MuteMusic() {
+    if (MainMusicSource) MainMusicSource->mute = true;
+}
+
+void SoundsManager::UnMuteMusic() {
+    if (MainMusicSource) MainMusicSource->mute = false;
+}
+
+void SoundsManager::muteMusicExceptEffectSource() { MuteMusic(); }
+void SoundsManager::PlayMenuBGSound() { playMusic(MenuMusic); }
+void SoundsManager::PlayGamePlaySound() { playMusic(GameplayMusic); }
+void SoundsManager::PlaySound(const std::string&) { dontPlaySound(); }
+
+void playintro::PlayMusic() {
+    if (auto* s = getComponent<engine::AudioSource>()) s->Play();
+}
