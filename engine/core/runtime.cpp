@@ -33,6 +33,16 @@ Runtime::~Runtime() {
 
 const std::string& Runtime::assetsDir() const { return assets_->dir(); }
 
+// Outside a frame, destroy() takes effect at once; while a tree is being brought to life that would free
+// objects the walk still holds, so destruction waits until the outermost guard ends.
+struct Runtime::DeferDestruction {
+    Runtime& rt;
+    explicit DeferDestruction(Runtime& r) : rt(r) { ++rt.deferDepth_; }
+    ~DeferDestruction() {
+        if (--rt.deferDepth_ == 0 && !rt.inFrame_) rt.flushDestroyed();
+    }
+};
+
 // ---------------------------------------------------------------- objects
 
 std::unique_ptr<SceneObject> Runtime::newStagedObject(std::string name) {
@@ -54,6 +64,7 @@ SceneObject* Runtime::createObject(std::string name, Transform* parent) {
 }
 
 void Runtime::adopt(Staging& st, int scene) {
+    DeferDestruction guard(*this);
     for (auto& o : st.objects) {
         o->scene_ = scene;
         o->registered_ = true;
@@ -69,7 +80,7 @@ void Runtime::adopt(Staging& st, int scene) {
     // Creation order of the staged objects is parents before children, so this is a pre-order walk.
     for (SceneObject* o : order) {
         if (!o->activeInHierarchy_ || o->destroyPending_) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) {
+        for (size_t i = 0; i < o->components_.size() && !o->destroyPending_; ++i) {
             Component& c = *o->components_[i];
             if (!c.awoken_ && !c.destroyed_) {
                 c.awoken_ = true;
@@ -79,10 +90,12 @@ void Runtime::adopt(Staging& st, int scene) {
         }
     }
     for (SceneObject* o : order)
-        for (auto& s : systems_) s->hierarchyChanged(*o);
+        if (!o->destroyPending_)
+            for (auto& s : systems_) s->hierarchyChanged(*o);
 }
 
 void Runtime::componentAttached(Component& c) {
+    DeferDestruction guard(*this);
     c.serial_ = nextSerial_++;
     SceneObject& o = c.object();
     if (o.activeInHierarchy_ && !o.destroyPending_) {
@@ -108,6 +121,7 @@ void Runtime::disableComponent(Component& c) {
 }
 
 void Runtime::componentEnabledChanged(Component& c) {
+    DeferDestruction guard(*this);
     SceneObject& o = c.object();
     if (!o.activeInHierarchy_ || c.destroyed_) return;
     if (c.enabled_ && !c.enableSent_)
@@ -118,6 +132,7 @@ void Runtime::componentEnabledChanged(Component& c) {
 }
 
 void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
+    DeferDestruction guard(*this);
     // Collect the objects whose state flips, then notify them parents first.
     std::vector<SceneObject*> flipped;
     auto walk = [&](auto& self, SceneObject& o, bool parentActive) -> void {
@@ -129,11 +144,10 @@ void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
     bool parentActive = !root.transform_.parent() || root.transform_.parent()->object().activeInHierarchy_;
     walk(walk, root, parentActive);
     (void)nowActive;
-    Ref<SceneObject> keep(&root);
     for (SceneObject* o : flipped) {
-        Ref<SceneObject> alive(o);
+        if (o->destroyPending_) continue;
         if (o->activeInHierarchy_) {
-            for (size_t i = 0; i < o->components_.size() && alive && o->activeInHierarchy_; ++i) {
+            for (size_t i = 0; i < o->components_.size() && !o->destroyPending_ && o->activeInHierarchy_; ++i) {
                 Component& c = *o->components_[i];
                 if (c.destroyed_) continue;
                 if (!c.awoken_) {
@@ -143,13 +157,13 @@ void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
                 if (c.enabled_ && !c.enableSent_ && o->activeInHierarchy_) enableComponent(c);
             }
         } else {
-            for (size_t i = 0; i < o->components_.size() && alive; ++i) {
+            for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component& c = *o->components_[i];
                 stopAllRoutines(c);
                 if (c.enableSent_) disableComponent(c);
             }
         }
-        if (alive)
+        if (!o->destroyPending_)
             for (auto& s : systems_) s->hierarchyChanged(*o);
     }
 }
@@ -265,7 +279,7 @@ void Runtime::destroy(SceneObject* o, double delay) {
     };
     mark(mark, *o);
     destroyQueue_.push_back(o);
-    if (!inFrame_) flushDestroyed();
+    if (!inFrame_ && deferDepth_ == 0) flushDestroyed();
 }
 
 void Runtime::destroy(Component* c, double delay) {
@@ -277,7 +291,7 @@ void Runtime::destroy(Component* c, double delay) {
     if (c->destroyed_) return;
     c->destroyed_ = true;
     componentDestroyQueue_.push_back(c);
-    if (!inFrame_) flushDestroyed();
+    if (!inFrame_ && deferDepth_ == 0) flushDestroyed();
 }
 
 void Runtime::dontDestroyOnLoad(SceneObject* o) {

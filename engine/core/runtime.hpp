@@ -234,7 +234,9 @@ private:
     std::optional<AssetError> lastError_;
     int asyncRootsPerFrame_ = 1;
     bool inFrame_ = false;
+    int deferDepth_ = 0;  // > 0 while lifecycle calls run outside a frame: destruction waits for them
     bool quitRequested_ = false;
+    struct DeferDestruction;
 };
 
 // ---- templates ----

@@ -111,6 +111,24 @@ TEST_F(Lifecycle, DestroyHappensAtTheEndOfTheFrameChildrenFirst) {
     EXPECT_EQ(w.rt().find("c"), nullptr);
 }
 
+TEST_F(Lifecycle, AnAwakeThatDestroysItsOwnTreeOutsideAFrameLeavesTheRestSafe) {
+    struct SelfDestruct : Component {
+        void awake() override { runtime().destroy(&object()); }
+    };
+    SceneObject* root = w.rt().createObject("root");
+    root->setActive(false);
+    SceneObject* child = w.rt().createObject("c", &root->transform());
+    child->addComponent<Recorder>();
+    root->addComponent<SelfDestruct>();  // inactive: no awake yet
+    take();
+    Ref<SceneObject> childRef = child;
+    root->setActive(true);  // awake destroys the tree while the activation walk is still on it
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(take(), (V{}));  // the child never came to life, so it gets no onDestroy either
+    w.step();
+    EXPECT_EQ(w.rt().objectCount(), 0u);
+}
+
 TEST_F(Lifecycle, TimeScaleZeroFreezesFixedStepsWaitsAndDelayedCallsButNotRealTime) {
     SceneObject* a = w.rt().createObject("a");
     auto* rec = a->addComponent<Recorder>();
