@@ -122,10 +122,12 @@ void Input::input(Runtime&) {
 
     // Touches that ended last frame are gone now.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    // A finger fed this frame, even one lifting, keeps the mouse off finger 0: otherwise the lift would
+    // be reported at the mouse's position.
     bool realTouch = false;
     for (auto& f : pendingFingers_) {
         updateTouch(f.id, f.down, f.pos);
-        realTouch = realTouch || f.down;
+        realTouch = true;
     }
     std::erase_if(pendingFingers_, [](const Finger& f) { return !f.down; });
     if (mouseAsTouch_ && !realTouch) {

@@ -1,0 +1,213 @@
+#include "engine/platform/window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/runtime.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/render_system.hpp"
+
+namespace engine {
+
+KeyCode keyFromScancode(int sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+        case SDL_SCANCODE_0:
+            return KeyCode::Alpha0;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        case SDL_SCANCODE_KP_ENTER:
+            return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return KeyCode::Escape;  // the device back key
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT:
+            return KeyCode::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return KeyCode::RightAlt;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return KeyCode::None;
+    }
+}
+
+bool applySdlEvent(const SDL_Event& e, const EventTargets& t, int width, int height, bool& minimised,
+                   float pixelsPerPoint) {
+    auto mouseAt = [&](int x, int y) {
+        return Vec2(static_cast<float>(x) * pixelsPerPoint,
+                    static_cast<float>(height - 1) - static_cast<float>(y) * pixelsPerPoint);
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (t.runtime) t.runtime->notifyFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Keys held while focus goes would otherwise stay down.
+                    if (t.input) t.input->releaseAll();
+                    if (t.runtime) t.runtime->notifyFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimised && t.runtime) t.runtime->notifyPause(true);
+                    minimised = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimised && t.runtime) t.runtime->notifyPause(false);
+                    minimised = false;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (t.input && !e.key.repeat) {
+                KeyCode k = keyFromScancode(e.key.keysym.scancode);
+                if (k != KeyCode::None) t.input->feedKey(k, e.type == SDL_KEYDOWN);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            // Touch screens also send mouse events; those are already fed as fingers.
+            if (t.input && e.motion.which != SDL_TOUCH_MOUSEID)
+                t.input->feedMousePosition(mouseAt(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (t.input && e.button.which != SDL_TOUCH_MOUSEID) {
+                int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : -1;
+                t.input->feedMousePosition(mouseAt(e.button.x, e.button.y));
+                if (b >= 0) t.input->feedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (t.input) t.input->feedScroll(e.wheel.preciseY);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (t.input) {
+                // Finger ids are per device and large; fold them into small ones the game can count.
+                int id = static_cast<int>(e.tfinger.fingerId % 10);
+                Vec2 p(e.tfinger.x * static_cast<float>(width),
+                       (1.0f - e.tfinger.y) * static_cast<float>(height));
+                t.input->feedTouch(id, p, e.type != SDL_FINGERUP);
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+bool Window::displayAvailable() {
+    auto set = [](const char* v) {
+        const char* s = std::getenv(v);
+        return s && *s;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& err) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        err = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Touch events stay touches, and the mouse stays the mouse: Input decides what plays finger 0.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    std::unique_ptr<Window> w(new Window());
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, flags);
+    if (!w->window_) {
+        err = std::string("SDL window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    w->gl_ = SDL_GL_CreateContext(w->window_);
+    if (!w->gl_) {
+        err = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;  // the destructor closes the window
+    }
+    SDL_GL_MakeCurrent(w->window_, w->gl_);
+    if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    w->refreshSize({});
+    return w;
+}
+
+Window::~Window() {
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last SDL user also frees SDL's own state (its D-Bus connection among it).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+}
+
+void Window::refreshSize(const EventTargets& t) {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    int points = 0, unused = 0;
+    SDL_GetWindowSize(window_, &points, &unused);
+    pixelsPerPoint_ = points > 0 ? static_cast<float>(width_) / static_cast<float>(points) : 1.0f;
+    if (t.render) t.render->setScreenSize(width_, height_);
+}
+
+void Window::handleEvent(const SDL_Event& e, const EventTargets& t) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize(t);
+    if (applySdlEvent(e, t, width_, height_, minimised_, pixelsPerPoint_)) closed_ = true;
+}
+
+bool Window::pumpEvents(const EventTargets& t) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e, t);
+    return !closed_;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// The desktop window: an SDL window with an OpenGL 3.3 core context and vsync, and the translation of
+// its events into the input system's feed, the screen size, and the runtime's application notifications
+// (focus gained and lost, pause when minimised and resume when restored, quit on close).
+#include <memory>
+#include <string>
+
+#include "engine/core/math.hpp"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class Input;
+class RenderSystem;
+class Runtime;
+enum class KeyCode : int;
+
+struct WindowOptions {
+    std::string title = "Groundworks";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    bool vsync = true;
+    bool hidden = false;  // for tests that need a context but no visible window
+};
+
+// Where window events go. Any of these may be null.
+struct EventTargets {
+    Runtime* runtime = nullptr;
+    Input* input = nullptr;
+    RenderSystem* render = nullptr;
+};
+
+class Window {
+  public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Whether a display can be reached at all (an X or Wayland display is named, or SDL_VIDEODRIVER is
+    // set); false means run headless.
+    static bool displayAvailable();
+    // Opens the window and makes its GL context current; null with `err` set on failure.
+    static std::unique_ptr<Window> open(const WindowOptions& o, std::string& err);
+
+    // Drawable size in pixels (differs from the window size on high-density screens).
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool minimised() const { return minimised_; }
+
+    // Handles every waiting event; returns false once the window was asked to close.
+    bool pumpEvents(const EventTargets& t);
+    void swap();
+
+    // Applies one event (exposed so the translation can be tested without a display).
+    void handleEvent(const SDL_Event& e, const EventTargets& t);
+
+  private:
+    Window() = default;
+    void refreshSize(const EventTargets& t);
+
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    int width_ = 0, height_ = 0;
+    float pixelsPerPoint_ = 1;
+    bool minimised_ = false;
+    bool closed_ = false;
+};
+
+// SDL scancode to key; KeyCode::None for keys the game has no name for.
+KeyCode keyFromScancode(int scancode);
+
+// Applies one SDL event to the targets, for a drawable `width` x `height` pixels (SDL counts y from the
+// top). Mouse positions come in window points; `pixelsPerPoint` turns them into pixels on high-density
+// screens. Returns true for a request to close.
+bool applySdlEvent(const SDL_Event& e, const EventTargets& t, int width, int height, bool& minimised,
+                   float pixelsPerPoint = 1);
+
+}  // namespace engine

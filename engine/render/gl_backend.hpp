@@ -1,0 +1,43 @@
+#pragma once
+// OpenGL 3.3 core through libepoxy. Needs a current context (the window makes one) before init().
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/render_backend.hpp"
+
+namespace engine {
+
+class GlBackend : public RenderBackend {
+  public:
+    GlBackend() = default;
+    ~GlBackend() override;
+    GlBackend(const GlBackend&) = delete;
+    GlBackend& operator=(const GlBackend&) = delete;
+
+    // Compiles the shaders and makes the buffers. False with `err` set when the context cannot.
+    bool init(std::string& err);
+    const char* name() const override { return "gl"; }
+
+    TextureId createTexture(const ImageData& image, TextureFilter filter) override;
+    void destroyTexture(TextureId t) override;
+    Vec2 textureSize(TextureId t) const override;
+    void beginFrame(int width, int height, Color clear) override;
+    void drawUi(const UiBatch& batch) override;
+    void endFrame() override;
+    // Reads the back buffer: call after endFrame and before the window swaps.
+    bool readPixels(ImageData& out) override;
+
+  private:
+    struct Tex {
+        unsigned name;
+        int w, h;
+    };
+    std::unordered_map<uint32_t, Tex> textures_;
+    uint32_t nextId_ = 1;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
+    int uScreen_ = -1, uTex_ = -1;
+    size_t vboBytes_ = 0, eboBytes_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine

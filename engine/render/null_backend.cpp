@@ -1,0 +1,50 @@
+#include "engine/render/render_backend.hpp"
+
+namespace engine {
+
+TextureId NullBackend::createTexture(const ImageData& image, TextureFilter filter) {
+    if (image.empty() || image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4) return {};
+    uint32_t id = nextId_++;
+    textures_[id] = {image, filter};
+    stats_.textures = static_cast<int>(textures_.size());
+    return TextureId{id};
+}
+
+void NullBackend::destroyTexture(TextureId t) {
+    textures_.erase(t.id);
+    stats_.textures = static_cast<int>(textures_.size());
+}
+
+Vec2 NullBackend::textureSize(TextureId t) const {
+    auto it = textures_.find(t.id);
+    return it == textures_.end() ? Vec2(0) : Vec2(it->second.image.width, it->second.image.height);
+}
+
+const ImageData* NullBackend::texture(TextureId t) const {
+    auto it = textures_.find(t.id);
+    return it == textures_.end() ? nullptr : &it->second.image;
+}
+
+void NullBackend::beginFrame(int width, int height, Color clear) {
+    width_ = width;
+    height_ = height;
+    clear_ = clear;
+    ++frames_;
+    stats_.drawCalls = 0;
+    stats_.triangles = 0;
+    vertices_.clear();
+    commands_.clear();
+}
+
+void NullBackend::drawUi(const UiBatch& batch) {
+    // Same counting as the GL backend: one call per command, indices / 3 triangles.
+    vertices_.insert(vertices_.end(), batch.vertices().begin(), batch.vertices().end());
+    for (const UiDrawCmd& c : batch.commands()) {
+        if (c.indexCount == 0 || !textures_.count(c.texture.id)) continue;
+        commands_.push_back(c);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(c.indexCount / 3);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+#include "engine/ui/ui_system.hpp"
+
+#include <algorithm>
+
+#include "engine/core/runtime.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/layout_group.hpp"
+#include "engine/ui/layout_rect.hpp"
+#include "engine/ui/scroll_view.hpp"
+#include "engine/ui/slider.hpp"
+
+namespace engine {
+
+UiSystem::UiSystem(RenderSystem& rs) : rs_(rs), rsAlive_(rs.lifetimeToken()) {
+    rs_.addPass(this);
+    presses_.reserve(10);
+}
+
+UiSystem::~UiSystem() {
+    // The runtime may tear its systems down in either order.
+    if (!rsAlive_.expired()) rs_.removePass(this);
+}
+
+namespace {
+// Components that only draw or lay out; an object with nothing else does not handle pointers.
+bool isPassive(const Component* c) {
+    return dynamic_cast<const LayoutRect*>(c) || dynamic_cast<const Graphic*>(c) ||
+           dynamic_cast<const LayoutGroup*>(c) || dynamic_cast<const Canvas*>(c) ||
+           dynamic_cast<const SafeArea*>(c);
+}
+
+bool isHandler(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (c->enabled() && !isPassive(c.get())) return true;
+    return false;
+}
+
+Rect boundsOf(const LayoutRect& r) {
+    auto c = r.cachedCorners();
+    Vec2 lo = c[0], hi = c[0];
+    for (auto& p : c) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect{x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+}
+}  // namespace
+
+void UiSystem::layout(Runtime& rt) {
+    rt_ = &rt;
+    screen_ = rs_.screen();
+    canvases_.clear();
+    entries_.clear();
+    clips_.clear();
+    rt.findObjectsOfType<Canvas>(canvases_);
+    // Root canvases only; nested ones are drawn with their parent.
+    std::erase_if(canvases_, [](Canvas* c) {
+        if (!c->enabled()) return true;
+        for (SceneObject* p = c->object().parentObject(); p; p = p->parentObject())
+            if (p->getComponent<Canvas>()) return true;
+        return false;
+    });
+    // Insertion sort: stable, and no scratch memory.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
+            std::swap(canvases_[j - 1], canvases_[j]);
+    for (Canvas* c : canvases_) {
+        Rect r;
+        Affine2 w;
+        c->frame(screen_, r, w);
+        // A root canvas's own rectangle is the whole screen.
+        if (auto* lr = c->getComponent<LayoutRect>()) {
+            lr->anchorMin = Vec2(0);
+            lr->anchorMax = Vec2(1);
+            lr->anchoredPosition = Vec2(0);
+            lr->sizeDelta = Vec2(0);
+        }
+        visit(c->object(), r, w, -1);
+    }
+}
+
+void UiSystem::visit(SceneObject& o, const Rect& parentRect, const Affine2& parentWorld, int clip) {
+    if (!o.activeInHierarchy()) return;
+    Rect rect = parentRect;
+    Affine2 world = parentWorld;
+    LayoutRect* lr = o.getComponent<LayoutRect>();
+    if (lr) {
+        if (auto* sa = o.getComponent<SafeArea>(); sa && sa->enabled()) sa->apply(*lr, screen_);
+        LayoutGroup* group = o.getComponent<LayoutGroup>();
+        if (group && group->enabled()) group->fit(*lr, Vec2(parentRect.width, parentRect.height));
+        lr->computeIn(parentRect, parentWorld);
+        if (group && group->enabled()) group->arrange(*lr);
+        rect = lr->cachedRect();
+        world = lr->cachedWorld();
+    }
+    if (lr) {
+        if (auto* sel = o.getComponent<Selectable>(); sel && sel->enabled()) sel->applyTint();
+        for (auto& c : o.components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                entries_.push_back({g, lr, clip});
+        if (auto* sv = o.getComponent<ScrollView>(); sv && sv->enabled()) {
+            LayoutRect* view = sv->viewRect();
+            // The viewport is this object or one of its children; clip from here either way.
+            if (view == lr) {
+                Rect b = boundsOf(*lr);
+                clips_.push_back(clip >= 0 ? intersect(clips_[static_cast<size_t>(clip)], b) : b);
+                clip = static_cast<int>(clips_.size()) - 1;
+            }
+        }
+        for (Transform* ct : o.transform().children()) {
+            SceneObject& child = ct->object();
+            // A viewport that is a child of its scroll view clips what is inside it.
+            int childClip = clip;
+            if (auto* parentSv = o.getComponent<ScrollView>(); parentSv && parentSv->enabled() &&
+                                                               parentSv->viewport.get() &&
+                                                               &parentSv->viewport->object() == &child) {
+                auto* vr = child.getComponent<LayoutRect>();
+                if (vr) {
+                    vr->computeIn(rect, world);
+                    Rect b = boundsOf(*vr);
+                    clips_.push_back(clip >= 0 ? intersect(clips_[static_cast<size_t>(clip)], b) : b);
+                    childClip = static_cast<int>(clips_.size()) - 1;
+                }
+            }
+            visit(child, rect, world, childClip);
+        }
+        return;
+    }
+    for (Transform* ct : o.transform().children()) visit(ct->object(), rect, world, clip);
+}
+
+SceneObject* UiSystem::raycast(Vec2 p) const {
+    for (size_t i = entries_.size(); i-- > 0;) {
+        const Entry& e = entries_[i];
+        if (!e.graphic->raycastTarget || !e.graphic->isActiveAndEnabled()) continue;
+        if (e.clip >= 0 && !clips_[static_cast<size_t>(e.clip)].contains(p)) continue;
+        if (e.rect->containsCached(p)) return &e.graphic->object();
+    }
+    return nullptr;
+}
+
+SceneObject* UiSystem::handlerFor(SceneObject* hit) const {
+    SceneObject* target = nullptr;
+    for (SceneObject* o = hit; o; o = o->parentObject())
+        if (isHandler(*o)) {
+            target = o;
+            break;
+        }
+    if (!target) target = hit;
+    // Nothing under a switched-off widget answers, the widget included.
+    for (SceneObject* o = target; o; o = o->parentObject())
+        if (auto* s = o->getComponent<Selectable>(); s && s->enabled() && !s->interactable) return nullptr;
+    return target;
+}
+
+SceneObject* UiSystem::pointerTarget(Vec2 p) const { return handlerFor(raycast(p)); }
+
+void UiSystem::deliver(SceneObject& o, void (Component::*hook)(const PointerEvent&), const PointerEvent& e) {
+    // By index: a handler may add components.
+    for (size_t i = 0; i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (c->isActiveAndEnabled()) (c->*hook)(e);
+        if (!o.activeInHierarchy()) break;
+    }
+}
+
+UiSystem::Press* UiSystem::findPress(int finger) {
+    for (auto& p : presses_)
+        if (p.finger == finger) return &p;
+    return nullptr;
+}
+
+void UiSystem::input(Runtime& rt) {
+    auto* in = rt.system<Input>();
+    if (!in) return;
+    bool laidOut = false;
+    for (const Touch& t : in->touches()) {
+        if (t.phase == TouchPhase::Stationary) continue;
+        if (!laidOut) {
+            layout(rt);
+            laidOut = true;
+        }
+        PointerEvent e;
+        e.pointerId = t.fingerId;
+        e.position = t.position;
+        e.delta = t.deltaPosition;
+        Press* p = findPress(t.fingerId);
+        if (t.phase == TouchPhase::Began || !p) {
+            if (t.phase != TouchPhase::Began) continue;
+            if (p) std::erase_if(presses_, [&](const Press& q) { return q.finger == t.fingerId; });
+            SceneObject* target = pointerTarget(t.position);
+            presses_.push_back({t.fingerId, target, t.position, t.position, false, false});
+            if (!target) continue;
+            e.pressPosition = t.position;
+            e.pressed = target;
+            deliver(*target, &Component::onPointerDown, e);
+            continue;
+        }
+        e.pressPosition = p->pressPos;
+        e.pressed = p->target;
+        e.delta = t.position - p->lastPos;
+        p->lastPos = t.position;
+        SceneObject* target = p->target.get();
+        if (t.phase == TouchPhase::Moved && target) {
+            if (!p->dragging && glm::length(t.position - p->pressPos) >= dragThreshold) {
+                p->dragging = true;
+                // A drag that starts on a button inside a scroll view scrolls it instead.
+                if (target->getComponent<Button>() && !target->getComponent<ScrollView>()) {
+                    for (SceneObject* a = target->parentObject(); a; a = a->parentObject())
+                        if (auto* sv = a->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
+                            e.dragging = false;
+                            deliver(*target, &Component::onPointerUp, e);
+                            p->target = a;
+                            p->cancelled = true;
+                            target = a;
+                            e.pressed = a;
+                            deliver(*a, &Component::onPointerDown, e);
+                            break;
+                        }
+                }
+            }
+            e.dragging = p->dragging;
+            if (p->dragging && target) deliver(*target, &Component::onDrag, e);
+            continue;
+        }
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            Press done = *p;
+            std::erase_if(presses_, [&](const Press& q) { return q.finger == t.fingerId; });
+            if (!target) continue;
+            e.dragging = done.dragging;
+            deliver(*target, &Component::onPointerUp, e);
+            if (t.phase == TouchPhase::Ended && !done.cancelled && target->activeInHierarchy() &&
+                pointerTarget(t.position) == target)
+                deliver(*target, &Component::onPointerClick, e);
+        }
+    }
+    // The wheel scrolls the scroll view under the mouse.
+    float wheel = in->getAxis("Mouse ScrollWheel");
+    if (wheel != 0) {
+        if (!laidOut) layout(rt);
+        for (SceneObject* o = raycast(in->mousePosition()); o; o = o->parentObject())
+            if (auto* sv = o->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
+                sv->scrollBy(Vec2(0, -wheel * 10 * sv->scrollSensitivity));
+                break;
+            }
+    }
+}
+
+void UiSystem::draw(Runtime& rt, RenderSystem& rs) {
+    layout(rt);
+    batch_.clear();
+    int clip = -2;
+    for (const Entry& e : entries_) {
+        if (e.clip != clip) {
+            clip = e.clip;
+            batch_.setClip(clip >= 0 ? &clips_[static_cast<size_t>(clip)] : nullptr);
+        }
+        e.graphic->paint(batch_, rs, *e.rect);
+    }
+    batch_.setClip(nullptr);
+    rs.backend().drawUi(batch_);
+}
+
+namespace ui {
+bool screenCenterOf(SceneObject& o, Vec2& out) {
+    auto* lr = o.getComponent<LayoutRect>();
+    if (!lr) return false;
+    out = lr->screenCenter();
+    return true;
+}
+}  // namespace ui
+
+}  // namespace engine

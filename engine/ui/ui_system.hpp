@@ -1,0 +1,90 @@
+#pragma once
+// The UI's runtime part: lays out every canvas, routes touches (the mouse is finger 0) to the topmost
+// raycast target, and draws the canvases as the last render pass.
+//
+// Routing: a press goes to the object of the topmost active raycast target under it, or to its nearest
+// ancestor that is a handler when the target is only a picture or a label (objects holding nothing but
+// layout rectangles, images, texts and layout groups are not handlers). Every enabled component of that
+// object gets onPointerDown, then onDrag for each movement once the finger has moved past dragThreshold,
+// then onPointerUp, then onPointerClick if the finger lifts over the same object. An object whose
+// Selectable is not interactable gets nothing, and neither does anything under it.
+#include <memory>
+#include <vector>
+
+#include "engine/core/system.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/render_types.hpp"
+#include "engine/ui/layout_rect.hpp"
+#include "engine/ui/pointer_event.hpp"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class LayoutRect;
+class Registry;
+class SceneObject;
+
+class UiSystem : public System, public RenderPass {
+  public:
+    // Registers itself as the UI pass of `rs`, which must outlive it (add the RenderSystem first).
+    explicit UiSystem(RenderSystem& rs);
+    ~UiSystem() override;
+
+    float dragThreshold = 10;  // pixels
+
+    // Lays out every active canvas now (it also happens before routing and before drawing).
+    void layout(Runtime& rt);
+    // The topmost raycast target under a screen point, from the last layout; null over nothing.
+    SceneObject* raycast(Vec2 screenPoint) const;
+    // The object a press there would go to (see above); null when nothing or a non-interactable one.
+    SceneObject* pointerTarget(Vec2 screenPoint) const;
+
+    RenderSystem& renderSystem() { return rs_; }
+    const UiBatch& batch() const { return batch_; }
+
+    // System
+    void input(Runtime& rt) override;
+    // RenderPass
+    int order() const override { return kUiPassOrder; }
+    void draw(Runtime& rt, RenderSystem& rs) override;
+
+  private:
+    struct Entry {
+        Graphic* graphic;
+        LayoutRect* rect;
+        int clip;  // index into clips_, or -1
+    };
+    struct Press {
+        int finger;
+        Ref<SceneObject> target;
+        Vec2 pressPos, lastPos;
+        bool dragging;
+        bool cancelled;  // handed to a scroll view: no click
+    };
+
+    void visit(SceneObject& o, const Rect& parentRect, const Affine2& parentWorld, int clip);
+    SceneObject* handlerFor(SceneObject* hit) const;
+    void deliver(SceneObject& o, void (Component::*hook)(const PointerEvent&), const PointerEvent& e);
+    Press* findPress(int finger);
+
+    RenderSystem& rs_;
+    std::weak_ptr<void> rsAlive_;
+    Runtime* rt_ = nullptr;
+    ScreenInfo screen_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Entry> entries_;
+    std::vector<Rect> clips_;
+    std::vector<Press> presses_;
+    UiBatch batch_;
+};
+
+namespace ui {
+// Registers the UI component types: Canvas, LayoutRect, Image, Text, Button, Slider, ScrollView,
+// VerticalLayoutGroup, HorizontalLayoutGroup, GridLayoutGroup, SafeArea.
+void registerComponents(Registry& reg);
+// The screen-pixel centre of a UI object's rectangle; false when it has none.
+bool screenCenterOf(SceneObject& o, Vec2& out);
+}  // namespace ui
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+// Touch phases, the mouse as finger 0, axes, the back key and the stand-in tilt.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/script.hpp"
+#include "engine/input/input.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using engine::TouchPhase;
+using engine::Vec2;
+using testing_support::TestWorld;
+
+TEST(Input, AFingerGoesThroughBeganMovedStationaryEndedThenIsGone) {
+    TestWorld w;
+    struct Step {
+        std::optional<Vec2> feed;  // none: nothing fed this frame
+        bool down;
+        int count;
+        TouchPhase phase;
+        Vec2 pos, delta;
+    } steps[] = {
+        {Vec2(10, 10), true, 1, TouchPhase::Began, {10, 10}, {0, 0}},
+        {std::nullopt, true, 1, TouchPhase::Stationary, {10, 10}, {0, 0}},
+        {Vec2(15, 20), true, 1, TouchPhase::Moved, {15, 20}, {5, 10}},
+        {Vec2(15, 20), true, 1, TouchPhase::Stationary, {15, 20}, {0, 0}},
+        {Vec2(18, 20), false, 1, TouchPhase::Ended, {18, 20}, {3, 0}},
+        {std::nullopt, false, 0, TouchPhase::Ended, {}, {}},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        if (s.feed) w.input().feedTouch(3, *s.feed, s.down);
+        w.step();
+        ASSERT_EQ(w.input().touchCount(), s.count);
+        if (!s.count) continue;
+        const engine::Touch& t = w.input().getTouch(0);
+        EXPECT_EQ(t.fingerId, 3);
+        EXPECT_EQ(t.phase, s.phase);
+        EXPECT_EQ(t.position, s.pos);
+        EXPECT_EQ(t.deltaPosition, s.delta);
+    }
+}
+
+TEST(Input, TheLeftMouseButtonPlaysFingerZeroUnlessARealFingerIsDown) {
+    TestWorld w;
+    auto& in = w.input();
+    in.feedMousePosition({100, 50});
+    in.feedMouseButton(0, true);
+    w.step();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.getTouch(0).fingerId, 0);
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(in.getMouseButtonDown(0));
+    in.feedMousePosition({130, 50});
+    w.step();
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse X"), 3.0f);  // 30 pixels, a tenth per pixel like a desktop axis
+    in.feedMouseButton(0, false);
+    w.step();
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(in.getMouseButtonUp(0));
+    w.step();
+    EXPECT_EQ(in.touchCount(), 0);
+
+    // A real finger 0 lifting is reported where it lifted, not where the idle mouse is.
+    in.feedTouch(0, {500, 400}, true);
+    w.step();
+    in.feedTouch(0, {520, 400}, false);
+    w.step();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.getTouch(0).position, Vec2(520, 400));
+
+    in.setMouseAsTouch(false);
+    in.feedMouseButton(0, true);
+    w.frames(2);
+    EXPECT_EQ(in.touchCount(), 0);
+}
+
+TEST(Input, WheelBackKeyAndKeysForTilt) {
+    TestWorld w;
+    auto& in = w.input();
+    in.feedScroll(2);
+    in.feedKey(engine::KeyCode::Escape, true);
+    w.step();
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse ScrollWheel"), 0.2f);
+    EXPECT_TRUE(in.backKeyDown());
+    w.step();
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse ScrollWheel"), 0.0f);  // a wheel step lasts one frame
+    EXPECT_FALSE(in.backKeyDown());                          // held, not pressed again
+
+    EXPECT_EQ(in.acceleration(), engine::Vec3(0, -1, 0));  // lying flat
+    in.setKeysTilt(true);
+    in.feedKey(engine::KeyCode::RightArrow, true);
+    w.step();
+    EXPECT_GT(in.acceleration().x, 0.0f);
+    in.feedKey(engine::KeyCode::RightArrow, false);
+    in.feedKey(engine::KeyCode::LeftArrow, true);
+    w.step();
+    EXPECT_LT(in.acceleration().x, 0.0f);
+}
+
+TEST(Input, AScriptedTouchMovesFingerZeroAlongItsPoints) {
+    TestWorld w;
+    auto script = std::make_unique<app::ScriptRunner>();
+    std::string err;
+    // 0.5 s at 1/60 s a frame along two segments of 100 pixels each.
+    ASSERT_TRUE(script->parse(nlohmann::json::parse(R"({"steps": [
+        {"touch": [[100, 100], [200, 100], [200, 200]], "for": 0.5}]})"),
+                              err))
+        << err;
+    auto* s = w.rt().addSystem(std::move(script));
+    std::vector<TouchPhase> phases;
+    std::vector<Vec2> positions;
+    for (int i = 0; i < 40 && !(phases.size() && phases.back() == TouchPhase::Ended); ++i) {
+        w.step();
+        if (w.input().touchCount()) {
+            phases.push_back(w.input().getTouch(0).phase);
+            positions.push_back(w.input().getTouch(0).position);
+        }
+    }
+    EXPECT_TRUE(s->finished());
+    ASSERT_GE(phases.size(), 20u);
+    EXPECT_EQ(phases.front(), TouchPhase::Began);
+    EXPECT_EQ(positions.front(), Vec2(100, 100));
+    EXPECT_EQ(phases.back(), TouchPhase::Ended);
+    EXPECT_EQ(positions.back(), Vec2(200, 200));
+    for (size_t i = 1; i + 1 < phases.size(); ++i) EXPECT_EQ(phases[i], TouchPhase::Moved) << i;
+    // Halfway through the time it is at the corner.
+    bool passedCorner = false;
+    for (Vec2 p : positions)
+        passedCorner = passedCorner || (std::abs(p.x - 200) < 7 && std::abs(p.y - 100) < 7);
+    EXPECT_TRUE(passedCorner);
+}
+
+}  // namespace
