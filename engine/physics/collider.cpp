@@ -1,0 +1,62 @@
+#include "engine/physics/collider.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.hpp"
+#include "engine/physics/bullet_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+
+namespace engine {
+
+void Collider::setTrigger(bool t) {
+    if (isTrigger_ == t) return;
+    isTrigger_ = t;
+    if (slot_) slot_->world->dirty = true;
+}
+
+void Collider::setFriction(float f) {
+    friction_ = f;
+    markShapeDirty();
+}
+
+void Collider::setBounciness(float b) {
+    bounciness_ = b;
+    markShapeDirty();
+}
+
+void Collider::markShapeDirty() { ++shapeVersion_; }
+
+RigidBody* Collider::attachedRigidbody() const {
+    if (slot_ && slot_->live) return slot_->body ? slot_->body->body : nullptr;
+    // Not placed yet: the body it will join.
+    return object().getComponentInParent<RigidBody>();
+}
+
+void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<int> indices) {
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
+    markShapeDirty();
+}
+
+void HeightFieldCollider::setHeights(std::vector<float> heights, int samplesX, int samplesZ, Vec3 size) {
+    heights_ = std::move(heights);
+    samplesX_ = samplesX;
+    samplesZ_ = samplesZ;
+    size_ = size;
+    markShapeDirty();
+}
+
+float HeightFieldCollider::sampleHeight(float x, float z) const {
+    if (samplesX_ < 2 || samplesZ_ < 2 || int(heights_.size()) < samplesX_ * samplesZ_) return 0;
+    float fx = x / size_.x * float(samplesX_ - 1), fz = z / size_.z * float(samplesZ_ - 1);
+    if (fx < 0 || fz < 0 || fx > float(samplesX_ - 1) || fz > float(samplesZ_ - 1)) return 0;
+    int x0 = std::min(int(fx), samplesX_ - 2), z0 = std::min(int(fz), samplesZ_ - 2);
+    float tx = fx - float(x0), tz = fz - float(z0);
+    auto h = [&](int i, int k) { return heights_[size_t(k) * size_t(samplesX_) + size_t(i)]; };
+    float a = h(x0, z0) + (h(x0 + 1, z0) - h(x0, z0)) * tx;
+    float b = h(x0, z0 + 1) + (h(x0 + 1, z0 + 1) - h(x0, z0 + 1)) * tx;
+    return (a + (b - a) * tz) * size_.y;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// 2D overlap shapes for flat objects (UI pieces and the like). There is no 2D simulation: every fixed
+// step the PhysicsSystem tests the active 2D colliders against each other in the XY plane (world
+// position, Z rotation and lossy scale of their objects) and sends onTriggerEnter2D / Stay2D / Exit2D to
+// the components of both colliders' objects and of their bodies' objects. Colliders under the same
+// Rigidbody2D never report each other. Disabling or destroying a collider sends no exit.
+#include <cstdint>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Registry;
+class Rigidbody2D;
+
+class Collider2D : public Component {
+  public:
+    Collider2D() = default;
+    Collider2D(const Collider2D& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger) {}
+    Vec2 offset{0.0f};
+    bool isTrigger = true;
+    // The nearest Rigidbody2D on this object or an ancestor.
+    Rigidbody2D* attachedRigidbody() const;
+
+    // Internal: given by the physics system when it first sees the collider.
+    uint32_t id_ = 0;
+};
+
+class BoxCollider2D : public Collider2D {
+  public:
+    Vec2 size{1.0f, 1.0f};
+};
+
+class CircleCollider2D : public Collider2D {
+  public:
+    float radius = 0.5f;
+};
+
+// Marks a group of 2D colliders as one body; it is not simulated.
+class Rigidbody2D : public Component {
+  public:
+    bool isKinematic = true;
+};
+
+}  // namespace engine

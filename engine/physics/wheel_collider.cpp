@@ -1,0 +1,36 @@
+#include "engine/physics/wheel_collider.hpp"
+
+#include "engine/core/scene_object.hpp"
+
+namespace engine {
+
+WheelCollider::WheelCollider(const WheelCollider& o)
+    : Component(o),
+      radius(o.radius),
+      suspensionDistance(o.suspensionDistance),
+      suspensionSpring(o.suspensionSpring),
+      suspensionDamper(o.suspensionDamper),
+      friction(o.friction),
+      rollInfluence(o.rollInfluence),
+      center(o.center),
+      motorTorque(o.motorTorque),
+      brakeTorque(o.brakeTorque),
+      steerAngle(o.steerAngle) {}
+
+bool WheelCollider::getGroundHit(WheelHit& out) const {
+    if (!grounded_) return false;
+    out = hit_;
+    return true;
+}
+
+void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
+    if (body_) {
+        position = worldPos_;
+        rotation = worldRot_;
+        return;
+    }
+    position = transform().position() + transform().rotation() * center;
+    rotation = transform().rotation();
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+// Rigid bodies: kinematic switching, velocity, explosion force, compounds that change.
+#include <gtest/gtest.h>
+
+#include "tests/engine/physics/physics_fixture.hpp"
+
+using namespace engine;
+using physics_test::PhysicsWorld;
+
+namespace {
+
+TEST(RigidBody, KinematicMidFlightHoldsThenFallsFromRest) {
+    PhysicsWorld w;
+    auto* ball = w.object("Ball", {0, 50, 0});
+    ball->addComponent<SphereCollider>();
+    auto* rb = w.body(ball);
+    w.steps(25);  // half a second of falling
+    EXPECT_LT(rb->velocity().y, -4.0f);
+    float heldAt = ball->transform().position().y;
+    rb->setKinematic(true);
+    w.steps(25);
+    EXPECT_FLOAT_EQ(ball->transform().position().y, heldAt);
+    EXPECT_EQ(rb->velocity(), Vec3(0));
+    // Kinematic: the transform leads, and moving it moves the body's collider too.
+    ball->transform().setPosition({0, 30, 0});
+    w.steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics().raycast({0, 40, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 30.5f, 0.01f);
+    rb->setKinematic(false);
+    w.steps(5);
+    // From rest: v = g t after five steps (give or take one step of integration order).
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.1f, 0.2f);
+    EXPECT_LT(ball->transform().position().y, 30.0f);
+}
+
+TEST(RigidBody, ZeroingTheVelocityStopsADriftingBody) {
+    PhysicsWorld w;
+    auto* o = w.object("Puck", {0, 5, 0});
+    o->addComponent<BoxCollider>();
+    auto* rb = w.body(o, 2, false);
+    rb->setVelocity({3, 0, 4});  // before it joins the simulation: kept and applied
+    w.steps(10);
+    EXPECT_NEAR(o->transform().position().x, 0.6f, 1e-3f);
+    EXPECT_NEAR(o->transform().position().z, 0.8f, 1e-3f);
+    rb->setVelocity(Vec3(0));
+    Vec3 at = o->transform().position();
+    w.steps(10);
+    EXPECT_EQ(o->transform().position(), at);
+    EXPECT_EQ(rb->velocity(), Vec3(0));
+}
+
+TEST(RigidBody, ExplosionPushesAwayFromItsCentreAndFadesWithDistance) {
+    PhysicsWorld w;
+    const Vec3 centre{0, 0, 0};
+    struct Case {
+        Vec3 at;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, true}, {{2, 0, 0}, true}, {{0, 0, -3}, true}, {{-4, 2, 0}, true}, {{12, 0, 0}, false}};
+    std::vector<RigidBody*> bodies;
+    for (const Case& c : cases) {
+        auto* o = w.object("Piece", c.at);
+        o->addComponent<SphereCollider>()->setRadius(0.1f);
+        bodies.push_back(w.body(o, 1, false));
+    }
+    w.steps(1);
+    for (auto* b : bodies) b->addExplosionForce(500, centre, 10, 0, ForceMode::Impulse);
+    w.steps(1);
+    float lastSpeed = 1e9f;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Vec3 v = bodies[i]->velocity();
+        if (!cases[i].pushed) {
+            EXPECT_EQ(v, Vec3(0)) << i;
+            continue;
+        }
+        Vec3 away = glm::normalize(cases[i].at - centre);
+        EXPECT_GT(glm::dot(glm::normalize(v), away), 0.999f) << i;
+        float dist = glm::length(cases[i].at - centre);
+        EXPECT_NEAR(glm::length(v), 500 * (1 - dist / 10), 0.5f) << i;
+        EXPECT_LT(glm::length(v), lastSpeed) << i;  // cases run outward
+        lastSpeed = glm::length(v);
+    }
+}
+
+TEST(RigidBody, ColliderMovedToAnotherBodyJoinsItsCompound) {
+    PhysicsWorld w;
+    w.ground();
+    auto* holder = w.object("Holder", {-5, 3, 0});
+    w.body(holder)->setKinematic(true);
+    auto* plate = w.box("Plate", {0, 0, 0}, {2, 0.5f, 2}, false, holder);
+    auto* cart = w.object("Cart", {5, 3, 0});
+    auto* cartBody = w.body(cart, 5);
+    w.steps(1);
+    EXPECT_EQ(plate->attachedRigidbody(), holder->getComponent<RigidBody>());
+    plate->transform().setParent(&cart->transform(), false);
+    plate->transform().setLocalPosition(Vec3(0));
+    w.steps(150);
+    EXPECT_EQ(plate->attachedRigidbody(), cartBody);
+    // The cart stands on the plate now instead of falling through the ground.
+    EXPECT_NEAR(cart->transform().position().y, 0.25f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics().raycast({-5, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object().name(), "Ground");
+    ASSERT_TRUE(w.physics().raycast({5, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object().name(), "Plate");
+}
+
+TEST(RigidBody, BodyWithoutCollidersFallsThroughAndSleepingWakes) {
+    PhysicsWorld w;
+    w.ground();
+    auto* ghost = w.object("Ghost", {0, 1, 0});
+    auto* g = w.body(ghost);
+    auto* crate = w.box("Crate", {3, 0.5f, 0}, {1, 1, 1});
+    auto* c = w.body(&crate->object());
+    w.steps(200);
+    EXPECT_LT(ghost->transform().position().y, -10.0f);
+    EXPECT_TRUE(c->isSleeping());
+    EXPECT_FALSE(g->isSleeping());
+    c->addForce({0, 500, 0}, ForceMode::Impulse);
+    EXPECT_FALSE(c->isSleeping());
+    w.steps(5);
+    EXPECT_GT(crate->transform().position().y, 1.0f);
+}
+
+}  // namespace
