@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/game_setup.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/frame_clock.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/gl_backend.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
 
 #ifndef GW_DEFAULT_ASSETS
 #define GW_DEFAULT_ASSETS "assets"
@@ -17,7 +24,7 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-void registerAll(engine::Registry& reg) { (void)reg; }
+void registerAll(engine::Registry& reg) { registerGame(reg); }
 
 std::string findAssets(const std::string& option) {
     if (!option.empty()) return option;
@@ -29,20 +36,46 @@ std::string findAssets(const std::string& option) {
 namespace {
 // Flags whose subsystem this build does not have yet.
 int refuseMissing(const Options& o) {
-    const char* flag = nullptr;
-    if (!o.screenshot.empty()) flag = "--screenshot";
-    else if (o.stats) flag = "--stats";
-    else if (o.window) flag = "--window";
-    if (!flag) return 0;
-    std::fprintf(stderr, "%s: this build has no renderer or window yet\n", flag);
+    if (!o.stats) return 0;
+    std::fprintf(stderr, "--stats: this build has no scene renderer statistics yet\n");
     return 2;
+}
+
+// The window, or null for a headless run (which then says so on its first line).
+std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<engine::GlBackend>& gl) {
+    if (opts.headless) return nullptr;
+    std::string why = "no display is available";
+    if (engine::Window::displayAvailable()) {
+        engine::WindowOptions wo;
+        wo.width = opts.windowWidth;
+        wo.height = opts.windowHeight;
+        std::string err;
+        auto w = engine::Window::open(wo, err);
+        if (w) {
+            auto backend = std::make_unique<engine::GlBackend>();
+            if (backend->init(err)) {
+                gl = std::move(backend);
+                return w;
+            }
+        }
+        why = err;
+    }
+    std::printf("Running headless: %s.\n", why.c_str());
+    return nullptr;
 }
 }  // namespace
 
 int run(const Options& opts) {
     if (int rc = refuseMissing(opts)) return rc;
-    if (!opts.headless) std::printf("Running headless: this build has no window yet.\n");
+    std::unique_ptr<engine::GlBackend> gl;
+    std::unique_ptr<engine::Window> window = openWindow(opts, gl);
     std::fflush(stdout);
+    if (!window && !opts.screenshot.empty()) {
+        // The null renderer keeps no pixels, so there is nothing honest to write.
+        std::fprintf(stderr,
+                     "--screenshot: a headless run draws no pixels; run with a display (xvfb-run -a)\n");
+        return 2;
+    }
 
     engine::Registry registry;
     registerAll(registry);
@@ -75,32 +108,58 @@ int run(const Options& opts) {
         s->attach(rt);
         script = rt.addSystem(std::move(s));
     }
-    rt.addSystem(std::make_unique<engine::Input>());
+    auto* input = rt.addSystem(std::make_unique<engine::Input>());
+    attachGame(rt, {engine::dataFolder(opts.dataDir), opts.config, window != nullptr});
+    std::unique_ptr<engine::RenderBackend> backend;
+    if (gl)
+        backend = std::move(gl);
+    else
+        backend = std::make_unique<engine::NullBackend>();
+    auto* render = rt.addSystem(std::make_unique<engine::RenderSystem>(std::move(backend)));
+    if (window)
+        render->setScreenSize(window->width(), window->height());
+    else
+        render->setScreenSize(opts.windowWidth, opts.windowHeight);
+    rt.addSystem(std::make_unique<engine::UiSystem>(*render));
+    const engine::EventTargets targets{&rt, input, render};
 
     if (!rt.loadBuildList()) return 1;
     bool loaded = opts.scene.empty() ? rt.loadScene(0) : rt.loadScene(opts.scene);
     if (!loaded) return 1;
 
-    const bool fixedClock = opts.headless || opts.fixedDt > 0;
+    // Headless runs tick a fixed clock; a window runs on real time paced by vsync.
+    const bool fixedClock = !window || opts.fixedDt > 0;
     const double fixedDt = opts.fixedDt > 0 ? opts.fixedDt : 1.0 / 60.0;
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    engine::FrameClock clock;
+    clock.tick();
     long frames = 0;
-    while (!rt.quitRequested()) {
-        double dt = fixedDt;
-        if (!fixedClock) {
-            // Paced to about 60 frames a second until the window's vsync takes over.
-            auto target = last + std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(target);
-            auto now = Clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-        }
+    bool shot = false;
+    while (true) {
+        if (window && !window->pumpEvents(targets)) rt.quit();
+        if (rt.quitRequested()) break;
+        double dt = fixedClock ? fixedDt : clock.tick();
+        if (!fixedClock && frames == 0) dt = fixedDt;
         rt.frame(dt);
         ++frames;
-        if (opts.frames && frames >= *opts.frames) break;
-        if (opts.seconds && rt.time().unscaledTime() + 1e-9 >= *opts.seconds) break;
-        if (script && script->finished() && !opts.frames && !opts.seconds) break;
+        bool stop = rt.quitRequested() || (opts.frames && frames >= *opts.frames) ||
+                    (opts.seconds && rt.time().unscaledTime() + 1e-9 >= *opts.seconds) ||
+                    (script && script->finished() && !opts.frames && !opts.seconds);
+        if (stop && window && !opts.screenshot.empty()) {
+            std::string err;
+            if (!render->screenshot(opts.screenshot, err)) {
+                std::fprintf(stderr, "--screenshot: %s\n", err.c_str());
+                return 1;
+            }
+            shot = true;
+        }
+        if (window) window->swap();
+        if (stop) break;
+        // A minimised window's swap does not wait for the display; keep the loop from spinning.
+        if (window && window->minimised()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    if (!opts.screenshot.empty() && !shot) {
+        std::fprintf(stderr, "--screenshot: the run ended before a frame was drawn\n");
+        return 1;
     }
     rt.notifyQuit();
     rt.shutdown();

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "engine/core/runtime.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace app {
 
@@ -58,9 +60,11 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!number(s["wait"], st.duration)) return err = at + "wait needs seconds", false;
         } else if (s.contains("key")) {
             st.kind = Kind::Key;
-            if (!s["key"].is_string() || (st.key = engine::keyFromName(s["key"].get<std::string>())) == KeyCode::None)
+            if (!s["key"].is_string() ||
+                (st.key = engine::keyFromName(s["key"].get<std::string>())) == KeyCode::None)
                 return err = at + "unknown key", false;
-            if (!s.contains("for") || !number(s["for"], st.duration)) return err = at + "key needs \"for\" seconds", false;
+            if (!s.contains("for") || !number(s["for"], st.duration))
+                return err = at + "key needs \"for\" seconds", false;
         } else if (s.contains("app")) {
             st.kind = Kind::App;
             st.text = s["app"].is_string() ? s["app"].get<std::string>() : "";
@@ -70,13 +74,42 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
         } else if (s.contains("expect")) {
             st.kind = Kind::Expect;
             st.expect = s["expect"];
-            if (!st.expect.is_object() || st.expect.empty()) return err = at + "expect needs an object", false;
+            if (!st.expect.is_object() || st.expect.empty())
+                return err = at + "expect needs an object", false;
             for (auto& [k, v] : st.expect.items()) {
-                if (k != "scene" && k != "log") return err = at + "expect cannot test '" + k + "' in this build", false;
-                if (!v.is_string()) return err = at + "expect " + k + " needs a string", false;
+                if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text")
+                    return err = at + "expect cannot test '" + k + "'", false;
+                if (k == "active" ? !v.is_boolean() : !v.is_string())
+                    return err = at + "expect " + k +
+                                 (k == "active" ? " needs true or false" : " needs a string"),
+                           false;
             }
-        } else if (s.contains("click") || s.contains("hold") || s.contains("touch")) {
-            return err = at + "this step needs the UI and pointer layer, which this build does not have", false;
+            if ((st.expect.contains("active") || st.expect.contains("text")) && !st.expect.contains("object"))
+                return err = at + "expect active or text needs \"object\": a UI path", false;
+        } else if (s.contains("click")) {
+            st.kind = Kind::Click;
+            if (!s["click"].is_string() || s["click"].get<std::string>().empty())
+                return err = at + "click needs a UI path", false;
+            st.text = s["click"].get<std::string>();
+        } else if (s.contains("hold")) {
+            st.kind = Kind::Hold;
+            if (!s["hold"].is_string() || s["hold"].get<std::string>().empty())
+                return err = at + "hold needs a UI path", false;
+            st.text = s["hold"].get<std::string>();
+            if (!s.contains("for") || !number(s["for"], st.duration))
+                return err = at + "hold needs \"for\" seconds", false;
+        } else if (s.contains("touch")) {
+            st.kind = Kind::Touch;
+            const auto& pts = s["touch"];
+            if (!pts.is_array() || pts.empty())
+                return err = at + "touch needs a list of [x, y] points", false;
+            for (const auto& p : pts) {
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                    return err = at + "touch needs a list of [x, y] points", false;
+                st.points.emplace_back(p[0].get<float>(), p[1].get<float>());
+            }
+            if (!s.contains("for") || !number(s["for"], st.duration))
+                return err = at + "touch needs \"for\" seconds", false;
         } else {
             return err = at + "unknown step", false;
         }
@@ -90,8 +123,64 @@ void ScriptRunner::attach(engine::Runtime& rt) {
     rt.log().addSink(logCapture_);
 }
 
+namespace {
+// A path of names from a root object, through inactive objects too.
+engine::SceneObject* findPath(engine::Runtime& rt, std::string_view path) {
+    std::vector<engine::SceneObject*> roots;
+    rt.rootObjects(roots);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (auto* r : roots) {
+        if (r->name() != first) continue;
+        if (rest.empty()) return r;
+        if (engine::Transform* t = r->transform().find(rest)) return &t->object();
+    }
+    return nullptr;
+}
+
+// Where finger 0 is along a polyline at fraction t of its length.
+engine::Vec2 alongPoints(const std::vector<engine::Vec2>& pts, double t) {
+    if (pts.size() == 1 || t <= 0) return pts.front();
+    float total = 0;
+    for (size_t i = 1; i < pts.size(); ++i) total += glm::length(pts[i] - pts[i - 1]);
+    float want = static_cast<float>(std::min(t, 1.0)) * total;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        float seg = glm::length(pts[i] - pts[i - 1]);
+        if (want <= seg && seg > 0) return engine::lerp(pts[i - 1], pts[i], want / seg);
+        want -= seg;
+    }
+    return pts.back();
+}
+}  // namespace
+
 bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& why) const {
+    if (s.expect.contains("object")) {
+        std::string path = s.expect["object"].get<std::string>();
+        engine::SceneObject* o = findPath(rt, path);
+        if (!o) {
+            why = "no object '" + path + "'";
+            return false;
+        }
+        if (s.expect.contains("active") && o->activeInHierarchy() != s.expect["active"].get<bool>()) {
+            why = "'" + path + "' is " + (o->activeInHierarchy() ? "active" : "inactive");
+            return false;
+        }
+        if (s.expect.contains("text")) {
+            auto* t = o->getComponent<engine::Text>();
+            std::string want = s.expect["text"].get<std::string>();
+            if (!t) {
+                why = "'" + path + "' has no Text";
+                return false;
+            }
+            if (t->text != want) {
+                why = "'" + path + "' shows '" + t->text + "', expected '" + want + "'";
+                return false;
+            }
+        }
+    }
     for (auto& [k, v] : s.expect.items()) {
+        if (k != "scene" && k != "log") continue;
         std::string want = v.get<std::string>();
         if (k == "scene" && rt.activeScene().name != want) {
             why = "scene is '" + rt.activeScene().name + "', expected '" + want + "'";
@@ -119,6 +208,16 @@ void ScriptRunner::input(engine::Runtime& rt) {
             dt = 0;  // one frame's time counts once
         }
         bool done = true;
+        if (s.kind == Kind::Click || s.kind == Kind::Hold || s.kind == Kind::Touch) {
+            if (!pointerStep(rt, in, s, done)) return;
+            ++stepFrames_;
+            if (!done) return;
+            // The release is seen later this frame: the next step starts on the next one.
+            ++next_;
+            stepStarted_ = false;
+            stepFrames_ = 0;
+            return;
+        }
         switch (s.kind) {
             case Kind::Wait:
                 done = elapsed_ + 1e-9 >= s.duration;
@@ -146,11 +245,40 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 }
                 break;
             }
+            default:
+                break;
         }
         if (!done) return;
         ++next_;
         stepStarted_ = false;
     }
+}
+
+bool ScriptRunner::pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done) {
+    done = false;
+    if (stepFrames_ == 0) {
+        if (s.kind == Kind::Touch) {
+            pointerAt_ = s.points.front();
+        } else {
+            engine::SceneObject* o = rt.find(s.text);
+            if (!o || !engine::ui::screenCenterOf(*o, pointerAt_)) {
+                failure_ = "script step " + std::to_string(next_ + 1) + " (" +
+                           (s.kind == Kind::Click ? "click" : "hold") + ") failed: no active UI object '" +
+                           s.text + "'";
+                rt.quit();
+                return false;
+            }
+        }
+        if (in) in->feedTouch(0, pointerAt_, true);
+        return true;
+    }
+    // A click lifts on the next frame; hold and touch after their time.
+    bool over = s.kind == Kind::Click || elapsed_ + 1e-9 >= s.duration;
+    if (s.kind == Kind::Touch)
+        pointerAt_ = alongPoints(s.points, s.duration > 0 ? elapsed_ / s.duration : 1.0);
+    if (in) in->feedTouch(0, pointerAt_, !over);
+    done = over;
+    return true;
 }
 
 }  // namespace app

@@ -3,8 +3,17 @@
 //   {"wait": 2.5}                      wait real (unscaled) seconds
 //   {"key": "W", "for": 3.0}           hold a key
 //   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"}
+//   {"click": "Canvas/Menu/Play"}      press and release (next frame) finger 0 on a UI object's centre
+//   {"hold": "Canvas/Pedal", "for": 1} press there, release after the seconds
+//   {"touch": [[x0, y0], [x1, y1], ...], "for": 0.5}
+//                                      finger 0 down at the first point (screen pixels, origin
+//                                      bottom-left), moving along the points, up at the last
 //   {"expect": {"scene": "MenuScene"}} the current scene's name
 //   {"expect": {"log": "text"}}        a log line containing the text has appeared
+//   {"expect": {"object": "Canvas/Popup", "active": false}}
+//                                      an object (found even when inactive) is or is not active
+//   {"expect": {"object": "Canvas/Coins", "text": "120"}}
+//                                      the object's Text shows exactly this string
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
 #include <string>
@@ -19,16 +28,17 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Kind { Wait, Key, App, Expect };
+    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch };
     Kind kind = Kind::Wait;
     double duration = 0;
     engine::KeyCode key = engine::KeyCode::None;
-    std::string text;
+    std::string text;  // app: the notification; click and hold: the UI path
+    std::vector<engine::Vec2> points;
     nlohmann::json expect;
 };
 
 class ScriptRunner : public engine::System {
-public:
+  public:
     // Reads and checks a script; false with `err` set when it is malformed.
     bool load(const std::string& path, std::string& err);
     bool parse(const nlohmann::json& j, std::string& err);
@@ -41,13 +51,17 @@ public:
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
-private:
+  private:
     bool check(engine::Runtime& rt, const ScriptStep& s, std::string& why) const;
+    // Finger 0 for click, hold and touch; false (with the failure set) when the UI object is missing.
+    bool pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done);
 
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     double elapsed_ = 0;
     bool stepStarted_ = false;
+    int stepFrames_ = 0;
+    engine::Vec2 pointerAt_{0};
     std::string failure_;
     std::shared_ptr<engine::CaptureSink> logCapture_;
 };

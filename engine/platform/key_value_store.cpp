@@ -230,6 +230,7 @@ bool KeyValueStore::flush() {
         return false;
     }
     ++writes_;
+    if (written_) written_();
     return true;
 }
 

@@ -7,6 +7,7 @@
 // comma, whatever the process locale). The file is read once, on first use, and rewritten whole (atomically)
 // on flush — only once some value has been set since start.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +50,8 @@ public:
     const std::vector<Entry>& entries();
     // How many times flush() actually wrote the file.
     int writes() const { return writes_; }
+    // Called after every write that reached the disk.
+    void setWrittenHook(std::function<void()> f) { written_ = std::move(f); }
 
     // The text form, exposed for tests and the fuzzer. parse() skips malformed entries, reporting each
     // through `report` (level 2 warning, 3 error) and returns how many it skipped.
@@ -69,6 +72,7 @@ private:
     bool loaded_ = false;
     bool dirty_ = false;
     int writes_ = 0;
+    std::function<void()> written_;
 };
 
 }  // namespace engine

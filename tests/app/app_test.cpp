@@ -20,8 +20,11 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result runGame(const std::string& args) {
-    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks " + args + " 2>&1";
+Result runGame(const std::string& args, const std::string& envPrefix = "") {
+    // Never the player's own data folder.
+    TempDir data;
+    std::string extra = args.find("--data-dir") == std::string::npos ? " --data-dir " + data.path() : "";
+    std::string cmd = envPrefix + std::string(GW_BIN_DIR) + "/groundworks " + args + extra + " 2>&1";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -68,20 +71,23 @@ TEST(App, BrokenTemplateStopsTheProgramWithFilePointerAndField) {
 
 TEST(App, ScriptExpectationsPassAndFailByStep) {
     TempDir tmp;
+    tmp.write("assets/scenes/build.json", R"({"scenes": ["Intro"]})");
+    tmp.write("assets/scenes/Intro.json", R"([{"name": "Still"}])");
+    const std::string base = "--headless --assets " + tmp.path() + "/assets --script ";
     std::string ok = tmp.write("ok.json", R"({"steps": [{"wait": 0.1}, {"key": "W", "for": 0.2},
         {"expect": {"scene": "Intro"}}, {"app": "pause"}, {"app": "resume"}]})");
-    Result good = runGame("--headless --script " + ok);
+    Result good = runGame(base + ok);
     EXPECT_EQ(good.status, 0) << good.output;
 
     std::string bad = tmp.write("bad.json", R"({"steps": [{"wait": 0.1}, {"expect": {"scene": "MenuScene"}}]})");
-    Result failed = runGame("--headless --script " + bad);
+    Result failed = runGame(base + bad);
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.output.find("script step 2 (expect) failed: scene is 'Intro', expected 'MenuScene'"),
               std::string::npos)
         << failed.output;
 
     std::string logs = tmp.write("log.json", R"({"steps": [{"expect": {"log": "no such line"}}]})");
-    Result noLine = runGame("--headless --script " + logs);
+    Result noLine = runGame(base + logs);
     EXPECT_EQ(noLine.status, 1);
     EXPECT_NE(noLine.output.find("no log line containing 'no such line'"), std::string::npos) << noLine.output;
 }
@@ -104,8 +110,8 @@ TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {
     }
 }
 
-TEST(App, WithoutHeadlessItSaysItRunsHeadlessOnItsFirstLine) {
-    Result r = runGame("--frames 2 --fixed-dt 0.01");
+TEST(App, WithoutADisplayItSaysItRunsHeadlessOnItsFirstLine) {
+    Result r = runGame("--frames 2 --fixed-dt 0.01", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.rfind("Running headless", 0), 0u) << r.output;
 }

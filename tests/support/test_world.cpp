@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include "app/boot.hpp"
+#include "app/game_setup.hpp"
+#include "engine/render/render_backend.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace testing_support {
 
@@ -43,6 +47,7 @@ std::string TempDir::write(const std::string& rel, const std::string& text) cons
 std::string realAssets() { return std::string(GW_SOURCE_DIR) + "/assets"; }
 
 TestWorld::TestWorld(std::string assetsDir, std::function<void(engine::Registry&)> types) {
+    app::resetGameStatics();
     app::registerAll(registry_);
     if (types) types(registry_);
     rt_ = std::make_unique<engine::Runtime>(registry_, std::move(assetsDir));
@@ -55,6 +60,28 @@ TestWorld::TestWorld(std::string assetsDir, std::function<void(engine::Registry&
 TestWorld::~TestWorld() {
     rt_->shutdown();
     rt_.reset();
+    app::resetGameStatics();
+}
+
+void TestWorld::attachGame() { attachGame(data_.path()); }
+
+void TestWorld::attachGame(const std::string& dataFolder) {
+    auto* render = rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
+    render->setScreenSize(1280, 720);
+    rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
+    app::attachGame(*rt_, {dataFolder, "", false});
+}
+
+bool TestWorld::click(const std::string& path) {
+    engine::SceneObject* o = rt_->find(path);
+    engine::Vec2 at;
+    if (!o || !engine::ui::screenCenterOf(*o, at)) return false;
+    input_->feedMousePosition(at);
+    input_->feedMouseButton(0, true);
+    step();
+    input_->feedMouseButton(0, false);
+    step();
+    return true;
 }
 
 void TestWorld::run(double seconds, double dt) {

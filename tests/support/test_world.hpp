@@ -50,6 +50,15 @@ public:
     void run(double seconds, double dt = 1.0 / 60.0);
     void key(engine::KeyCode k, bool down) { input_->feedKey(k, down); }
 
+    // Makes this the game's world, as the program builds it headless: a null renderer, the UI, physics,
+    // audio, the stores in the temp data folder, services, and the game's statics bound to them.
+    void attachGame();
+    // The same over another data folder (a second launch over the first one's files).
+    void attachGame(const std::string& dataFolder);
+    // Presses and releases finger 0 on the centre of a UI object found by path; false when it is missing
+    // or not on screen. Takes two frames.
+    bool click(const std::string& path);
+
 private:
     engine::Registry registry_;
     TempDir data_;
@@ -57,5 +66,7 @@ private:
     std::shared_ptr<engine::CaptureSink> logs_;
     engine::Input* input_ = nullptr;
 };
+
+// Every test world starts from a fresh application's statics.
 
 }  // namespace testing_support

@@ -1,0 +1,81 @@
+#include "app/game_setup.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "audio_env/registration.hpp"
+#include "audio_env/sounds_manager.hpp"
+#include "engine/anim/register.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/physics/physics_registration.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/platform/app_services.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/stores.hpp"
+#include "engine/services/analytics.hpp"
+#include "engine/services/registration.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "flow/constants.hpp"
+#include "flow/data_base.hpp"
+#include "flow/game_context.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/registration.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "ui/registration.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace app {
+
+void registerGame(engine::Registry& reg) {
+    engine::ui::registerComponents(reg);
+    engine::audio::registerComponents(reg);
+    engine::anim::registerComponents(reg);
+    engine::physics::registerComponents(reg);
+    engine::services::registerComponents(reg);
+    registerFlowComponents(reg);
+    registerGameUiComponents(reg);
+    registerAudioEnvComponents(reg);
+}
+
+void attachGame(engine::Runtime& rt, const GameSetup& s) {
+    engine::ensureFolder(s.dataFolder);
+    rt.addSystem(std::make_unique<engine::PhysicsSystem>());
+    engine::AudioOptions ao;
+    ao.backend = s.windowed ? engine::AudioOptions::Backend::Sdl : engine::AudioOptions::Backend::Null;
+    rt.addSystem(std::make_unique<engine::AudioSystem>(rt, ao));
+    auto* stores = rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log()));
+    rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
+    rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
+
+    GameContext::setRuntime(&rt);
+    UserPrefs::bindStore(&stores->profile);
+    stores->profile.setWrittenHook([&rt] {
+        if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", engine::Stores::kProfileFile}});
+    });
+    DataBase::shared().bind(s.dataFolder, &rt.log(), [&rt](const std::string& file) {
+        if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", file}});
+    });
+
+    std::string config = s.configFile.empty() ? engine::joinPath(rt.assetsDir(), "config.json") : s.configFile;
+    nlohmann::json j = nlohmann::json::object();
+    if (auto text = engine::readFile(config)) {
+        j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded()) rt.log().warning("The configuration file \"" + config + "\" is not valid JSON");
+    }
+    Constants::loadConfig(j);
+}
+
+void resetGameStatics() {
+    UserPrefs::resetStatics();
+    Variables::resetStatics();
+    Constants::resetStatics();
+    DataBase::shared().resetForTests();
+    GameManager::resetStatics();
+    UIManager::resetStatics();
+    SoundsManager::resetStatics();
+    GameContext::setRuntime(nullptr);
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// What turns a bare runtime into the game's: every folder's types, the game's systems and services, and
+// the game's statics bound to them.
+#include <string>
+
+#include "app/options.hpp"
+#include "engine/core/registry.hpp"
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+// Every folder's registerComponents, engine first.
+void registerGame(engine::Registry& reg);
+
+struct GameSetup {
+    std::string dataFolder;   // created when missing
+    std::string configFile;   // empty: assets/config.json when present
+    bool windowed = false;    // real audio device and a desktop opener for addresses
+};
+
+// Adds physics, audio, the stores, application services and analytics to `rt`, and binds the profile,
+// the settings record and the game's runtime pointer. Call after the input system is added and before
+// the first scene loads.
+void attachGame(engine::Runtime& rt, const GameSetup& setup);
+// The statics the game declares, back to a fresh application's (tests call it between cases).
+void resetGameStatics();
+
+}  // namespace app

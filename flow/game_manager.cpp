@@ -1,0 +1,107 @@
+#include "flow/game_manager.hpp"
+
+#include "audio_env/sounds_manager.hpp"
+#include "engine/services/analytics.hpp"
+#include "flow/user_prefs.hpp"
+#include "ui/game_quality_settings.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+constexpr int kMenuScene = 2;
+constexpr int kGarageScene = 3;
+constexpr int kGameplayScene = 4;
+}  // namespace
+
+const char* GameManager::modeName(GameMode m) {
+    switch (m) {
+        case GameMode::None: return "None";
+        case GameMode::ChallangeMode: return "ChallangeMode";
+        case GameMode::OpenWorld: return "OpenWorld";
+    }
+    return "None";
+}
+
+void GameManager::awake() {
+    std::vector<engine::SceneObject*> tagged;
+    runtime().findAllWithTag("GameManager", tagged);
+    if (tagged.size() > 1) {
+        // A scene holding a controller was loaded again: the first one stays in charge.
+        duplicate_ = true;
+        runtime().destroy(&object());
+        return;
+    }
+    Instance = this;
+    runtime().dontDestroyOnLoad(&object());
+    if (Data) {
+        Data->LoadDataFromFile();
+        GameQuality(Data->_data.quality);
+    }
+}
+
+void GameManager::start() {
+    if (duplicate_) return;
+    UserPrefs::Load();
+    if (!UserPrefs::firstTimeGameLaunch) UserPrefs::Save();
+    SoundsManager* sounds = SoundsManager::Instance();
+    if (sounds && !UserPrefs::isSound) sounds->MuteSound();
+    if (sounds && !UserPrefs::isMusic) sounds->MuteMusic();
+}
+
+void GameManager::onApplicationFocus(bool focus) {
+    runtime().log().info(std::string("OnApplicationFocus ") + (focus ? "True" : "False"));
+}
+
+void GameManager::onApplicationPause(bool pause) {
+    runtime().log().info(std::string("OnApplicationPause ") + (pause ? "True" : "False"));
+    if (Data) Data->SaveDataToJson();
+}
+
+void GameManager::onApplicationQuit() {
+    if (Data) Data->SaveDataToJson();
+}
+
+engine::Routine GameManager::loadScene(int buildIndex) {
+    operation = runtime().loadSceneAsync(buildIndex);
+    co_await engine::seconds(0.5);
+}
+
+void GameManager::beginLoad(int buildIndex, bool muteFirst) {
+    if (muteFirst && UserPrefs::isSound)
+        if (SoundsManager* s = SoundsManager::Instance()) s->MuteSound();
+    if (UIManager::instance) UIManager::instance->SwitchMenu("Loading");
+    startRoutine(loadScene(buildIndex));
+}
+
+void GameManager::LoadLoadingScreen() { beginLoad(kGameplayScene, true); }
+void GameManager::SelectGameplayScene() { LoadLoadingScreen(); }
+void GameManager::SelectGameplayScene(int) { LoadLoadingScreen(); }
+void GameManager::SelectHomeScene() { beginLoad(kMenuScene, true); }
+void GameManager::LoadVehicalSelectionMenu() { beginLoad(kGarageScene, false); }
+
+void GameManager::GameQuality(Quality value) {
+    std::vector<GameQualitySettings*> all;
+    runtime().findObjectsOfType(all);
+    for (GameQualitySettings* g : all) {
+        switch (value) {
+            case Quality::High: g->HigqualitySetting(); break;
+            case Quality::Med: g->MedqualitySetting(); break;
+            case Quality::Low: g->LowqualitySetting(); break;
+            default: break;
+        }
+    }
+}
+
+void SceneShift::Skip() { runtime().loadSceneAsync(1); }
+
+void SceneSwitch_Zentrik::start() {
+    if (auto* a = runtime().system<engine::Analytics>()) a->initialize(runtime());
+    // Vehicles drive with on-screen controls; the physics layer holds that global setting.
+    invoke("Switch", TimeDelay);
+}
+
+void SceneSwitch_Zentrik::Switch() { runtime().loadScene(SceneName); }
+
+void MainMenuScene::start() {
+    runtime().time().setTimeScale(1);
+    if (UIManager::instance) UIManager::instance->SwitchMenu(MenuName);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The application controller: created in the start-up scene, it survives every scene change, owns the
+// settings record, loads the profile on its first frame, applies the graphics quality, remembers the game
+// mode and moves between the menu, vehicle-selection and gameplay scenes behind the loading screen.
+#include <memory>
+
+#include "engine/core/runtime.hpp"
+#include "flow/data_base.hpp"
+
+class GameManager : public engine::Component {
+public:
+    enum class GameMode : int { None = 0, ChallangeMode = 1, OpenWorld = 2 };
+
+    static inline engine::Ref<GameManager> Instance;
+    DataBase* Data = nullptr;
+    GameMode _currentGameMode = GameMode::None;
+    std::shared_ptr<engine::AsyncLoad> operation;
+
+    void awake() override;
+    void start() override;
+    void onApplicationFocus(bool focus) override;
+    void onApplicationPause(bool pause) override;
+    void onApplicationQuit() override;
+
+    void LoadLoadingScreen();
+    void SelectGameplayScene();
+    void SelectGameplayScene(int index);
+    void SelectHomeScene();
+    void LoadVehicalSelectionMenu();
+    void SetGameMode(GameMode mode) { _currentGameMode = mode; }
+    void GameQuality(Quality value);
+
+    static const char* modeName(GameMode m);
+    static void resetStatics() { Instance.reset(); }
+
+private:
+    void beginLoad(int buildIndex, bool muteFirst);
+    engine::Routine loadScene(int buildIndex);
+    bool duplicate_ = false;
+};
+
+// The intro scene's controller: on its first frame it starts loading the start-up scene.
+class SceneShift : public engine::Component {
+public:
+    void start() override { Skip(); }
+    void Skip();
+};
+
+// The start-up scene's switcher: starts analytics, puts vehicles on on-screen controls and, after its
+// delay, loads the main menu scene by name.
+class SceneSwitch_Zentrik : public engine::Component {
+public:
+    int TimeDelay = 1;
+    std::string SceneName = "MenuScene";
+    void start() override;
+    void Switch();
+};
+
+// In a scene whose menus live on the persistent menu manager: opens its start menu on arrival.
+class MainMenuScene : public engine::Component {
+public:
+    std::string MenuName = "MainMenu";
+    void start() override;
+};

@@ -1,0 +1,142 @@
+// Start-up and scene flow through the real scenes: the intro, the start-up scene, the menu scene.
+#include <gtest/gtest.h>
+
+#include "audio_env/sounds_manager.hpp"
+#include "engine/audio/audio_mixer.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/stores.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/loading.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+struct Flow : ::testing::Test {
+    std::unique_ptr<testing_support::TestWorld> w;
+    testing_support::TempDir data;  // outlives the worlds, like the player's folder between launches
+
+    // A launch of the game over `data`, up to the main menu.
+    void launch() {
+        w.reset();
+        w = std::make_unique<testing_support::TestWorld>();
+        w->attachGame(data.path());
+        ASSERT_TRUE(w->rt().loadBuildList());
+        ASSERT_TRUE(w->rt().loadScene(0));
+        for (int i = 0; i < 600 && w->rt().activeScene().name != "MenuScene"; ++i) w->step();
+        ASSERT_EQ(w->rt().activeScene().name, "MenuScene");
+        w->step();
+    }
+    float level(const char* p) {
+        float db = 99;
+        w->rt().system<engine::AudioSystem>()->mixer().getFloat(p, db);
+        return db;
+    }
+    engine::Trace& trace() { return w->rt().trace(); }
+};
+
+TEST_F(Flow, BootGoesThroughTheStartupScenesToTheMainMenu) {
+    launch();
+    auto loaded = trace().named("scene_loaded");
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[0]["index"], 0);
+    EXPECT_EQ(loaded[1]["name"], "Plugins");
+    EXPECT_EQ(loaded[2]["name"], "MenuScene");
+    auto shown = trace().named("menu_shown");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back()["name"], "MainMenu");
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_TRUE(GameManager::Instance->object().persistent());
+    EXPECT_FLOAT_EQ(w->rt().time().timeScale(), 1.0f);
+}
+
+TEST_F(Flow, FirstLaunchSavesTheProfileOnceAndWritesTheSettingsFile) {
+    launch();
+    auto& profile = w->rt().system<engine::Stores>()->profile;
+    EXPECT_EQ(profile.writes(), 1);
+    EXPECT_TRUE(profile.getBool("firstTimeGameLaunch"));
+    EXPECT_FALSE(UserPrefs::firstTimeGameLaunch);
+    EXPECT_TRUE(engine::fileExists(data.path() + "/DataBase"));
+    EXPECT_TRUE(w->logs().contains("not found!"));
+}
+
+TEST_F(Flow, ALaterLaunchDoesNotSaveAtStartAndSoundOffMutes) {
+    launch();
+    UserPrefs::isSound = false;
+    UserPrefs::isMusic = false;
+    UserPrefs::Save();
+    launch();  // the same data folder
+    EXPECT_EQ(w->rt().system<engine::Stores>()->profile.writes(), 0);
+    EXPECT_TRUE(UserPrefs::firstTimeGameLaunch);
+    EXPECT_FALSE(UserPrefs::isSound);
+    EXPECT_FLOAT_EQ(level("MusicVol"), -60.0f);  // muted before the menu opened, and it stays so
+    EXPECT_FLOAT_EQ(level("CarVol"), -60.0f);
+    EXPECT_FALSE(w->logs().contains("not found!"));
+}
+
+TEST_F(Flow, LoadsGoBehindTheLoadingScreenWithTruncatedPercentages) {
+    launch();
+    GameManager& gm = *GameManager::Instance;
+    UserPrefs::isSound = true;
+    float before = level("MusicVol");
+    gm.LoadVehicalSelectionMenu();  // leaves the sound alone
+    EXPECT_FLOAT_EQ(level("MusicVol"), before);
+    EXPECT_EQ(UIManager::instance->currentMenu().name, "Loading");
+    auto* loading = w->rt().findObjectOfType<Loading>();
+    ASSERT_NE(loading, nullptr);
+    w->step();
+    EXPECT_EQ(loading->Percentage->text, "0 %");
+    std::vector<std::string> labels;
+    for (int i = 0; i < 120 && w->rt().activeScene().name != "Garage"; ++i) {
+        w->step();
+        labels.push_back(loading->Percentage->text);
+    }
+    EXPECT_EQ(w->rt().activeScene().name, "Garage");
+    for (auto& l : labels) EXPECT_EQ(l.find('.'), std::string::npos) << l;
+    int pictures = 0;
+    for (auto& p : loading->loadingImages) pictures += p->activeSelf();
+    EXPECT_EQ(pictures, 1);
+
+    gm.SelectHomeScene();  // sound on: muted before loading
+    EXPECT_FLOAT_EQ(level("MusicVol"), -60.0f);
+    for (int i = 0; i < 120 && w->rt().activeScene().name != "MenuScene"; ++i) w->step();
+    EXPECT_EQ(w->rt().activeScene().name, "MenuScene");
+
+    gm.SelectGameplayScene(7);  // the index is ignored: always the gameplay scene
+    EXPECT_EQ(gm.operation->scene().buildIndex, 4);
+}
+
+TEST_F(Flow, PauseAndResumeSaveTheSettingsAndFocusIsLogged) {
+    launch();
+    trace().clearCapture();
+    w->rt().notifyPause(true);
+    w->rt().notifyPause(false);
+    w->rt().notifyFocus(false);
+    auto saved = trace().named("file_saved");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0]["file"], "DataBase");
+    EXPECT_TRUE(w->logs().has(engine::LogLevel::Info, "OnApplicationPause True"));
+    EXPECT_TRUE(w->logs().has(engine::LogLevel::Info, "OnApplicationPause False"));
+    EXPECT_TRUE(w->logs().has(engine::LogLevel::Info, "OnApplicationFocus False"));
+}
+
+TEST_F(Flow, AStartupSceneLoadedAgainLeavesTheFirstControllerInCharge) {
+    launch();
+    engine::Ref<GameManager> first = GameManager::Instance;
+    auto& profile = w->rt().system<engine::Stores>()->profile;
+    int writes = profile.writes();
+    ASSERT_TRUE(w->rt().loadScene(1));
+    w->step();
+    w->step();
+    EXPECT_TRUE(first);
+    EXPECT_EQ(GameManager::Instance.get(), first.get());
+    std::vector<engine::SceneObject*> tagged;
+    w->rt().findAllWithTag("GameManager", tagged);
+    EXPECT_EQ(tagged.size(), 1u);
+    EXPECT_EQ(profile.writes(), writes);  // nothing loaded or saved twice
+}
+
+}  // namespace

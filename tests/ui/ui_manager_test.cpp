@@ -1,0 +1,147 @@
+// Menu switching on the real start-up scene's canvas.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_mixer.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/platform/app_services.hpp"
+#include "flow/constants.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+struct Menus : ::testing::Test {
+    testing_support::TestWorld w;
+    UIManager* ui = nullptr;
+    void SetUp() override {
+        w.attachGame();
+        ASSERT_TRUE(w.rt().loadBuildList());
+        ASSERT_TRUE(w.rt().loadScene(1));  // Plugins: the persistent manager and its canvas
+        w.step();
+        ASSERT_TRUE(UIManager::instance);
+        ui = UIManager::instance.get();
+    }
+    engine::SceneObject* panel(const std::string& name) { return w.rt().find("GameManager")->findChild(name); }
+    bool shown(const std::string& name) { return panel(name) && panel(name)->activeSelf(); }
+    std::vector<std::string> visibleMenus() {
+        std::vector<std::string> v;
+        for (auto& m : ui->allMenus)
+            if (m.menu && m.menu->activeSelf()) v.push_back(m.name);
+        return v;
+    }
+};
+
+TEST_F(Menus, BackTargetsFollowTheMenuShown) {
+    ui->BackButton();  // right after start the back target is the main menu
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"MainMenu"});
+    struct Case {
+        const char* show;
+        const char* back;
+    } cases[] = {{"SelectionMenu", "LevelSelection"}, {"ModeSelection", "SelectionMenu"},
+                 {"LevelSelection", "MainMenu"},     {"Setting", "MainMenu"}};
+    UserPrefs::isTutorialFinished = true;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.show);
+        ui->SwitchMenu(c.show);
+        EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.show});
+        ui->BackButton();
+        EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.back});
+    }
+    ui->SwitchMenu("SelectionMenu");
+    ui->SwitchMenu("LevelComplete");  // leaves the back target alone
+    EXPECT_EQ(ui->PreviousMenu, "LevelSelection");
+}
+
+TEST_F(Menus, StoreAndBackButtonRules) {
+    struct Case {
+        const char* show;
+        int store;  // 1 shown, 0 hidden, -1 unchanged
+        bool back;
+    } cases[] = {{"MainMenu", 1, false}, {"Setting", 0, true},       {"LevelSelection", 1, true},
+                 {"HUD", -1, false},     {"SelectionMenu", 0, true}, {"Instruction", -1, false},
+                 {"LevelFail", -1, true}, {"NoSuchMenu", -1, true},  {"", -1, true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.show);
+        bool before = shown("StoreButton");
+        ui->SwitchMenu(c.show);
+        EXPECT_EQ(shown("StoreButton"), c.store < 0 ? before : c.store == 1);
+        EXPECT_EQ(shown("BackButton"), c.back);
+    }
+    ui->SwitchMenu("Setting");
+    ui->SwitchMenu("");
+    EXPECT_TRUE(visibleMenus().empty());
+    ui->SwitchMenu("NoSuchMenu");
+    EXPECT_TRUE(visibleMenus().empty());
+    EXPECT_EQ(ui->PreviousMenu, "MainMenu");
+}
+
+TEST_F(Menus, SubMenusStayOpenAcrossSwitchesAndSpecialMenusOnlyTurnOn) {
+    ui->SubMenu("NotEnoughCoins");
+    ui->SwitchMenu("LevelSelection");
+    EXPECT_TRUE(shown("NotEnoughCoins"));
+    EXPECT_EQ(ui->currentsubMenu.name, "NotEnoughCoins");
+    ui->SubMenu("NoVideo");
+    EXPECT_FALSE(shown("NotEnoughCoins"));
+    EXPECT_TRUE(shown("NoVideo"));
+    ui->SubMenu("nothing");  // hides them all, remembers the last one opened
+    EXPECT_FALSE(shown("NoVideo"));
+    EXPECT_EQ(ui->currentsubMenu.name, "NoVideo");
+    ui->SpecialMenus("Shop");
+    ui->SwitchMenu("MainMenu");
+    EXPECT_TRUE(shown("Shop"));
+    EXPECT_EQ(w.rt().trace().named("submenu_shown").size(), 2u);
+}
+
+TEST_F(Menus, SmokeMenusShowAfterADelayWithTheTopBar) {
+    ui->setTopBar(true);
+    ui->SwitchMenu("Pause");
+    EXPECT_FALSE(shown("Pause"));
+    EXPECT_FALSE(shown("TopBar"));
+    EXPECT_TRUE(ui->smokeHandled());
+    w.run(0.15);
+    EXPECT_TRUE(shown("Pause"));
+    EXPECT_TRUE(shown("TopBar"));
+}
+
+TEST_F(Menus, ModeSelectionStartsTheFirstLevelWhileTheTutorialIsUnfinished) {
+    UserPrefs::isTutorialFinished = false;
+    Variables::selectedLevel = 3;
+    ui->SwitchMenu("ModeSelection");
+    EXPECT_EQ(Variables::selectedLevel, 0);
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(GameManager::Instance->_currentGameMode, GameManager::GameMode::ChallangeMode);
+    EXPECT_TRUE(shown("Loading"));
+    ASSERT_TRUE(GameManager::Instance->operation);
+    EXPECT_EQ(GameManager::Instance->operation->scene().buildIndex, 4);
+}
+
+TEST_F(Menus, LeaveTheGameButtonsOpenConfiguredAddressesAndQuit) {
+    ui->OpenPrivacyPolicy();
+    ui->OpenRateUs();
+    ui->MoreGames();
+    auto* s = w.rt().system<engine::AppServices>();
+    ASSERT_EQ(s->openedURLs().size(), 3u);
+    EXPECT_EQ(s->openedURLs()[0], Constants::privacyPolicyURL);
+    EXPECT_EQ(s->openedURLs()[1].rfind("https://", 0), 0u);
+    EXPECT_FALSE(w.rt().quitRequested());
+    ui->ExitApplication();
+    EXPECT_TRUE(w.rt().quitRequested());
+}
+
+TEST_F(Menus, ASecondManagerDestroysItselfAndTheFirstKeepsServing) {
+    engine::Ref<UIManager> first = ui;
+    ASSERT_TRUE(w.rt().loadScene(1));  // the start-up scene again
+    w.step();
+    std::vector<engine::SceneObject*> tagged;
+    w.rt().findAllWithTag("GameManager", tagged);
+    EXPECT_EQ(tagged.size(), 1u);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(UIManager::instance.get(), first.get());
+    ui->SwitchMenu("Setting");
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"Setting"});
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "ui/game_quality_settings.hpp"
+
+#include "flow/data_base.hpp"
+
+void GameQualitySettings::awake() {
+    PPL = getComponent<engine::PostProcessLayer>();
+    PPV = getComponent<engine::PostProcessVolume>();
+}
+
+void GameQualitySettings::onEnable() {
+    switch (DataBase::shared()._data.quality) {
+        case Quality::Low: LowqualitySetting(); break;
+        case Quality::Med: MedqualitySetting(); break;
+        case Quality::High: HigqualitySetting(); break;
+        default: break;
+    }
+}
+
+void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farClip) {
+    if (PPL) {
+        PPL->setEnabled(postProcessing);
+        if (PPV) PPV->ambientOcclusion = occlusion;
+    }
+    farClip_ = farClip;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// On a camera the quality setting governs: post-processing, ambient occlusion and draw distance.
+#include "engine/core/runtime.hpp"
+#include "engine/services/post_processing.hpp"
+
+class GameQualitySettings : public engine::Component {
+public:
+    void awake() override;
+    void onEnable() override;
+    void LowqualitySetting() { apply(false, false, 260); }
+    void MedqualitySetting() { apply(true, false, 500); }
+    void HigqualitySetting() { apply(true, true, 1200); }
+    // The far clip plane last applied (the camera takes it once the scene renderer has cameras).
+    float farClip() const { return farClip_; }
+
+private:
+    void apply(bool postProcessing, bool occlusion, float farClip);
+    engine::Ref<engine::PostProcessLayer> PPL;
+    engine::Ref<engine::PostProcessVolume> PPV;
+    float farClip_ = 0;
+};

@@ -1,0 +1,162 @@
+#include "ui/ui_manager.hpp"
+
+#include "audio_env/sounds_manager.hpp"
+#include "engine/platform/app_services.hpp"
+#include "engine/services/analytics.hpp"
+#include "engine/ui/canvas.hpp"
+#include "flow/constants.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+
+void UIManager::awake() {
+    std::vector<engine::SceneObject*> tagged;
+    runtime().findAllWithTag("GameManager", tagged);
+    if (tagged.size() > 1) {
+        runtime().destroy(&object());
+        return;
+    }
+    runtime().dontDestroyOnLoad(&object());
+    instance = this;
+    currentMenu_ = AllMenus{};
+    PreviousMenu = "MainMenu";
+    ShowBackButton(false);
+    setTopBar(false);
+}
+
+void UIManager::HideAll() {
+    for (auto& m : allMenus)
+        if (m.menu) m.menu->setActive(false);
+}
+
+void UIManager::HideAllSubMenus() {
+    for (auto& m : subMenus)
+        if (m.menu) m.menu->setActive(false);
+}
+
+void UIManager::previousMenuList(const std::string& menu) {
+    if (menu == "Setting" || menu == "LevelSelection")
+        PreviousMenu = "MainMenu";
+    else if (menu == "SelectionMenu")
+        PreviousMenu = "LevelSelection";
+    else if (menu == "ModeSelection")
+        PreviousMenu = "SelectionMenu";
+}
+
+void UIManager::ShowStoreButto(const std::string& menu) {
+    if (!StoreButton) return;
+    if (menu == "MainMenu" || menu == "LevelSelection")
+        StoreButton->setActive(true);
+    else if (menu == "Setting" || menu == "ModeSelection" || menu == "SelectionMenu")
+        StoreButton->setActive(false);
+}
+
+engine::Routine UIManager::EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel) {
+    co_await engine::seconds(0.1);
+    if (panel) panel->setActive(true);
+    if (TopBar) TopBar->setActive(true);
+}
+
+void UIManager::SwitchMenu(const std::string& menuToShow) {
+    notfound = false;
+    currentMenu_.name = menuToShow;
+    HideAll();
+    const AllMenus* entry = nullptr;
+    for (auto& m : allMenus)
+        if (m.name == menuToShow) {
+            entry = &m;
+            break;
+        }
+    if (entry && entry->menu) {
+        ShowStoreButto(menuToShow);
+        if (selectionMenuCars) selectionMenuCars->setActive(false);
+        engine::Ref<engine::SceneObject> panel = entry->menu;
+        const std::string name = entry->name;
+        for (const std::string& smoke : smokeEffectMenuName) {
+            if (smoke != name) continue;
+            if (auto* a = runtime().system<engine::Analytics>()) a->designEvent(menuToShow);
+            // "Pause" also pauses the level's controls; the level context arrives with the level run.
+            setTopBar(false);
+            startRoutine(EnableDustafterSmoke(panel));
+            previousMenuList(menuToShow);
+            notfound = true;
+        }
+        if (!notfound) {
+            panel->setActive(true);
+            previousMenuList(menuToShow);
+        }
+        if (runtime().trace().enabled()) runtime().trace().event("menu_shown", {{"name", menuToShow}});
+    }
+    if (menuToShow == "ModeSelection") {
+        setTopBar(false);
+        if (!UserPrefs::isTutorialFinished) LoadFirstLevelOnTutorialDirect();
+    }
+    ShowBackButton(!(menuToShow == "HUD" || menuToShow == "Instruction" || menuToShow == "MainMenu"));
+}
+
+void UIManager::ReloadCurrentMenu() { SwitchMenu(currentMenu_.name); }
+
+void UIManager::BackButton() { SwitchMenu(PreviousMenu); }
+
+void UIManager::SubMenu(const std::string& menuToShow) {
+    HideAllSubMenus();
+    for (auto& m : subMenus) {
+        if (m.name != menuToShow) continue;
+        if (auto* a = runtime().system<engine::Analytics>()) a->designEvent(menuToShow);
+        if (m.menu) m.menu->setActive(true);
+        currentsubMenu = m;
+        if (runtime().trace().enabled()) runtime().trace().event("submenu_shown", {{"name", menuToShow}});
+        return;
+    }
+}
+
+void UIManager::SpecialMenus(const std::string& menuToShow) {
+    for (auto& m : specialMenus)
+        if (m.name == menuToShow) {
+            if (m.menu) m.menu->setActive(true);
+            return;
+        }
+}
+
+void UIManager::ShowBackButton(bool show) {
+    if (Back_Button) Back_Button->setActive(show);
+}
+
+void UIManager::setTopBar(bool show) {
+    if (TopBar) TopBar->setActive(show);
+}
+
+void UIManager::ActiveUI() {
+    if (auto* c = getComponent<engine::Canvas>()) c->setEnabled(true);
+}
+
+void UIManager::PlayTapSound() {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();
+}
+
+void UIManager::PlaySmoke() {
+    engine::SceneObject* cam = runtime().findWithTag("MainCamera");
+    if (cam && cam->transform().childCount() > 0) cam->childObject(0)->setActive(true);
+}
+
+void UIManager::LoadFirstLevelOnTutorialDirect() {
+    if (!GameManager::Instance) return;
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    Variables::selectedLevel = 0;
+    GameManager::Instance->SelectGameplayScene(0);
+}
+
+void UIManager::openAddress(const std::string& url) {
+    if (auto* s = runtime().system<engine::AppServices>()) s->openURL(runtime(), url);
+}
+
+void UIManager::OpenPrivacyPolicy() { openAddress(Constants::privacyPolicyURL); }
+void UIManager::OpenRateUs() { openAddress(Constants::rateUsURL); }
+void UIManager::MoreGames() { openAddress(Constants::moreGamesURL); }
+
+void UIManager::ExitApplication() {
+    if (auto* s = runtime().system<engine::AppServices>())
+        s->quit(runtime());
+    else
+        runtime().quit();
+}
