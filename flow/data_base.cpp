@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
+#include "flow/coins_trace.hpp"
 
 namespace {
 
@@ -120,6 +121,7 @@ void DataBase::ResetFile() {
 
 void DataBase::ResetData() {
     ResetFile();
+    traceCoinsChanged("Coins", _data.Coins, 250);
     _data.Coins = 250;
     _data.currentLevel = 0;
     _data.UnlockLevels = 0;
@@ -144,6 +146,7 @@ void DataBase::LoadDataFromFile() {
     Data loaded;
     if (text && fromJson(*text, loaded, &why)) {
         if (log_) log_->info(*text);
+        traceCoinsChanged("Coins", _data.Coins, loaded.Coins);
         _data = loaded;
         return;
     }
@@ -154,6 +157,7 @@ void DataBase::LoadDataFromFile() {
                     (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
     auto backup = engine::readFile(backupPath());
     if (backup && fromJson(*backup, loaded, nullptr)) {
+        traceCoinsChanged("Coins", _data.Coins, loaded.Coins);
         _data = loaded;
         if (log_) log_->error("The settings were restored from the last good save \"" + backupPath() + "\"");
         SaveDataToJson();

@@ -1,6 +1,7 @@
 #include "flow/user_prefs.hpp"
 
 #include "engine/platform/key_value_store.hpp"
+#include "flow/coins_trace.hpp"
 
 
 std::string UserPrefs::vehicleKey(int row, int column) {
@@ -10,7 +11,9 @@ std::string UserPrefs::vehicleKey(int row, int column) {
 void UserPrefs::Load() {
     engine::KeyValueStore* s = store_;
     if (!s) return;
+    const int coinsBefore = totalCoins;
     totalCoins = s->getInt("totalCoins", totalCoins);
+    traceCoinsChanged("totalCoins", coinsBefore, totalCoins);
     controls = s->getInt("controls", controls);
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 10; ++c) {

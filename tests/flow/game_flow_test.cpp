@@ -11,6 +11,7 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "tests/support/test_world.hpp"
+#include "ui/game_quality_settings.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -61,6 +62,31 @@ TEST_F(Flow, FirstLaunchSavesTheProfileOnceAndWritesTheSettingsFile) {
     EXPECT_FALSE(UserPrefs::firstTimeGameLaunch);
     EXPECT_TRUE(engine::fileExists(data.path() + "/DataBase"));
     EXPECT_TRUE(w->logs().contains("not found!"));
+    auto coins = trace().named("coins_changed");
+    ASSERT_EQ(coins.size(), 1u);
+    EXPECT_EQ(coins[0]["balance"], "Coins");
+    EXPECT_EQ(coins[0]["new"], 250);
+}
+
+TEST_F(Flow, GameQualityAppliesToEveryQualityComponentAndIgnoresUnknownValues) {
+    launch();
+    auto* cam = w->rt().createObject("Cam");
+    auto* layer = cam->addComponent<engine::PostProcessLayer>();
+    auto* volume = cam->addComponent<engine::PostProcessVolume>();
+    auto* q = cam->addComponent<GameQualitySettings>();
+    struct Case {
+        Quality level;
+        bool post, occlusion;
+        float farClip;
+    } cases[] = {{Quality::High, true, true, 1200}, {Quality::Low, false, false, 260}, {Quality::Med, true, false, 500}};
+    for (auto& c : cases) {
+        GameManager::Instance->GameQuality(c.level);
+        EXPECT_EQ(layer->enabled(), c.post);
+        EXPECT_EQ(volume->ambientOcclusion, c.occlusion);
+        EXPECT_FLOAT_EQ(q->farClip(), c.farClip);
+    }
+    GameManager::Instance->GameQuality(static_cast<Quality>(7));
+    EXPECT_FLOAT_EQ(q->farClip(), 500);  // unchanged
 }
 
 TEST_F(Flow, ALaterLaunchDoesNotSaveAtStartAndSoundOffMutes) {
