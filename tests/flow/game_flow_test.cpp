@@ -4,7 +4,9 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/physics/physics_system.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/services/analytics.hpp"
 #include "engine/platform/stores.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
@@ -51,6 +53,10 @@ TEST_F(Flow, BootGoesThroughTheStartupScenesToTheMainMenu) {
     EXPECT_EQ(shown.back()["name"], "MainMenu");
     ASSERT_TRUE(GameManager::Instance);
     EXPECT_TRUE(GameManager::Instance->object().persistent());
+    EXPECT_EQ(w->rt().system<engine::PhysicsSystem>()->vehicleSettings().controllerType,
+              engine::ControllerType::Mobile);
+    auto* analytics = w->rt().system<engine::Analytics>();
+    EXPECT_TRUE(analytics->initialized());
     EXPECT_FLOAT_EQ(w->rt().time().timeScale(), 1.0f);
 }
 
