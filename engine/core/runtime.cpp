@@ -33,14 +33,13 @@ Runtime::~Runtime() {
 
 const std::string& Runtime::assetsDir() const { return assets_->dir(); }
 
-// Outside a frame, destroy() takes effect at once; while a tree is being brought to life that would free
-// objects the walk still holds, so destruction waits until the outermost guard ends.
+// Outside a frame, destroy() takes effect at once. Called from a lifecycle hook that runs outside a frame
+// (awake during an instantiation, say) it would free objects the caller still holds, so there it waits for
+// the end of the next frame, like any destroy() made inside one.
 struct Runtime::DeferDestruction {
     Runtime& rt;
     explicit DeferDestruction(Runtime& r) : rt(r) { ++rt.deferDepth_; }
-    ~DeferDestruction() {
-        if (--rt.deferDepth_ == 0 && !rt.inFrame_) rt.flushDestroyed();
-    }
+    ~DeferDestruction() { --rt.deferDepth_; }
 };
 
 // ---------------------------------------------------------------- objects

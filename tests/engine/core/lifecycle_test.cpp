@@ -123,9 +123,11 @@ TEST_F(Lifecycle, AnAwakeThatDestroysItsOwnTreeOutsideAFrameLeavesTheRestSafe) {
     take();
     Ref<SceneObject> childRef = child;
     root->setActive(true);  // awake destroys the tree while the activation walk is still on it
-    EXPECT_FALSE(childRef);
-    EXPECT_EQ(take(), (V{}));  // the child never came to life, so it gets no onDestroy either
+    EXPECT_TRUE(childRef);  // it goes at the end of the next frame, not under the caller's feet
+    EXPECT_TRUE(child->destroyPending());
     w.step();
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(take(), (V{}));  // the child never came to life: no updates, no onDestroy
     EXPECT_EQ(w.rt().objectCount(), 0u);
 }
 
