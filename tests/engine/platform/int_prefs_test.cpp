@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/int_prefs.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+TEST(IntPrefs, KeepsValuesAcrossInstancesAndMovesADamagedFileAside) {
+    testing_support::TempDir dir;
+    std::string path = dir.path() + "/engine_prefs.json";
+    {
+        engine::IntPrefs p(path);
+        EXPECT_EQ(p.getInt("AdsShow", 7), 7);
+        p.setInt("AdsShow", 1);
+    }
+    engine::IntPrefs again(path);
+    EXPECT_EQ(again.getInt("AdsShow"), 1);
+    EXPECT_TRUE(again.hasKey("AdsShow"));
+    again.deleteKey("AdsShow");
+    EXPECT_FALSE(engine::IntPrefs(path).hasKey("AdsShow"));
+
+    dir.write("engine_prefs.json", "{ not json");
+    engine::Log log;
+    auto lines = std::make_shared<engine::CaptureSink>();
+    log.addSink(lines);
+    engine::IntPrefs damaged(path, &log);
+    EXPECT_EQ(damaged.getInt("AdsShow", 3), 3);
+    EXPECT_TRUE(lines->contains("is damaged"));
+    int kept = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        kept += e.path().filename().string().rfind("engine_prefs.json.damaged-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+}
+
+}  // namespace
