@@ -23,3 +23,16 @@ public:
 private:
     static inline engine::Runtime* runtime_ = nullptr;
 };
+
+// The one recorded instance of T and its lookup, shared by the two singleton bases.
+template <class T>
+struct SingletonSlot {
+    static inline engine::Ref<T> _instance;
+
+    // The recorded instance; else the first one in the world; else a new one.
+    static T* Instance() {
+        if (!_instance) _instance = GameContext::findOrCreate<T>();
+        return _instance.get();
+    }
+    static void resetStatics() { _instance.reset(); }
+};

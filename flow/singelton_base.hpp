@@ -5,14 +5,9 @@
 #include "flow/game_context.hpp"
 
 template <class T>
-class SingeltonBase : public engine::Component {
+class SingeltonBase : public engine::Component, public SingletonSlot<T> {
 public:
-    static inline engine::Ref<T> _instance;
-
-    static T* Instance() {
-        if (!_instance) _instance = GameContext::findOrCreate<T>();
-        return _instance.get();
-    }
+    using SingletonSlot<T>::_instance;
 
     // The creation hook; types deriving from this call it first when they override it.
     void awake() override {
@@ -23,6 +18,4 @@ public:
         }
         _instance = static_cast<T*>(this);
     }
-
-    static void resetStatics() { _instance.reset(); }
 };

@@ -4,18 +4,12 @@
 #include "flow/game_context.hpp"
 
 template <class T>
-class SingletonForScripts : public engine::Component {
+class SingletonForScripts : public engine::Component, public SingletonSlot<T> {
 public:
-    static inline engine::Ref<T> _instance;
-
-    static T* Instance() {
-        if (!_instance) _instance = GameContext::findOrCreate<T>();
-        return _instance.get();
-    }
+    using SingletonSlot<T>::_instance;
 
     void awake() override {
         if (!_instance) _instance = static_cast<T*>(this);
     }
 
-    static void resetStatics() { _instance.reset(); }
 };
