@@ -441,10 +441,13 @@ void Runtime::frame(double unscaledDt) {
     inFrame_ = true;
     ++time_.frame_;
     time_.unscaledDelta_ = static_cast<float>(unscaledDt);
-    time_.delta_ = std::min(static_cast<float>(unscaledDt), Time::kMaximumDelta) * time_.timeScale_;
+    // Accumulate in double so long runs and traces keep exact-looking clocks.
+    const double scaled = std::min(unscaledDt, static_cast<double>(Time::kMaximumDelta)) * time_.timeScale_;
+    time_.delta_ = static_cast<float>(scaled);
+    time_.scaledDelta_ = scaled;
     time_.unscaledTime_ += unscaledDt;
     time_.realTime_ += unscaledDt;
-    time_.time_ += time_.delta_;
+    time_.time_ += scaled;
 
     for (auto& s : systems_) s->input(*this);
     runStarts();
@@ -511,7 +514,7 @@ void Runtime::runStarts() {
 
 void Runtime::runFixedSteps() {
     const double fd = time_.fixedDelta_;
-    time_.accumulator_ += time_.delta_;
+    time_.accumulator_ += time_.scaledDelta_;
     while (time_.accumulator_ >= fd - 1e-9) {
         time_.accumulator_ -= fd;
         time_.fixedTime_ += fd;

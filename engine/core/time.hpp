@@ -27,7 +27,7 @@ public:
 private:
     friend class Runtime;
     float delta_ = 0, unscaledDelta_ = 0, fixedDelta_ = 0.02f, timeScale_ = 1;
-    double time_ = 0, unscaledTime_ = 0, realTime_ = 0, fixedTime_ = 0, accumulator_ = 0;
+    double scaledDelta_ = 0, time_ = 0, unscaledTime_ = 0, realTime_ = 0, fixedTime_ = 0, accumulator_ = 0;
     uint64_t frame_ = 0, fixedSteps_ = 0;
     bool inFixedStep_ = false;
 };
