@@ -20,19 +20,12 @@
 #include "engine/render/render_system.hpp"
 #include "engine/ui/ui_system.hpp"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<uint64_t> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_hook.hpp"
 
 namespace {
 
 void measure(const std::string& scene) {
+    const uint64_t atStart = gAllocations.load();
     engine::Registry reg;
     app::registerAll(reg);
     engine::Runtime rt(reg, app::findAssets(""));
@@ -48,6 +41,7 @@ void measure(const std::string& scene) {
     for (int i = 0; i < 600 && rt.activeScene().name != scene; ++i) rt.frame(1.0 / 60.0);
     for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
 
+    const uint64_t bootAllocations = gAllocations.load() - atStart;  // also shows the hook is counting
     constexpr int kFrames = 10000;
     std::vector<double> ms;
     ms.reserve(kFrames);
@@ -59,9 +53,9 @@ void measure(const std::string& scene) {
     }
     uint64_t allocs = gAllocations.load() - before;
     std::sort(ms.begin(), ms.end());
-    std::printf("%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f\n",
+    std::printf("%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: %llu)\n",
                 scene.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
-                static_cast<double>(allocs) / kFrames);
+                static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
     rt.shutdown();
     app::resetGameStatics();
 }
