@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -11,6 +13,26 @@
 #include "tests/support/test_world.hpp"
 
 namespace {
+
+std::string runTraced(const std::string& extraArgs, const std::string& trace, const std::string& data) {
+    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data + " --trace " + trace +
+                      " " + extraArgs + " > /dev/null 2>&1";
+    int st = std::system(cmd.c_str());
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? all : "run failed";
+}
+
+TEST(Boot, TheSameSeedAndScriptGiveTheSameTrace) {
+    testing_support::TempDir a, b;
+    std::string script = std::string(GW_SOURCE_DIR) + "/assets/scripts/drive_into_trigger.json";
+    std::string args = "--seed 42 --scene PhysicsTest --script " + script;
+    std::string first = runTraced(args, a.path() + "/t.jsonl", a.path());
+    std::string second = runTraced(args, b.path() + "/t.jsonl", b.path());
+    ASSERT_NE(first, "run failed");
+    EXPECT_NE(first.find("trigger_entered"), std::string::npos);
+    EXPECT_EQ(first, second);
+}
 
 TEST(Boot, ReachesTheMainMenuAndItsButtonsWork) {
     testing_support::TempDir data;
