@@ -14,6 +14,8 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/gl_backend.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/scene_renderer.hpp"
+#include "engine/render/stats_overlay.hpp"
 #include "engine/ui/ui_system.hpp"
 
 #ifndef GW_DEFAULT_ASSETS
@@ -34,13 +36,6 @@ std::string findAssets(const std::string& option) {
 }
 
 namespace {
-// Flags whose subsystem this build does not have yet.
-int refuseMissing(const Options& o) {
-    if (!o.stats) return 0;
-    std::fprintf(stderr, "--stats: this build has no scene renderer statistics yet\n");
-    return 2;
-}
-
 // The window, or null for a headless run (which then says so on its first line).
 std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<engine::GlBackend>& gl) {
     if (opts.headless) return nullptr;
@@ -66,7 +61,6 @@ std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<
 }  // namespace
 
 int run(const Options& opts) {
-    if (int rc = refuseMissing(opts)) return rc;
     std::unique_ptr<engine::GlBackend> gl;
     std::unique_ptr<engine::Window> window = openWindow(opts, gl);
     std::fflush(stdout);
@@ -120,7 +114,10 @@ int run(const Options& opts) {
         render->setScreenSize(window->width(), window->height());
     else
         render->setScreenSize(opts.windowWidth, opts.windowHeight);
+    rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
+    std::unique_ptr<engine::StatsOverlay> stats;
+    if (opts.stats) stats = std::make_unique<engine::StatsOverlay>(*render);
     const engine::EventTargets targets{&rt, input, render};
 
     if (!rt.loadBuildList()) return 1;
@@ -139,7 +136,19 @@ int run(const Options& opts) {
         if (rt.quitRequested()) break;
         double dt = fixedClock ? fixedDt : clock.tick();
         if (!fixedClock && frames == 0) dt = fixedDt;
-        rt.frame(dt);
+        if (stats) {
+            auto t0 = std::chrono::steady_clock::now();
+            rt.frame(dt);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const engine::FrameStats& fs = render->stats();
+            // Shown on the next frame, which is when this one's counts are complete.
+            stats->setFigures(fs.drawCalls, fs.triangles, ms);
+            if (rt.trace().enabled())
+                rt.trace().event("frame_stats",
+                                 {{"draw_calls", fs.drawCalls}, {"triangles", fs.triangles}, {"frame_ms", ms}});
+        } else {
+            rt.frame(dt);
+        }
         ++frames;
         bool stop = rt.quitRequested() || (opts.frames && frames >= *opts.frames) ||
                     (opts.seconds && rt.time().unscaledTime() + 1e-9 >= *opts.seconds) ||

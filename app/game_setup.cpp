@@ -13,6 +13,7 @@
 #include "engine/platform/app_services.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/services/registration.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -30,6 +31,7 @@ namespace app {
 
 void registerGame(engine::Registry& reg) {
     engine::ui::registerComponents(reg);
+    engine::render::registerComponents(reg);
     engine::audio::registerComponents(reg);
     engine::anim::registerComponents(reg);
     engine::physics::registerComponents(reg);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "engine/render/mesh.hpp"
+
 namespace engine {
 
 namespace {
@@ -44,6 +46,12 @@ bool compile(GLenum kind, const char* src, GLuint& out, std::string& err) {
 
 GlBackend::~GlBackend() {
     if (!program_) return;
+    scene_.reset();
+    for (auto& [id, g] : meshes_) {
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+        glDeleteVertexArrays(1, &g.vao);
+    }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ebo_);
@@ -90,6 +98,7 @@ bool GlBackend::init(std::string& err) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
+    if (!initScene(err)) return false;
     return glGetError() == GL_NO_ERROR || (err = "GL error while setting up", false);
 }
 

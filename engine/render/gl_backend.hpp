@@ -1,11 +1,15 @@
 #pragma once
 // OpenGL 3.3 core through libepoxy. Needs a current context (the window makes one) before init().
 #include <string>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/render_backend.hpp"
 
 namespace engine {
+
+class Mesh;
 
 class GlBackend : public RenderBackend {
   public:
@@ -23,11 +27,36 @@ class GlBackend : public RenderBackend {
     Vec2 textureSize(TextureId t) const override;
     void beginFrame(int width, int height, Color clear) override;
     void drawUi(const UiBatch& batch) override;
+    void drawScene(const SceneView& view) override;
     void endFrame() override;
     // Reads the back buffer: call after endFrame and before the window swaps.
     bool readPixels(ImageData& out) override;
 
+    static constexpr int kShadowMapSize = 2048;
+
   private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        uint64_t version = 0;
+        uint64_t lastFrame = 0;
+        size_t vboBytes = 0, eboBytes = 0;
+        std::vector<uint32_t> firstIndex, indexCount;  // per sub-mesh
+    };
+    struct SceneGl;
+    struct SceneGlDeleter {
+        void operator()(SceneGl* s) const;
+    };
+    GpuMesh* upload(const Mesh& m);
+    void bindInstances(GpuMesh& g, uint32_t firstInstance);
+    bool initScene(std::string& err);
+    void evictMeshes();
+
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    std::vector<float> scratch_;
+    std::vector<uint32_t> scratchIdx_;
+    std::unique_ptr<SceneGl, SceneGlDeleter> scene_;
+    uint64_t frameNo_ = 0;
+
     struct Tex {
         unsigned name;
         int w, h;

@@ -1,5 +1,7 @@
 #include "engine/render/render_backend.hpp"
 
+#include "engine/render/mesh.hpp"
+
 namespace engine {
 
 TextureId NullBackend::createTexture(const ImageData& image, TextureFilter filter) {
@@ -34,6 +36,15 @@ void NullBackend::beginFrame(int width, int height, Color clear) {
     stats_.triangles = 0;
     vertices_.clear();
     commands_.clear();
+    sceneViews_ = 0;
+}
+
+void NullBackend::drawScene(const SceneView& v) {
+    if (static_cast<size_t>(sceneViews_) == views_.size()) views_.emplace_back();
+    SceneView& dst = views_[static_cast<size_t>(sceneViews_++)];
+    // Copy-assignment reuses the vectors' storage, so a steady frame allocates nothing.
+    dst = v;
+    countSceneView(v, stats_);
 }
 
 void NullBackend::drawUi(const UiBatch& batch) {
@@ -45,6 +56,19 @@ void NullBackend::drawUi(const UiBatch& batch) {
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>(c.indexCount / 3);
     }
+}
+
+void countSceneView(const SceneView& v, FrameStats& stats) {
+    auto add = [&](const SceneDraw& d) {
+        ++stats.drawCalls;
+        const int perInstance = static_cast<int>(d.mesh->triangles(d.subMesh).size() / 3);
+        stats.triangles += perInstance * static_cast<int>(d.instanceCount);
+    };
+    for (const SceneDraw& d : v.opaque) {
+        if (!d.shadowOnly) add(d);
+        if (v.shadows && d.castShadows) add(d);
+    }
+    for (const SceneDraw& d : v.transparent) add(d);
 }
 
 }  // namespace engine

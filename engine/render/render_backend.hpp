@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/render/render_types.hpp"
+#include "engine/render/scene_types.hpp"
 
 namespace engine {
 
@@ -23,6 +24,8 @@ class RenderBackend {
 
     virtual void beginFrame(int width, int height, Color clear) = 0;
     virtual void drawUi(const UiBatch& batch) = 0;
+    // One camera's view of the 3D scene (with its shadow pass), in camera order, before the UI.
+    virtual void drawScene(const SceneView& view) = 0;
     virtual void endFrame() = 0;
 
     // The last finished frame as RGBA8 rows from the top; false when this backend has no pixels.
@@ -43,6 +46,7 @@ class NullBackend : public RenderBackend {
     Vec2 textureSize(TextureId t) const override;
     void beginFrame(int width, int height, Color clear) override;
     void drawUi(const UiBatch& batch) override;
+    void drawScene(const SceneView& view) override;
     void endFrame() override {}
     bool readPixels(ImageData&) override { return false; }
 
@@ -55,6 +59,9 @@ class NullBackend : public RenderBackend {
     // Everything submitted since beginFrame, in order (command indices refer to their own submission).
     const std::vector<UiVertex>& uiVertices() const { return vertices_; }
     const std::vector<UiDrawCmd>& uiCommands() const { return commands_; }
+    // The scene views drawn since beginFrame, in order (copies; their pointers are valid for the frame).
+    int sceneViewCount() const { return sceneViews_; }
+    const SceneView& sceneView(int i) const { return views_[static_cast<size_t>(i)]; }
 
   private:
     struct Tex {
@@ -68,6 +75,12 @@ class NullBackend : public RenderBackend {
     uint64_t frames_ = 0;
     std::vector<UiVertex> vertices_;
     std::vector<UiDrawCmd> commands_;
+    std::vector<SceneView> views_;  // grows, never shrinks, so a steady frame allocates nothing
+    int sceneViews_ = 0;
 };
+
+// Counts a view the way every backend does: one call and its triangles per instanced draw, the shadow
+// pass's casters again when shadows are on.
+void countSceneView(const SceneView& v, FrameStats& stats);
 
 }  // namespace engine

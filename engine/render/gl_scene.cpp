@@ -1,0 +1,497 @@
+// The 3D half of the GL backend: mesh buffers cached by mesh id and version, instanced draws, the sun's
+// shadow map, the sky, lights and fog.
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gl_backend.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+
+namespace engine {
+
+namespace {
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+void main() {
+    vec4 w = aModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform int uShadows;
+uniform int uUnlit;
+uniform int uSun;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform float uTexel;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec4 uPointColor[4];
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+float shadowAt(float ndl) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = max(0.004 * (1.0 - ndl), 0.0012);
+    float s = 0.0;
+    for (int i = -1; i <= 1; i += 2)
+        for (int j = -1; j <= 1; j += 2)
+            s += texture(uShadow, vec3(p.xy + vec2(i, j) * 0.5 * uTexel, p.z - bias));
+    return s * 0.25;
+}
+void main() {
+    vec4 base = texture(uTex, vUv * uTexScale + uTexOffset) * uColor * vColor;
+    vec3 c;
+    if (uUnlit == 1) {
+        c = base.rgb + uEmission;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient;
+        if (uSun == 1) {
+            float ndl = max(dot(n, -uSunDir), 0.0);
+            float lit = uShadows == 1 && ndl > 0.0 ? mix(1.0, shadowAt(ndl), uShadowStrength) : 1.0;
+            light += uSunColor * ndl * lit;
+        }
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPos[i].xyz - vWorld;
+            float dist = length(d);
+            float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+            light += uPointColor[i].rgb * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+        }
+        c = base.rgb * light + uEmission;
+    }
+    if (uFog == 1) {
+        float f = clamp((length(vWorld - uCamPos) - uFogStart) / max(uFogEnd - uFogStart, 1e-3), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
+)";
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle over the whole viewport; the colour comes from the view direction's height.
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = clamp(d.y, 0.0, 1.0);
+    fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
+}
+)";
+
+bool compileShader(GLenum kind, const char* src, GLuint& out, std::string& err) {
+    out = glCreateShader(kind);
+    glShaderSource(out, 1, &src, nullptr);
+    glCompileShader(out);
+    GLint ok = 0;
+    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    char log[2048] = {};
+    glGetShaderInfoLog(out, sizeof log, nullptr, log);
+    err = std::string("scene shader: ") + log;
+    return false;
+}
+
+GLuint linkProgram(const char* vsSrc, const char* fsSrc, std::string& err) {
+    GLuint vs = 0, fs = 0;
+    if (!compileShader(GL_VERTEX_SHADER, vsSrc, vs, err) ||
+        !compileShader(GL_FRAGMENT_SHADER, fsSrc, fs, err))
+        return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        err = "scene shader program does not link";
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void uniformColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+}  // namespace
+
+struct GlBackend::SceneGl {
+    GLuint lit = 0, shadow = 0, sky = 0, skyVao = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceBytes = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    struct {
+        GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
+            sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
+            fogStart, fogEnd, camPos;
+    } u{};
+    GLint shadowLvp = -1, skyInv = -1, skyTop = -1, skyHorizon = -1;
+
+    ~SceneGl() {
+        glDeleteProgram(lit);
+        glDeleteProgram(shadow);
+        glDeleteProgram(sky);
+        glDeleteVertexArrays(1, &skyVao);
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+    }
+};
+
+void GlBackend::SceneGlDeleter::operator()(SceneGl* s) const { delete s; }
+
+bool GlBackend::initScene(std::string& err) {
+    std::unique_ptr<SceneGl, SceneGlDeleter> s(new SceneGl());
+    s->lit = linkProgram(kLitVertex, kLitFragment, err);
+    if (!s->lit) return false;
+    s->shadow = linkProgram(kShadowVertex, kShadowFragment, err);
+    if (!s->shadow) return false;
+    s->sky = linkProgram(kSkyVertex, kSkyFragment, err);
+    if (!s->sky) return false;
+    auto L = [&](const char* n) { return glGetUniformLocation(s->lit, n); };
+    s->u = {L("uViewProj"), L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
+            L("uTexScale"), L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
+            L("uSun"),      L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
+            L("uTexel"),    L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
+            L("uFogColor"), L("uFogStart"),      L("uFogEnd"),   L("uCamPos")};
+    s->shadowLvp = glGetUniformLocation(s->shadow, "uLightViewProj");
+    s->skyInv = glGetUniformLocation(s->sky, "uInvViewProj");
+    s->skyTop = glGetUniformLocation(s->sky, "uTop");
+    s->skyHorizon = glGetUniformLocation(s->sky, "uHorizon");
+    glGenVertexArrays(1, &s->skyVao);
+    glGenBuffers(1, &s->instanceVbo);
+
+    glGenTextures(1, &s->shadowTex);
+    glBindTexture(GL_TEXTURE_2D, s->shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &s->shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s->shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s->shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    if (!complete) {
+        err = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+    scene_ = std::move(s);
+    return true;
+}
+
+GlBackend::GpuMesh* GlBackend::upload(const Mesh& m) {
+    GpuMesh& g = meshes_[m.id()];
+    g.lastFrame = frameNo_;
+    if (g.vao && g.version == m.version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        const GLsizei stride = kFloatsPerVertex * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(4 + i);
+            glVertexAttribDivisor(4 + i, 1);
+        }
+    } else {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    }
+    g.version = m.version();
+    const auto& v = m.vertices();
+    const auto& n = m.normals();
+    const auto& uv = m.uv();
+    const auto& c = m.colors();
+    scratch_.resize(v.size() * kFloatsPerVertex);
+    for (size_t i = 0; i < v.size(); ++i) {
+        float* o = &scratch_[i * kFloatsPerVertex];
+        Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
+        Vec2 t = i < uv.size() ? uv[i] : Vec2(0.0f);
+        Color cc = i < c.size() ? c[i] : Color{};
+        const float vals[kFloatsPerVertex] = {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z,
+                                              t.x,    t.y,    cc.r,   cc.g, cc.b, cc.a};
+        std::copy(vals, vals + kFloatsPerVertex, o);
+    }
+    scratchIdx_.clear();
+    g.firstIndex.resize(static_cast<size_t>(m.subMeshCount()));
+    g.indexCount.resize(static_cast<size_t>(m.subMeshCount()));
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        g.firstIndex[static_cast<size_t>(s)] = static_cast<uint32_t>(scratchIdx_.size());
+        g.indexCount[static_cast<size_t>(s)] = static_cast<uint32_t>(m.triangles(s).size());
+        scratchIdx_.insert(scratchIdx_.end(), m.triangles(s).begin(), m.triangles(s).end());
+    }
+    size_t vb = scratch_.size() * sizeof(float), ib = scratchIdx_.size() * sizeof(uint32_t);
+    // Buffers only grow, so a mesh rebuilt every frame re-specifies nothing once it is big enough.
+    if (vb > g.vboBytes) {
+        g.vboBytes = vb * 3 / 2 + 64;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (ib > g.eboBytes) {
+        g.eboBytes = ib * 3 / 2 + 64;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.eboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), scratch_.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), scratchIdx_.data());
+    return &g;
+}
+
+void GlBackend::bindInstances(GpuMesh& g, uint32_t firstInstance) {
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, scene_->instanceVbo);
+    const size_t base = static_cast<size_t>(firstInstance) * sizeof(Mat4);
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(base + static_cast<size_t>(i) * sizeof(Vec4)));
+}
+
+void GlBackend::evictMeshes() {
+    // Meshes that went away leave their buffers behind; free those not drawn for a while.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frameNo_ - it->second.lastFrame > 120) {
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            glDeleteVertexArrays(1, &it->second.vao);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlBackend::drawScene(const SceneView& v) {
+    if (!scene_) {
+        std::string err;
+        if (!initScene(err)) return;
+    }
+    SceneGl& s = *scene_;
+    countSceneView(v, stats_);
+    if (v.instances.empty() && v.clear == SceneView::Clear::DepthOnly) return;
+
+    // Instances for every draw of this view, once.
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    size_t ib = v.instances.size() * sizeof(Mat4);
+    if (ib > s.instanceBytes) {
+        s.instanceBytes = ib * 3 / 2 + sizeof(Mat4) * 16;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceBytes), nullptr, GL_STREAM_DRAW);
+    }
+    if (ib) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), v.instances.data());
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+
+    // Shadow pass.
+    if (v.shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(s.shadow);
+        glUniformMatrix4fv(s.shadowLvp, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
+        for (const SceneDraw& d : v.opaque) {
+            if (!d.castShadows) continue;
+            GpuMesh* g = upload(*d.mesh);
+            bindInstances(*g, d.firstInstance);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(g->indexCount[static_cast<size_t>(d.subMesh)]),
+                GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(
+                    static_cast<uintptr_t>(g->firstIndex[static_cast<size_t>(d.subMesh)]) * 4),
+                static_cast<GLsizei>(d.instanceCount));
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    const GLint vx = static_cast<GLint>(v.viewport.x), vy = static_cast<GLint>(v.viewport.y);
+    const GLsizei vw = static_cast<GLsizei>(v.viewport.width + 0.5f),
+                  vh = static_cast<GLsizei>(v.viewport.height + 0.5f);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    if (v.clear == SceneView::Clear::SolidColor) {
+        glClearColor(v.skyTop.r, v.skyTop.g, v.skyTop.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const Mat4 vp = v.projection * v.view;
+    if (v.clear == SceneView::Clear::Sky) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(s.sky);
+        Mat4 inv = glm::inverse(vp);
+        glUniformMatrix4fv(s.skyInv, 1, GL_FALSE, glm::value_ptr(inv));
+        uniformColor3(s.skyTop, v.skyTop);
+        uniformColor3(s.skyHorizon, v.skyGradient ? v.skyHorizon : v.skyTop);
+        glBindVertexArray(s.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+
+    glUseProgram(s.lit);
+    glUniformMatrix4fv(s.u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(s.u.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
+    glUniform1i(s.u.tex, 0);
+    glUniform1i(s.u.shadow, 1);
+    glUniform1i(s.u.sun, v.hasSun ? 1 : 0);
+    glUniform3f(s.u.sunDir, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
+    glUniform3f(s.u.sunColor, v.sunColor.r * v.sunIntensity, v.sunColor.g * v.sunIntensity,
+                v.sunColor.b * v.sunIntensity);
+    uniformColor3(s.u.ambient, v.ambient);
+    glUniform1f(s.u.shadowStrength, v.shadowStrength);
+    glUniform1f(s.u.texel, 1.0f / kShadowMapSize);
+    float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 4] = {};
+    for (int i = 0; i < v.pointLightCount; ++i) {
+        const PointLightData& p = v.pointLights[i];
+        const float pp[4] = {p.position.x, p.position.y, p.position.z, std::max(p.range, 1e-3f)};
+        const float cc[4] = {p.color.r * p.intensity, p.color.g * p.intensity, p.color.b * p.intensity, 1};
+        std::copy(pp, pp + 4, pos + i * 4);
+        std::copy(cc, cc + 4, col + i * 4);
+    }
+    glUniform1i(s.u.pointCount, v.pointLightCount);
+    glUniform4fv(s.u.pointPos, kMaxPointLights, pos);
+    glUniform4fv(s.u.pointColor, kMaxPointLights, col);
+    glUniform1i(s.u.fog, v.fog ? 1 : 0);
+    uniformColor3(s.u.fogColor, v.fogColor);
+    glUniform1f(s.u.fogStart, v.fogStart);
+    glUniform1f(s.u.fogEnd, v.fogEnd);
+    glUniform3f(s.u.camPos, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto drawList = [&](const std::vector<SceneDraw>& list, bool transparent) {
+        for (const SceneDraw& d : list) {
+            if (d.shadowOnly) continue;
+            const Material& m = *d.material;
+            auto tex = textures_.find(d.texture.id);
+            if (tex == textures_.end()) continue;
+            if (transparent) glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glBindTexture(GL_TEXTURE_2D, tex->second.name);
+            glUniform4f(s.u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform3f(s.u.emission, m.emission.r, m.emission.g, m.emission.b);
+            glUniform2f(s.u.texOffset, m.textureOffset.x, m.textureOffset.y);
+            glUniform2f(s.u.texScale, m.textureScale.x, m.textureScale.y);
+            glUniform1i(s.u.unlit, m.unlit ? 1 : 0);
+            glUniform1i(s.u.shadows, v.shadows && d.receiveShadows ? 1 : 0);
+            GpuMesh* g = upload(*d.mesh);
+            bindInstances(*g, d.firstInstance);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(g->indexCount[static_cast<size_t>(d.subMesh)]),
+                GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(
+                    static_cast<uintptr_t>(g->firstIndex[static_cast<size_t>(d.subMesh)]) * 4),
+                static_cast<GLsizei>(d.instanceCount));
+        }
+    };
+    // Front faces are clockwise on screen, as they are in the world.
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    drawList(v.opaque, false);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    drawList(v.transparent, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glViewport(0, 0, width_, height_);
+    if (++frameNo_ % 60 == 0) evictMeshes();
+}
+
+}  // namespace engine

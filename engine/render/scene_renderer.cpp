@@ -1,0 +1,360 @@
+#include "engine/render/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/runtime.hpp"
+#include "engine/core/scene_loader.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/effects.hpp"
+#include "engine/render/image_io.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/obj_loader.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace engine {
+
+SceneRenderer* sceneRendererOf(Runtime& rt) { return rt.system<SceneRenderer>(); }
+
+namespace {
+ImageData glowImage(int n) {
+    ImageData img;
+    img.width = img.height = n;
+    img.pixels.resize(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float a = clamp01(1 - d);
+            a = a * a;
+            uint8_t* p = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(a * 255 + 0.5f);
+        }
+    return img;
+}
+
+// A world-space sphere around a mesh's bounds, for culling.
+void boundingSphere(const Mesh& m, const Mat4& model, Vec3& centre, float& radius) {
+    const Bounds& b = m.bounds();
+    centre = Vec3(model * Vec4(b.center(), 1));
+    float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1])),
+          sz = glm::length(Vec3(model[2]));
+    radius = glm::length(b.size() * 0.5f) * std::max({sx, sy, sz});
+}
+
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& vp) {
+        // Rows of the view-projection matrix (glm is column-major).
+        Vec4 r0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]), r1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]),
+            r2(vp[0][2], vp[1][2], vp[2][2], vp[3][2]), r3(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+        Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (int i = 0; i < 6; ++i) planes[i] = p[i] / glm::length(Vec3(p[i]));
+    }
+    bool sees(Vec3 c, float r) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+}  // namespace
+
+class SceneRenderer::Sink : public DrawSink {
+  public:
+    Sink(SceneRenderer& s, Runtime& rt, Camera& cam, const Frustum& f)
+        : s_(s), rt_(rt), cam_(cam), frustum_(f) {
+        pos_ = cam.transform().position();
+        rot_ = cam.transform().rotation();
+    }
+    void add(const Mesh& mesh, int subMesh, const MaterialPtr& material, const Mat4& model, bool cast,
+             bool receive) override {
+        if (!material || mesh.triangles(subMesh).empty()) return;
+        Vec3 c;
+        float r;
+        boundingSphere(mesh, model, c, r);
+        // Casters just outside the view can still throw shadows into it.
+        bool visible = frustum_.sees(c, r);
+        if (!visible && !(cast && frustum_.sees(c, r + s_.settings_.shadowDistance * 0.25f))) return;
+        s_.textureOf(rt_, *material);
+        s_.items_.push_back(
+            {&mesh, subMesh, material.get(), model, cast, receive, !visible, glm::distance(c, pos_)});
+    }
+    const Camera& camera() const override { return cam_; }
+    Vec3 cameraPosition() const override { return pos_; }
+    Quat cameraRotation() const override { return rot_; }
+
+  private:
+    SceneRenderer& s_;
+    Runtime& rt_;
+    Camera& cam_;
+    const Frustum& frustum_;
+    Vec3 pos_;
+    Quat rot_;
+};
+
+SceneRenderer::SceneRenderer(RenderSystem& rs) : rs_(rs), rsAlive_(rs.lifetimeToken()) {
+    rs_.addPass(this);
+    items_.reserve(256);
+}
+
+SceneRenderer::~SceneRenderer() {
+    if (!rsAlive_.expired()) rs_.removePass(this);
+}
+
+MeshPtr SceneRenderer::findPrimitive(const std::string& key) const {
+    auto it = primitives_.find(key);
+    return it == primitives_.end() ? nullptr : it->second;
+}
+
+MeshPtr SceneRenderer::loadObj(Runtime& rt, const std::string& assetPath) {
+    if (auto it = objMeshes_.find(assetPath); it != objMeshes_.end()) return it->second;
+    std::string err;
+    MeshPtr m = loadObjFile(rt.assets().fullPath(assetPath), err);
+    if (!m) rt.log().error("mesh " + assetPath + ": " + err);
+    objMeshes_[assetPath] = m;
+    return m;
+}
+
+template <class T>
+void SceneRenderer::addTo(std::vector<T*>& list, T* p) {
+    if (p->slot_.index >= 0) return;
+    p->slot_.index = static_cast<int>(list.size());
+    list.push_back(p);
+}
+
+// Swap-remove; the moved element learns its new slot.
+template <class T>
+void SceneRenderer::removeFrom(std::vector<T*>& list, T* p) {
+    int slot = p->slot_.index;
+    p->slot_.index = -1;
+    if (slot < 0 || slot >= static_cast<int>(list.size()) || list[static_cast<size_t>(slot)] != p) return;
+    T* last = list.back();
+    list[static_cast<size_t>(slot)] = last;
+    list.pop_back();
+    if (last != p) last->slot_.index = slot;
+}
+
+void SceneRenderer::add(Renderer* r) { addTo(renderers_, r); }
+void SceneRenderer::remove(Renderer* r) { removeFrom(renderers_, r); }
+void SceneRenderer::add(Camera* c) { addTo(cameras_, c); }
+void SceneRenderer::remove(Camera* c) { removeFrom(cameras_, c); }
+void SceneRenderer::add(Light* l) { addTo(lights_, l); }
+void SceneRenderer::remove(Light* l) {
+    if (sun_ == l) sun_ = nullptr;
+    removeFrom(lights_, l);
+}
+void SceneRenderer::add(LensFlare* f) { addTo(flares_, f); }
+void SceneRenderer::remove(LensFlare* f) { removeFrom(flares_, f); }
+
+Camera* SceneRenderer::mainCamera() {
+    // Registered cameras are the enabled ones on active objects; the earliest created wins.
+    Camera* best = nullptr;
+    for (Camera* c : cameras_)
+        if (c->object().compareTag("MainCamera") && (!best || c->object().serial() < best->object().serial()))
+            best = c;
+    return best;
+}
+
+const std::vector<Camera*>& SceneRenderer::camerasInOrder() {
+    ordered_.assign(cameras_.begin(), cameras_.end());
+    // Insertion sort: stable (creation order breaks ties) and allocation-free.
+    std::sort(ordered_.begin(), ordered_.end(),
+              [](Camera* a, Camera* b) { return a->object().serial() < b->object().serial(); });
+    for (size_t i = 1; i < ordered_.size(); ++i)
+        for (size_t j = i; j > 0 && ordered_[j - 1]->depth > ordered_[j]->depth; --j)
+            std::swap(ordered_[j - 1], ordered_[j]);
+    return ordered_;
+}
+
+Light* SceneRenderer::sun() { return sun_; }
+
+void SceneRenderer::componentDestroyed(Component& c) {
+    // onDisable normally did this already; this covers a component that goes without one.
+    if (auto* r = dynamic_cast<Renderer*>(&c))
+        remove(r);
+    else if (auto* cam = dynamic_cast<Camera*>(&c))
+        remove(cam);
+    else if (auto* l = dynamic_cast<Light*>(&c))
+        remove(l);
+    else if (auto* f = dynamic_cast<LensFlare*>(&c))
+        remove(f);
+}
+
+TextureId SceneRenderer::glowTexture() {
+    if (!glow_) glow_ = rs_.createTexture(glowImage(64));
+    return glow_;
+}
+
+TextureId SceneRenderer::textureOf(Runtime& rt, Material& m) {
+    if (m.mainTexture.empty()) return m.texture = rs_.whiteTexture();
+    if (m.texture && m.resolvedTexture == m.mainTexture) return m.texture;
+    m.resolvedTexture = m.mainTexture;
+    m.texture = m.mainTexture == kGlowTexture ? glowTexture() : rs_.texture(rt, m.mainTexture);
+    return m.texture;
+}
+
+void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
+    v.opaque.clear();
+    v.transparent.clear();
+    v.instances.clear();
+    items_.clear();
+
+    v.view = cam.viewMatrix();
+    v.projection = cam.projectionMatrix();
+    v.cameraPosition = cam.transform().position();
+    v.viewport = cam.pixelRect();
+    v.farClip = cam.farClipPlane;
+    v.clear = cam.clearFlags == CameraClear::Sky          ? SceneView::Clear::Sky
+              : cam.clearFlags == CameraClear::SolidColor ? SceneView::Clear::SolidColor
+                                                          : SceneView::Clear::DepthOnly;
+    if (v.clear == SceneView::Clear::SolidColor) v.skyTop = v.skyHorizon = cam.backgroundColor;
+    if (v.clear == SceneView::Clear::Sky) {
+        const Material* sky = settings_.skyMaterial.get();
+        v.skyTop = sky ? sky->color : Color{0.45f, 0.62f, 0.85f, 1};
+        v.skyHorizon = sky && sky->gradient ? sky->horizonColor : v.skyTop;
+        if (!sky) v.skyHorizon = {0.75f, 0.82f, 0.9f, 1};
+    }
+    v.skyGradient = v.clear == SceneView::Clear::Sky;
+    v.ambient = settings_.ambientSkyColor;
+    v.fog = settings_.fog;
+    v.fogColor = settings_.fogColor;
+    v.fogEnd = cam.farClipPlane;
+    v.fogStart = cam.farClipPlane * clamp01(settings_.fogStartFraction);
+
+    // The sun: the brightest enabled directional light.
+    sun_ = nullptr;
+    v.pointLightCount = 0;
+    for (Light* l : lights_) {
+        if (l->type == LightType::Directional) {
+            if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
+        } else if (v.pointLightCount < kMaxPointLights) {
+            v.pointLights[v.pointLightCount++] = {l->transform().position(), l->color, l->range,
+                                                  l->intensity};
+        } else {
+            // Keep the nearest four: replace the farthest one if this is nearer.
+            int far = 0;
+            float farD = -1;
+            for (int i = 0; i < kMaxPointLights; ++i) {
+                float d = glm::distance(v.pointLights[i].position, v.cameraPosition);
+                if (d > farD) farD = d, far = i;
+            }
+            if (glm::distance(l->transform().position(), v.cameraPosition) < farD)
+                v.pointLights[far] = {l->transform().position(), l->color, l->range, l->intensity};
+        }
+    }
+    v.hasSun = sun_ != nullptr;
+    v.shadows = false;
+    if (sun_) {
+        v.sunDirection = glm::normalize(sun_->direction());
+        v.sunColor = sun_->color;
+        v.sunIntensity = sun_->intensity;
+        v.shadows = sun_->shadows;
+        v.shadowStrength = clamp01(sun_->shadowStrength);
+        // The shadow map covers a sphere in front of the camera; its depth reaches well behind it so
+        // tall casters outside the sphere still shade what is inside.
+        float r = std::max(std::min(settings_.shadowDistance, cam.farClipPlane) * 0.5f, 1.0f);
+        Vec3 focus = v.cameraPosition + cam.transform().forward() * r;
+        Vec3 up = std::abs(v.sunDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 lv = glm::lookAtLH(focus - v.sunDirection * (r * 2), focus, up);
+        // Snap the centre to whole texels so the shadows do not crawl as the camera moves.
+        const float texel = 2 * r / 2048.0f;
+        Vec4 o = lv * Vec4(0, 0, 0, 1);
+        lv = glm::translate(Mat4(1.0f), Vec3(std::fmod(o.x, texel) * -1, std::fmod(o.y, texel) * -1, 0)) * lv;
+        v.lightViewProjection = glm::orthoLH_NO(-r, r, -r, r, 0.0f, r * 5) * lv;
+    }
+
+    Frustum frustum(v.projection * v.view);
+    Sink sink(*this, rt, cam, frustum);
+    for (size_t i = 0; i < renderers_.size(); ++i) renderers_[i]->collect(sink);
+
+    // Opaque: sort by material, mesh and sub-mesh so equal draws sit together and merge.
+    auto firstTransparent = std::partition(items_.begin(), items_.end(),
+                                           [](const Item& it) { return !it.material->transparent; });
+    std::sort(items_.begin(), firstTransparent, [](const Item& a, const Item& b) {
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        if (a.castShadows != b.castShadows) return a.castShadows < b.castShadows;
+        if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        return a.shadowOnly < b.shadowOnly;
+    });
+    std::sort(firstTransparent, items_.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    auto same = [](const SceneDraw& d, const Item& it) {
+        return d.mesh == it.mesh && d.subMesh == it.subMesh && d.material == it.material &&
+               d.castShadows == it.castShadows && d.receiveShadows == it.receiveShadows &&
+               d.shadowOnly == it.shadowOnly;
+    };
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        bool transparent = it->material->transparent;
+        // Casters outside the view matter only to the shadow pass, and transparent things cast none.
+        if (it->shadowOnly && (!v.shadows || transparent)) continue;
+        auto& list = transparent ? v.transparent : v.opaque;
+        if (list.empty() || !same(list.back(), *it)) {
+            SceneDraw d;
+            d.mesh = it->mesh;
+            d.subMesh = it->subMesh;
+            d.material = it->material;
+            d.texture = it->material->texture;
+            d.firstInstance = static_cast<uint32_t>(v.instances.size());
+            d.castShadows = it->castShadows && !transparent;
+            d.receiveShadows = it->receiveShadows;
+            d.shadowOnly = it->shadowOnly;
+            list.push_back(d);
+        }
+        v.instances.push_back(it->model);
+        ++list.back().instanceCount;
+    }
+}
+
+void SceneRenderer::drawFlares(Runtime& rt) {
+    (void)rt;
+    glows_.clear();
+    Camera* cam = mainCamera();
+    for (LensFlare* f : flares_) {
+        f->visible_ = false;
+        if (!cam || f->brightness <= 0) continue;
+        Vec3 s = cam->worldToScreenPoint(f->transform().position());
+        Rect r = cam->pixelRect();
+        if (s.z <= cam->nearClipPlane || !r.contains(Vec2(s))) continue;
+        f->visible_ = true;
+        f->screen_ = Vec2(s);
+        float half = f->size * f->brightness * 0.5f;
+        Color c = f->color;
+        c.a = clamp01(c.a * f->brightness);
+        const Vec2 p[4] = {{s.x - half, s.y - half},
+                           {s.x - half, s.y + half},
+                           {s.x + half, s.y + half},
+                           {s.x + half, s.y - half}};
+        const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        glows_.quad(glowTexture(), p, uv, c);
+    }
+    if (!glows_.empty()) rs_.backend().drawUi(glows_);
+}
+
+void SceneRenderer::draw(Runtime& rt, RenderSystem& rs) {
+    (void)rs;
+    for (Camera* cam : camerasInOrder()) {
+        buildView(rt, *cam, view_);
+        rs_.backend().drawScene(view_);
+    }
+    drawFlares(rt);
+}
+
+void Environment::onEnable() {
+    SceneRenderer* s = sceneRendererOf(Component::runtime());
+    if (!s) return;
+    RenderSettings& rs = s->settings();
+    rs.ambientSkyColor = ambientSkyColor;
+    rs.skyMaterial = skyMaterial.empty() ? nullptr : s->materials().resolve(runtime(), skyMaterial);
+    rs.fog = fog;
+    rs.fogColor = fogColor;
+    rs.fogStartFraction = fogStartFraction;
+    rs.shadowDistance = shadowDistance;
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// The 3D scene pass. Renderers, cameras, lights and lens flares register with it while enabled; each
+// frame it draws every enabled camera in depth order: culls renderers against the view, merges draws of
+// the same mesh and material into instanced draws, picks the sun and the nearest point lights, fits the
+// sun's shadow map around what the camera sees, and hands the view to the backend. Lens flares are
+// drawn last as screen-space glows.
+//
+// The look of the scene (ambient colour, sky, fog) is in settings(); scenes set it with an Environment
+// component and code can change it at any time.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/system.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/scene_types.hpp"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Renderer;
+class LensFlare;
+class Registry;
+
+struct RenderSettings {
+    Color ambientSkyColor{0.35f, 0.38f, 0.42f, 1};
+    // Colour, or vertical gradient when the material says so. Null: a plain default sky.
+    MaterialPtr skyMaterial;
+    bool fog = false;
+    Color fogColor{0.75f, 0.82f, 0.9f, 1};
+    // Fog starts at this fraction of the camera's far clip plane and is full at the plane, so a shorter
+    // far plane (a lower quality) fades out instead of cutting off.
+    float fogStartFraction = 0.6f;
+    // How far from the camera the sun's shadow map reaches (less if the far plane is nearer).
+    float shadowDistance = 60;
+};
+
+class SceneRenderer : public System, public RenderPass {
+  public:
+    explicit SceneRenderer(RenderSystem& rs);
+    ~SceneRenderer() override;
+
+    RenderSettings& settings() { return settings_; }
+    MaterialLibrary& materials() { return materials_; }
+    RenderSystem& renderSystem() { return rs_; }
+    // Shared procedural meshes by a key of their shape and sizes.
+    MeshPtr findPrimitive(const std::string& key) const;
+    void keepPrimitive(const std::string& key, MeshPtr m) { primitives_[key] = std::move(m); }
+    // Meshes from OBJ files under the assets folder, loaded once.
+    MeshPtr loadObj(Runtime& rt, const std::string& assetPath);
+
+    // The main camera (see Camera::main).
+    Camera* mainCamera();
+    // Enabled cameras on active objects, in drawing order.
+    const std::vector<Camera*>& camerasInOrder();
+    // The sun of the last frame, or null.
+    Light* sun();
+
+    // System
+    void componentDestroyed(Component& c) override;
+    // RenderPass
+    int order() const override { return kScenePassOrder; }
+    void draw(Runtime& rt, RenderSystem& rs) override;
+
+    // Registration (components call these from onEnable/onDisable).
+    void add(Renderer* r);
+    void remove(Renderer* r);
+    void add(Camera* c);
+    void remove(Camera* c);
+    void add(Light* l);
+    void remove(Light* l);
+    void add(LensFlare* f);
+    void remove(LensFlare* f);
+    size_t rendererCount() const { return renderers_.size(); }
+
+    // The glow texture lens flares and billboards use.
+    TextureId glowTexture();
+
+    std::weak_ptr<void> lifetimeToken() const { return token_; }
+
+  private:
+    struct Item {
+        const Mesh* mesh;
+        int subMesh;
+        const Material* material;
+        Mat4 model;
+        bool castShadows, receiveShadows;
+        bool shadowOnly;  // outside the view, drawn into the shadow map only
+        float distance;   // to the camera, for sorting transparent things
+    };
+    class Sink;
+    template <class T>
+    static void addTo(std::vector<T*>& list, T* p);
+    template <class T>
+    static void removeFrom(std::vector<T*>& list, T* p);
+    void buildView(Runtime& rt, Camera& cam, SceneView& view);
+    void drawFlares(Runtime& rt);
+    TextureId textureOf(Runtime& rt, Material& m);
+
+    RenderSystem& rs_;
+    std::weak_ptr<void> rsAlive_;
+    RenderSettings settings_;
+    MaterialLibrary materials_;
+    std::unordered_map<std::string, MeshPtr> primitives_;
+    std::unordered_map<std::string, MeshPtr> objMeshes_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Camera*> cameras_, ordered_;
+    std::vector<Light*> lights_;
+    std::vector<LensFlare*> flares_;
+    std::vector<Item> items_;
+    std::vector<Camera*> tagged_;
+    SceneView view_;
+    UiBatch glows_;
+    TextureId glow_;
+    Light* sun_ = nullptr;
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);
+};
+
+// The scene renderer of a runtime, or null when it has none.
+SceneRenderer* sceneRendererOf(Runtime& rt);
+
+// Sets the scene's look when enabled: ambient colour, sky material, fog.
+class Environment : public Component {
+  public:
+    Color ambientSkyColor{0.35f, 0.38f, 0.42f, 1};
+    MaterialRef skyMaterial;
+    bool fog = false;
+    Color fogColor{0.75f, 0.82f, 0.9f, 1};
+    float fogStartFraction = 0.6f;
+    float shadowDistance = 60;
+    void onEnable() override;
+};
+
+namespace render {
+// Registers the 3D types: MeshFilter, MeshRenderer, SkinnedMeshRenderer, Camera, Light, Environment,
+// ParticleSystem, TrailRenderer, LensFlare, Billboard, Terrain.
+void registerComponents(Registry& reg);
+}  // namespace render
+
+}  // namespace engine

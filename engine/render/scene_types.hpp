@@ -1,0 +1,72 @@
+#pragma once
+// What the scene pass hands a backend for one camera: matrices, the sky, lights, fog, and the draw list.
+// Draws of the same mesh, sub-mesh and material are already merged into one instanced draw; `instances`
+// holds their model matrices back to back. Buffers are reused frame to frame.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/render_types.hpp"
+
+namespace engine {
+
+class Mesh;
+class Material;
+
+struct SceneDraw {
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    TextureId texture;  // the material's main texture, or the white one
+    uint32_t firstInstance = 0;
+    uint32_t instanceCount = 0;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool shadowOnly = false;  // a caster outside the view: the shadow pass draws it, the view does not
+};
+
+struct PointLightData {
+    Vec3 position{0.0f};
+    Color color;
+    float range = 10;
+    float intensity = 1;
+};
+
+inline constexpr int kMaxPointLights = 4;
+
+struct SceneView {
+    Mat4 view{1.0f};
+    Mat4 projection{1.0f};
+    Vec3 cameraPosition{0.0f};
+    Rect viewport;  // pixels, origin bottom-left
+    float farClip = 1000;
+
+    // Background: the sky (colour or vertical gradient), a solid colour, or nothing (depth only).
+    enum class Clear { Sky, SolidColor, DepthOnly } clear = Clear::Sky;
+    Color skyTop{0.45f, 0.62f, 0.85f, 1};
+    Color skyHorizon{0.75f, 0.82f, 0.9f, 1};
+    bool skyGradient = false;
+    Color ambient{0.35f, 0.38f, 0.42f, 1};
+
+    bool hasSun = false;
+    Vec3 sunDirection{0, -1, 0};  // the way the light travels
+    Color sunColor;
+    float sunIntensity = 1;
+    bool shadows = false;
+    Mat4 lightViewProjection{1.0f};
+    float shadowStrength = 0.8f;
+
+    PointLightData pointLights[kMaxPointLights];
+    int pointLightCount = 0;
+
+    bool fog = false;
+    Color fogColor{0.75f, 0.82f, 0.9f, 1};
+    float fogStart = 0;
+    float fogEnd = 1000;
+
+    std::vector<SceneDraw> opaque;
+    std::vector<SceneDraw> transparent;  // back to front
+    std::vector<Mat4> instances;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// A terrain patch: a square height map (heightmapResolution samples a side, each 0..1 of size.y) and a
+// square map of layer weights (alphamapResolution a side, one weight per layer). It spans size.x by
+// size.z from the object's position toward +X and +Z, and is drawn as one mesh whose vertex colours
+// blend the layers' colours by weight. Regions of both maps can be read and written at run time; a
+// region that does not lie wholly inside its map is refused and nothing changes.
+//
+// Maps are indexed [z][x]: heights[z * resolution + x], weights[(z * res + x) * layers + layer].
+#include <vector>
+
+#include "engine/render/renderer.hpp"
+
+namespace engine {
+
+struct TerrainLayer {
+    Color color;
+};
+
+class Terrain : public Renderer {
+  public:
+    Terrain() = default;
+    Vec3 size{20, 4, 20};
+    int heightmapResolution = 33;
+    int alphamapResolution = 16;
+    std::vector<TerrainLayer> layers;
+    float initialHeight = 0;  // 0..1, the whole map at awake
+
+    int alphamapLayers() const { return static_cast<int>(layers.size()); }
+    // Whole maps (sized at awake).
+    const std::vector<float>& heights() const { return heights_; }
+    const std::vector<float>& alphamaps() const { return alphamaps_; }
+
+    // Heights of the region x0..x0+width-1, z0..z0+height-1 into `out` (resized), row by row.
+    bool getHeights(int x0, int z0, int width, int height, std::vector<float>& out) const;
+    // `values` has width * height entries; each is clamped to 0..1.
+    bool setHeights(int x0, int z0, int width, int height, const std::vector<float>& values);
+    bool getAlphamaps(int x0, int z0, int width, int height, std::vector<float>& out) const;
+    bool setAlphamaps(int x0, int z0, int width, int height, const std::vector<float>& values);
+
+    // World height at a world (x, z), bilinear; the patch's base height outside it.
+    float sampleHeight(Vec3 world) const;
+    // Bumped by every change, so a height-field collider knows to take the heights again.
+    uint64_t version() const { return version_; }
+    const Mesh& renderMesh() {
+        rebuild();
+        return mesh_;
+    }
+
+    void awake() override;
+    void collect(DrawSink& sink) override;
+
+  private:
+    void sizeMaps();
+    void rebuild();
+    std::vector<float> heights_, alphamaps_;
+    Mesh mesh_;
+    uint64_t version_ = 1, builtVersion_ = 0;
+};
+
+}  // namespace engine

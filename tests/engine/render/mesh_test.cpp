@@ -1,0 +1,203 @@
+// Meshes: procedural shapes, run-time editing, sub-meshes, blend shapes, shared and own copies, OBJ.
+#include <gtest/gtest.h>
+
+#include "engine/anim/blend_shape_weights.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/obj_loader.hpp"
+#include "engine/render/renderer.hpp"
+#include "tests/engine/render/render3d_fixture.hpp"
+
+namespace {
+
+using engine::Mesh;
+using engine::MeshPtr;
+using engine::Vec2;
+using engine::Vec3;
+namespace prim = engine::primitives;
+
+void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+struct Shape {
+    const char* name;
+    MeshPtr mesh;
+    Vec3 size;       // expected bounds
+    bool flatFaced;  // recalculated normals equal the generated ones
+};
+
+TEST(Primitives, WindingNormalsAndSizesAgree) {
+    const Shape shapes[] = {
+        {"box", prim::box({2, 1, 3}), {2, 1, 3}, true},
+        {"wedge", prim::wedge({1, 2, 4}), {1, 2, 4}, true},
+        {"plane", prim::plane({4, 6}, 3), {4, 0, 6}, true},
+        {"quad", prim::quad({2, 1}), {2, 1, 0}, true},
+        {"cylinder", prim::cylinder(0.5f, 2, 16), {1, 2, 1}, false},
+        {"cone", prim::cone(1, 2, 16), {2, 2, 2}, false},
+        {"sphere", prim::sphere(1, 16, 12), {2, 2, 2}, false},
+        {"roundedBox", prim::roundedBox({2, 1, 1}, 0.25f, 3), {2, 1, 1}, false},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const Mesh& m = *s.mesh;
+        ASSERT_GT(m.triangleCount(), 0);
+        ASSERT_EQ(m.normals().size(), m.vertices().size());
+        ASSERT_EQ(m.uv().size(), m.vertices().size());
+        expectNear(m.bounds().size(), s.size, 1e-3f);
+        // Every triangle is clockwise seen from the side its vertex normals face.
+        const auto& t = m.triangles(0);
+        const auto& v = m.vertices();
+        const auto& n = m.normals();
+        for (size_t i = 0; i < t.size(); i += 3) {
+            Vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+            if (glm::length(face) < 1e-9f) continue;  // degenerate slivers at poles
+            ASSERT_GT(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]), 0) << "triangle " << i / 3;
+        }
+        if (s.flatFaced) {
+            Mesh copy(m);
+            copy.recalculateNormals();
+            for (size_t i = 0; i < n.size(); ++i) expectNear(copy.normals()[i], n[i]);
+        }
+    }
+}
+
+TEST(MeshEditing, ChannelsAndSubMeshesRoundTrip) {
+    Mesh m;
+    m.setVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    ASSERT_TRUE(m.setUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+    ASSERT_TRUE(m.setTriangles({0, 1, 2}, 0));
+    ASSERT_TRUE(m.setTriangles({0, 2, 3}, 1));
+    EXPECT_EQ(m.subMeshCount(), 2);
+    EXPECT_EQ(m.triangles(1), (std::vector<uint32_t>{0, 2, 3}));
+    EXPECT_EQ(m.allTriangles().size(), 6u);
+    EXPECT_EQ(m.triangleCount(), 2);
+    // Clockwise seen from -Z: the normals face the viewer there.
+    m.recalculateNormals();
+    for (Vec3 n : m.normals()) expectNear(n, {0, 0, -1});
+
+    uint64_t before = m.version();
+    // Refused edits change nothing.
+    EXPECT_FALSE(m.setTriangles({0, 1}, 0));
+    EXPECT_FALSE(m.setTriangles({0, 1, 4}, 0));
+    EXPECT_FALSE(m.setTriangles({0, 1, 2}, -1));
+    EXPECT_FALSE(m.setNormals({{0, 1, 0}}));
+    EXPECT_FALSE(m.setUv({{0, 0}}));
+    EXPECT_EQ(m.version(), before);
+    EXPECT_EQ(m.triangles(0), (std::vector<uint32_t>{0, 1, 2}));
+
+    // Moving vertices keeps channels of the same length and the bounds follow.
+    auto verts = m.vertices();
+    for (auto& p : verts) p.z += 2;
+    m.setVertices(verts);
+    EXPECT_GT(m.version(), before);
+    EXPECT_EQ(m.uv()[2], Vec2(1, 1));
+    EXPECT_FLOAT_EQ(m.bounds().min.z, 2);
+    // A different vertex count drops what no longer fits.
+    m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    EXPECT_TRUE(m.uv().empty());
+    EXPECT_TRUE(m.normals().empty());
+}
+
+TEST(MeshEditing, BlendShapesApplyByWeight) {
+    Mesh m;
+    m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    m.setTriangles({0, 2, 1});
+    m.recalculateNormals();
+    EXPECT_FALSE(m.addBlendShape({"short", {{0, 1, 0}}, {}}));
+    ASSERT_TRUE(m.addBlendShape({"lift", {{0, 2, 0}, {0, 0, 0}, {0, 0, 0}}, {}}));
+    ASSERT_TRUE(m.addBlendShape({"push", {{0, 0, 0}, {4, 0, 0}, {0, 0, 0}}, {}}));
+    EXPECT_EQ(m.blendShapeIndex("push"), 1);
+    EXPECT_EQ(m.blendShapeIndex("none"), -1);
+    std::vector<Vec3> v, n;
+    m.applyBlendShapes({50, 25}, v, n);
+    expectNear(v[0], {0, 1, 0});
+    expectNear(v[1], {2, 0, 0});
+    expectNear(v[2], {0, 0, 1});
+    // The base is untouched.
+    expectNear(m.vertices()[0], {0, 0, 0});
+}
+
+TEST(MeshEditing, SkinnedRendererFollowsTheWeights) {
+    render3d_test::SceneWorld w;
+    auto* o = w.rt().createObject("Blob");
+    auto* f = o->addComponent<engine::MeshFilter>();
+    auto base = prim::box({1, 1, 1});
+    std::vector<Vec3> up(base->vertices().size(), Vec3(0, 1, 0));
+    ASSERT_TRUE(base->addBlendShape({"up", up, {}}));
+    f->setSharedMesh(base);
+    auto* weights = o->addComponent<engine::BlendShapeWeights>();
+    auto* r = o->addComponent<engine::SkinnedMeshRenderer>();
+    weights->setWeight(0, 100);
+    r->refresh();
+    EXPECT_NEAR(r->deformed().bounds().min.y, 0.5f, 1e-5f);
+    // Drawing refreshes it when the weights change.
+    auto* cam = w.rt().createObject("Cam");
+    cam->transform().setPosition({0, 0, -5});
+    cam->addComponent<engine::Camera>();
+    weights->setWeight(0, 50);
+    w.world.step();
+    EXPECT_NEAR(r->deformed().bounds().min.y, 0.0f, 1e-5f);
+    EXPECT_EQ(r->deformed().triangleCount(), base->triangleCount());
+}
+
+TEST(MeshFilter, IdenticalPrimitivesShareAMeshUntilOneAsksForItsOwn) {
+    render3d_test::SceneWorld w;
+    auto make = [&](const char* name) {
+        auto* f = w.rt().createObject(name)->addComponent<engine::MeshFilter>();
+        f->primitive = "box";
+        f->size = {2, 1, 1};
+        return f;
+    };
+    auto* a = make("A");
+    auto* b = make("B");
+    ASSERT_TRUE(a->sharedMesh());
+    EXPECT_EQ(a->sharedMesh(), b->sharedMesh());
+    MeshPtr own = a->mesh();
+    EXPECT_NE(own, b->sharedMesh());
+    EXPECT_EQ(a->mesh(), own);  // asked twice, still one copy
+    auto verts = own->vertices();
+    verts[0].y = 10;
+    own->setVertices(verts);
+    EXPECT_FLOAT_EQ(b->sharedMesh()->bounds().max.y, 0.5f);
+    EXPECT_FLOAT_EQ(a->sharedMesh()->bounds().max.y, 10.0f);
+}
+
+TEST(ObjLoader, ReadsFacesSubMeshesAndRejectsBadIndices) {
+    std::string err;
+    auto m = engine::parseObj(R"(# a quad in two materials
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+usemtl a
+f 1/1 2/2 3/3
+usemtl b
+f -4/-4 -2/-2 -1/-1
+)",
+                              err);
+    ASSERT_TRUE(m) << err;
+    EXPECT_EQ(m->subMeshCount(), 2);
+    EXPECT_EQ(m->vertexCount(), 4);
+    // x is mirrored into left-handed space; the quad faces +Z in the file and still does here.
+    expectNear(m->vertices()[1], {-1, 0, 0});
+    for (Vec3 n : m->normals()) expectNear(n, {0, 0, 1});
+    EXPECT_FLOAT_EQ(m->uv()[2].y, 0.0f);  // v flipped: our v = 0 is the image's top row
+
+    const char* bad[] = {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "v 0 0\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n",
+                         "# nothing\n"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(engine::parseObj(text, err));
+        EXPECT_FALSE(err.empty());
+    }
+}
+
+}  // namespace
