@@ -18,6 +18,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/ui/ui_system.hpp"
 
 #include "bench/alloc_hook.hpp"
@@ -34,6 +35,7 @@ void measure(const std::string& scene) {
     app::attachGame(rt, {data, "", false});
     auto* render = rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
+    rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
     if (!rt.loadBuildList()) return;
     bool viaStartup = scene == "MenuScene";
@@ -65,7 +67,7 @@ void measure(const std::string& scene) {
 int main(int argc, char** argv) {
     std::vector<std::string> scenes;
     for (int i = 1; i < argc; ++i) scenes.push_back(argv[i]);
-    if (scenes.empty()) scenes = {"MenuScene", "PhysicsTest"};
+    if (scenes.empty()) scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase"};
     for (auto& s : scenes) measure(s);
     return 0;
 }

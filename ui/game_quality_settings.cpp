@@ -5,6 +5,7 @@
 void GameQualitySettings::awake() {
     PPL = getComponent<engine::PostProcessLayer>();
     PPV = getComponent<engine::PostProcessVolume>();
+    cam = getComponent<engine::Camera>();
 }
 
 void GameQualitySettings::onEnable() {
@@ -22,4 +23,5 @@ void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farCl
         if (PPV) PPV->ambientOcclusion = occlusion;
     }
     farClip_ = farClip;
+    if (cam) cam->farClipPlane = farClip;
 }

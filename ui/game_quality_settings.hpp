@@ -1,6 +1,7 @@
 #pragma once
 // On a camera the quality setting governs: post-processing, ambient occlusion and draw distance.
 #include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/services/post_processing.hpp"
 
 class GameQualitySettings : public engine::Component {
@@ -10,12 +11,13 @@ public:
     void LowqualitySetting() { apply(false, false, 260); }
     void MedqualitySetting() { apply(true, false, 500); }
     void HigqualitySetting() { apply(true, true, 1200); }
-    // The far clip plane last applied (the camera takes it once the scene renderer has cameras).
+    // The far clip plane last applied (also when the object has no camera).
     float farClip() const { return farClip_; }
 
 private:
     void apply(bool postProcessing, bool occlusion, float farClip);
     engine::Ref<engine::PostProcessLayer> PPL;
     engine::Ref<engine::PostProcessVolume> PPV;
+    engine::Ref<engine::Camera> cam;
     float farClip_ = 0;
 };

@@ -77,6 +77,7 @@ TEST_F(Flow, FirstLaunchSavesTheProfileOnceAndWritesTheSettingsFile) {
 TEST_F(Flow, GameQualityAppliesToEveryQualityComponentAndIgnoresUnknownValues) {
     launch();
     auto* cam = w->rt().createObject("Cam");
+    auto* camera = cam->addComponent<engine::Camera>();
     auto* layer = cam->addComponent<engine::PostProcessLayer>();
     auto* volume = cam->addComponent<engine::PostProcessVolume>();
     auto* q = cam->addComponent<GameQualitySettings>();
@@ -90,6 +91,7 @@ TEST_F(Flow, GameQualityAppliesToEveryQualityComponentAndIgnoresUnknownValues) {
         EXPECT_EQ(layer->enabled(), c.post);
         EXPECT_EQ(volume->ambientOcclusion, c.occlusion);
         EXPECT_FLOAT_EQ(q->farClip(), c.farClip);
+        EXPECT_FLOAT_EQ(camera->farClipPlane, c.farClip);
     }
     GameManager::Instance->GameQuality(static_cast<Quality>(7));
     EXPECT_FLOAT_EQ(q->farClip(), 500);  // unchanged

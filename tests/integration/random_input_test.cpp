@@ -36,7 +36,7 @@ void mash(testing_support::TestWorld& w, uint64_t seed, int frames) {
 }
 
 TEST(RandomInput, EveryBuildSceneAndTestSceneSurvivesMashing) {
-    const char* scenes[] = {"Intro", "Plugins", "MenuScene", "Garage", "GamePlayScene", "PhysicsTest"};
+    const char* scenes[] = {"Intro", "Plugins", "MenuScene", "Garage", "GamePlayScene", "PhysicsTest", "Showcase"};
     for (const char* scene : scenes) {
         for (uint64_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(scene) + " seed " + std::to_string(seed));

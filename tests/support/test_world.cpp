@@ -11,6 +11,7 @@
 #include "app/game_setup.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace testing_support {
@@ -68,6 +69,7 @@ void TestWorld::attachGame() { attachGame(data_.path()); }
 void TestWorld::attachGame(const std::string& dataFolder) {
     auto* render = rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
+    rt_->addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
     app::attachGame(*rt_, {dataFolder, "", false});
 }

@@ -14,7 +14,7 @@ struct SceneWorld {
         world.attachGame();
         render = world.rt().system<engine::RenderSystem>();
         render->setScreenSize(640, 360);
-        scene = world.rt().addSystem(std::make_unique<engine::SceneRenderer>(*render));
+        scene = world.rt().system<engine::SceneRenderer>();  // the game world carries one
     }
     engine::NullBackend& backend() { return static_cast<engine::NullBackend&>(render->backend()); }
     engine::Runtime& rt() { return world.rt(); }
