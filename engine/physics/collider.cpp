@@ -60,3 +60,33 @@ float HeightFieldCollider::sampleHeight(float x, float z) const {
 }
 
 }  // namespace engine
+
+// ---- render sources ----
+
+#include "engine/render/renderer.hpp"
+#include "engine/render/terrain.hpp"
+
+namespace engine {
+
+void MeshCollider::awake() {
+    if (!vertices_.empty()) return;
+    auto* filter = getComponent<MeshFilter>();
+    if (!filter) return;
+    auto mesh = filter->sharedMesh();
+    if (!mesh) return;
+    std::vector<int> indices;
+    for (int s = 0; s < mesh->subMeshCount(); ++s)
+        for (uint32_t i : mesh->triangles(s)) indices.push_back(static_cast<int>(i));
+    setMesh(mesh->vertices(), std::move(indices));
+}
+
+void HeightFieldCollider::followTerrain() {
+    if (!fromTerrain_ && !heights_.empty()) return;  // heights of its own
+    auto* terrain = getComponent<Terrain>();
+    if (!terrain || terrain->heights().empty() || terrain->version() == terrainVersion_) return;
+    fromTerrain_ = true;
+    terrainVersion_ = terrain->version();
+    setHeights(terrain->heights(), terrain->heightmapResolution, terrain->heightmapResolution, terrain->size);
+}
+
+}  // namespace engine

@@ -126,8 +126,11 @@ class CapsuleCollider : public Collider {
 // Triangles in the object's local space. A mesh component will hand its data over through setMesh();
 // until then the data comes from the template ("vertices", "indices") or from code. On a dynamic body,
 // or with `convex` set, the collider uses the convex hull of the vertices.
+// Its triangles come from setMesh(), from the content, or else from the MeshFilter on the same object when
+// it wakes.
 class MeshCollider : public Collider {
   public:
+    void awake() override;
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
     void setMesh(std::vector<Vec3> vertices, std::vector<int> indices);
@@ -147,9 +150,11 @@ class MeshCollider : public Collider {
 
 // A grid of heights: samplesX * samplesZ values, row by row along X (heights[z * samplesX + x]), each 0..1
 // and scaled by size.y. The grid spans size.x by size.z from the object's position toward +X and +Z.
-// A terrain component will feed it through setHeights().
+// Without heights of its own it follows the Terrain on the same object, edits included.
 class HeightFieldCollider : public Collider {
   public:
+    void awake() override { followTerrain(); }
+    void fixedUpdate() override { followTerrain(); }
     const std::vector<float>& heights() const { return heights_; }
     int samplesX() const { return samplesX_; }
     int samplesZ() const { return samplesZ_; }
@@ -161,10 +166,13 @@ class HeightFieldCollider : public Collider {
   private:
     friend class PhysicsSystem;
     friend void registerPhysicsComponents(Registry&);
+    void followTerrain();
     std::vector<float> heights_;
     int samplesX_ = 0;
     int samplesZ_ = 0;
     Vec3 size_{1.0f, 1.0f, 1.0f};
+    bool fromTerrain_ = false;
+    uint64_t terrainVersion_ = 0;
 };
 
 // One point of a contact, in world space. The normal points from the other collider toward this side.
