@@ -1,9 +1,17 @@
 #include "engine/platform/app_services.hpp"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "engine/core/runtime.hpp"
@@ -61,6 +69,32 @@ bool AppServices::openURL(Runtime& rt, std::string_view url) {
 }
 
 void AppServices::quit(Runtime& rt) { rt.quit(); }
+
+bool AppServices::internetReachable(int timeoutMs) const {
+    size_t colon = probeAddress_.rfind(':');
+    if (probeAddress_.empty() || colon == std::string::npos) return false;
+    std::string host = probeAddress_.substr(0, colon);
+    int port = std::atoi(probeAddress_.c_str() + colon + 1);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (port <= 0 || port > 65535 || inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return false;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool ok = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        ok = true;
+    } else if (errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, timeoutMs) == 1) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 std::string AppServices::deviceModel() const {
     std::ifstream in("/sys/devices/virtual/dmi/id/product_name");

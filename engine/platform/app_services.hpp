@@ -30,8 +30,9 @@ public:
     std::string deviceModel() const;
     const char* platformName() const { return "Linux"; }
     bool isEditor() const { return false; }
-    // Reachability needs a configured probe address; there is none by default, so the answer is false.
-    bool internetReachable() const { return !probeAddress_.empty(); }
+    // Reachability: a TCP connection to the configured probe ("host:port", a numeric IPv4 host, so no name
+    // lookup leaves the machine) opens within the timeout. With no probe configured the answer is false.
+    bool internetReachable(int timeoutMs = 300) const;
     void setProbeAddress(std::string a) { probeAddress_ = std::move(a); }
 
 private:

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "engine/platform/app_services.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -34,6 +39,28 @@ TEST(AppServices, OpensOnlyHttpAndHttpsAndRecordsWhenHeadless) {
     EXPECT_EQ(w.rt().trace().named("url_opened").size(), opened);
     EXPECT_TRUE(w.logs().contains("Refusing to open \"file:///etc/passwd\""));
     EXPECT_FALSE(s.internetReachable());  // no probe address configured
+}
+
+TEST(AppServices, ReachabilityIsAConnectionToTheConfiguredProbe) {
+    engine::AppServices s("", false);
+    // A listener on loopback stands in for the probe host.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    s.setProbeAddress("127.0.0.1:" + std::to_string(port));
+    EXPECT_TRUE(s.internetReachable());
+    ::close(fd);
+    s.setProbeAddress("127.0.0.1:" + std::to_string(port));  // nobody listens now
+    EXPECT_FALSE(s.internetReachable());
+    s.setProbeAddress("probe.example:80");  // names are refused: no lookup leaves the machine
+    EXPECT_FALSE(s.internetReachable());
 }
 
 }  // namespace
