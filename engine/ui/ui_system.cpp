@@ -183,6 +183,20 @@ void UiSystem::input(Runtime& rt) {
     auto* in = rt.system<Input>();
     if (!in) return;
     bool laidOut = false;
+    // Hover: enter and exit follow the mouse (only when it moves, so a still mouse costs nothing).
+    if (Vec2 m = in->mousePosition(); m != lastMouse_) {
+        lastMouse_ = m;
+        layout(rt);
+        laidOut = true;
+        SceneObject* over = pointerTarget(m);
+        if (over != hovered_.get()) {
+            PointerEvent e;
+            e.position = m;
+            if (SceneObject* old = hovered_.get()) deliver(*old, &Component::onPointerExit, e);
+            hovered_ = over;
+            if (over) deliver(*over, &Component::onPointerEnter, e);
+        }
+    }
     for (const Touch& t : in->touches()) {
         if (t.phase == TouchPhase::Stationary) continue;
         if (!laidOut) {

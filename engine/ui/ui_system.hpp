@@ -76,6 +76,9 @@ class UiSystem : public System, public RenderPass {
     std::vector<Entry> entries_;
     std::vector<Rect> clips_;
     std::vector<Press> presses_;
+    // The object under the mouse, for enter and exit notifications.
+    Ref<SceneObject> hovered_;
+    Vec2 lastMouse_{-1.0f, -1.0f};
     UiBatch batch_;
 };
 

@@ -229,3 +229,23 @@ TEST(Pointer, AScriptedClickOnAUiPathRunsTheButtonsEventList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pointer, TheMouseEntersAndLeavesTheTopmostTarget) {
+    UiWorld w(overlapScene());
+    auto mouse = [&](Vec2 p) {
+        w.input().feedMousePosition(p);
+        w.world->step();
+    };
+    mouse({1000, 540});  // over Over, which lies on Under
+    mouse({1010, 540});  // still there: nothing new
+    mouse({900, 540});   // only Under there
+    mouse({1500, 900});  // nothing
+    using V = std::vector<std::string>;
+    EXPECT_EQ(w.get<Recorder>("Main/Over").hovers, (V{"enter", "exit"}));
+    EXPECT_EQ(w.get<Recorder>("Main/Under").hovers, (V{"enter", "exit"}));
+    EXPECT_TRUE(w.get<Recorder>("Main/Over").events.empty());  // hovering presses nothing
+}
+
+}  // namespace

@@ -22,6 +22,10 @@ class Recorder : public engine::Component {
     void onDrag(const engine::PointerEvent&) override { events.push_back("drag"); }
     void onPointerUp(const engine::PointerEvent&) override { events.push_back("up"); }
     void onPointerClick(const engine::PointerEvent&) override { events.push_back("click"); }
+    // Hover is kept apart: a still mouse may rest on anything when a test starts.
+    std::vector<std::string> hovers;
+    void onPointerEnter(const engine::PointerEvent&) override { hovers.push_back("enter"); }
+    void onPointerExit(const engine::PointerEvent&) override { hovers.push_back("exit"); }
     void value(float v) { values.push_back(v); }
     std::string joined() const {
         std::string s;
