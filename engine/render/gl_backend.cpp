@@ -1,4 +1,5 @@
 #include "engine/render/gl_backend.hpp"
+#include "engine/render/gl_program.hpp"
 
 #include <epoxy/gl.h>
 
@@ -30,18 +31,6 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
-bool compile(GLenum kind, const char* src, GLuint& out, std::string& err) {
-    out = glCreateShader(kind);
-    glShaderSource(out, 1, &src, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[1024] = {};
-    glGetShaderInfoLog(out, sizeof log, nullptr, log);
-    err = std::string("shader: ") + log;
-    return false;
-}
 }  // namespace
 
 GlBackend::~GlBackend() {
@@ -64,21 +53,8 @@ bool GlBackend::init(std::string& err) {
         err = "OpenGL 3.3 is not available (the context offers " + std::to_string(epoxy_gl_version()) + ")";
         return false;
     }
-    GLuint vs = 0, fs = 0;
-    if (!compile(GL_VERTEX_SHADER, kVertex, vs, err) || !compile(GL_FRAGMENT_SHADER, kFragment, fs, err))
-        return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        err = "shader program does not link";
-        return false;
-    }
+    program_ = linkProgram(kVertex, kFragment, "shader", err);
+    if (!program_) return false;
     uScreen_ = glGetUniformLocation(program_, "uScreen");
     uTex_ = glGetUniformLocation(program_, "uTex");
 

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Mesh;
+struct SceneDraw;
 
 class GlBackend : public RenderBackend {
   public:
@@ -48,6 +49,8 @@ class GlBackend : public RenderBackend {
     };
     GpuMesh* upload(const Mesh& m);
     void bindInstances(GpuMesh& g, uint32_t firstInstance);
+    // Uploads (when stale), binds and draws one scene draw's sub-mesh for all its instances.
+    void drawInstanced(const SceneDraw& d);
     bool initScene(std::string& err);
     void evictMeshes();
 

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/gl_backend.hpp"
+#include "engine/render/gl_program.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 
@@ -140,40 +141,6 @@ void main() {
 }
 )";
 
-bool compileShader(GLenum kind, const char* src, GLuint& out, std::string& err) {
-    out = glCreateShader(kind);
-    glShaderSource(out, 1, &src, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[2048] = {};
-    glGetShaderInfoLog(out, sizeof log, nullptr, log);
-    err = std::string("scene shader: ") + log;
-    return false;
-}
-
-GLuint linkProgram(const char* vsSrc, const char* fsSrc, std::string& err) {
-    GLuint vs = 0, fs = 0;
-    if (!compileShader(GL_VERTEX_SHADER, vsSrc, vs, err) ||
-        !compileShader(GL_FRAGMENT_SHADER, fsSrc, fs, err))
-        return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        err = "scene shader program does not link";
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 void uniformColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
@@ -206,11 +173,11 @@ void GlBackend::SceneGlDeleter::operator()(SceneGl* s) const { delete s; }
 
 bool GlBackend::initScene(std::string& err) {
     std::unique_ptr<SceneGl, SceneGlDeleter> s(new SceneGl());
-    s->lit = linkProgram(kLitVertex, kLitFragment, err);
+    s->lit = linkProgram(kLitVertex, kLitFragment, "scene shader", err);
     if (!s->lit) return false;
-    s->shadow = linkProgram(kShadowVertex, kShadowFragment, err);
+    s->shadow = linkProgram(kShadowVertex, kShadowFragment, "scene shader", err);
     if (!s->shadow) return false;
-    s->sky = linkProgram(kSkyVertex, kSkyFragment, err);
+    s->sky = linkProgram(kSkyVertex, kSkyFragment, "scene shader", err);
     if (!s->sky) return false;
     auto L = [&](const char* n) { return glGetUniformLocation(s->lit, n); };
     s->u = {L("uViewProj"), L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
@@ -341,6 +308,15 @@ void GlBackend::evictMeshes() {
     }
 }
 
+void GlBackend::drawInstanced(const SceneDraw& d) {
+    GpuMesh* g = upload(*d.mesh);
+    bindInstances(*g, d.firstInstance);
+    const auto sub = static_cast<size_t>(d.subMesh);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->indexCount[sub]), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(g->firstIndex[sub]) * 4),
+                            static_cast<GLsizei>(d.instanceCount));
+}
+
 void GlBackend::drawScene(const SceneView& v) {
     if (!scene_) {
         std::string err;
@@ -377,14 +353,7 @@ void GlBackend::drawScene(const SceneView& v) {
         glUniformMatrix4fv(s.shadowLvp, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
         for (const SceneDraw& d : v.opaque) {
             if (!d.castShadows) continue;
-            GpuMesh* g = upload(*d.mesh);
-            bindInstances(*g, d.firstInstance);
-            glDrawElementsInstanced(
-                GL_TRIANGLES, static_cast<GLsizei>(g->indexCount[static_cast<size_t>(d.subMesh)]),
-                GL_UNSIGNED_INT,
-                reinterpret_cast<void*>(
-                    static_cast<uintptr_t>(g->firstIndex[static_cast<size_t>(d.subMesh)]) * 4),
-                static_cast<GLsizei>(d.instanceCount));
+            drawInstanced(d);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -467,14 +436,7 @@ void GlBackend::drawScene(const SceneView& v) {
             glUniform2f(s.u.texScale, m.textureScale.x, m.textureScale.y);
             glUniform1i(s.u.unlit, m.unlit ? 1 : 0);
             glUniform1i(s.u.shadows, v.shadows && d.receiveShadows ? 1 : 0);
-            GpuMesh* g = upload(*d.mesh);
-            bindInstances(*g, d.firstInstance);
-            glDrawElementsInstanced(
-                GL_TRIANGLES, static_cast<GLsizei>(g->indexCount[static_cast<size_t>(d.subMesh)]),
-                GL_UNSIGNED_INT,
-                reinterpret_cast<void*>(
-                    static_cast<uintptr_t>(g->firstIndex[static_cast<size_t>(d.subMesh)]) * 4),
-                static_cast<GLsizei>(d.instanceCount));
+            drawInstanced(d);
         }
     };
     // Front faces are clockwise on screen, as they are in the world.
