@@ -24,15 +24,9 @@ Result runGame(const std::string& args, const std::string& envPrefix = "") {
     // Never the player's own data folder.
     TempDir data;
     std::string extra = args.find("--data-dir") == std::string::npos ? " --data-dir " + data.path() : "";
-    std::string cmd = envPrefix + std::string(GW_BIN_DIR) + "/groundworks " + args + extra + " 2>&1";
     Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.status = testing_support::runCommand(envPrefix + std::string(GW_BIN_DIR) + "/groundworks " + args + extra,
+                                           r.output);
     return r;
 }
 

@@ -16,11 +16,12 @@ namespace {
 
 std::string runTraced(const std::string& extraArgs, const std::string& trace, const std::string& data) {
     std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data + " --trace " + trace +
-                      " " + extraArgs + " > /dev/null 2>&1";
-    int st = std::system(cmd.c_str());
+                      " " + extraArgs;
+    std::string output;
+    int status = testing_support::runCommand(cmd, output);
     std::ifstream in(trace);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? all : "run failed";
+    return status == 0 ? all : "run failed";
 }
 
 TEST(Boot, TheSameSeedAndScriptGiveTheSameTrace) {
@@ -38,15 +39,11 @@ TEST(Boot, ReachesTheMainMenuAndItsButtonsWork) {
     testing_support::TempDir data;
     std::string trace = data.path() + "/t.jsonl";
     std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data.path() + " --trace " +
-                      trace + " --script " + GW_SOURCE_DIR + "/tests/integration/scripts/boot_to_main_menu.json 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+                      trace + " --script " + GW_SOURCE_DIR + "/tests/integration/scripts/boot_to_main_menu.json";
     std::string out;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-    int st = pclose(p);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0) << out;
+    int status = testing_support::runCommand(cmd, out);
+    ASSERT_NE(status, -1) << out;  // it exited normally
+    EXPECT_EQ(status, 0) << out;
 
     std::vector<nlohmann::json> events;
     std::ifstream in(trace);

@@ -1,10 +1,14 @@
 #include "tests/support/test_world.hpp"
 
+#include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/boot.hpp"
@@ -46,6 +50,20 @@ std::string TempDir::write(const std::string& rel, const std::string& text) cons
 }
 
 std::string realAssets() { return std::string(GW_SOURCE_DIR) + "/assets"; }
+
+int runCommand(const std::string& cmd, std::string& output) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+bool haveCommand(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 TestWorld::TestWorld(std::string assetsDir, std::function<void(engine::Registry&)> types) {
     app::resetGameStatics();

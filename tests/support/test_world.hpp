@@ -29,6 +29,12 @@ private:
 // The repository's own assets folder.
 std::string realAssets();
 
+// Runs a shell command line (tests only: fixed commands), collecting stdout and stderr together; the
+// exit status, or -1 when it did not exit normally.
+int runCommand(const std::string& cmd, std::string& output);
+// Whether a program is on PATH.
+bool haveCommand(const std::string& name);
+
 class TestWorld {
 public:
     // `types` registers extra (test-only) component types after the game's own.

@@ -16,20 +16,10 @@ namespace {
 
 using testing_support::TempDir;
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-int runQuiet(const std::string& cmd, std::string& output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+using testing_support::runCommand;
 
 TEST(Screenshot, XvfbFrameShowsThePanelWhereTheLayoutPutsIt) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!testing_support::haveCommand("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir assets;
     assets.write("scenes/build.json", R"({"scenes": ["Shot"]})");
     // 1920x1080 canvas on a 640x360 window: a third of a pixel per unit. The panel is 600x300 units,
@@ -51,7 +41,7 @@ TEST(Screenshot, XvfbFrameShowsThePanelWhereTheLayoutPutsIt) {
     std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
     std::string out;
     int rc =
-        runQuiet(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " + assets.path() +
+        runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " + assets.path() +
                      " --data-dir " + assets.path() + " --frames 5 --window 640x360 --screenshot " + shot,
                  out);
     ASSERT_EQ(rc, 0) << out;

@@ -20,17 +20,7 @@ namespace {
 
 using engine::Vec3;
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-int runQuiet(const std::string& cmd, std::string& output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+using testing_support::runCommand;
 
 struct Probe {
     const char* what;
@@ -38,7 +28,7 @@ struct Probe {
 };
 
 TEST(ShowcaseScreenshot, LitAndShadowedPixelsAreWhereTheSunPutsThem) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!testing_support::haveCommand("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     // Where things land on a 640x360 screen, from the scene itself.
     Probe shadow{}, lit{}, machine{}, sky{"sky", 320, 4};
     {
@@ -69,7 +59,7 @@ TEST(ShowcaseScreenshot, LitAndShadowedPixelsAreWhereTheSunPutsThem) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
     std::string log;
-    int rc = runQuiet(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " +
+    int rc = runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " +
                           testing_support::realAssets() + " --data-dir " + out.path() +
                           " --scene Showcase --frames 30 --window 640x360 --screenshot " + shot,
                       log);
