@@ -82,7 +82,8 @@ void MeshCollider::awake() {
 
 void HeightFieldCollider::followTerrain() {
     if (!fromTerrain_ && !heights_.empty()) return;  // heights of its own
-    auto* terrain = getComponent<Terrain>();
+    if (!terrain_) terrain_ = getComponent<Terrain>();
+    Terrain* terrain = terrain_.get();
     if (!terrain || terrain->heights().empty() || terrain->version() == terrainVersion_) return;
     fromTerrain_ = true;
     terrainVersion_ = terrain->version();

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Terrain;
+
 class Registry;
 class RigidBody;
 class PhysicsSystem;
@@ -173,6 +175,7 @@ class HeightFieldCollider : public Collider {
     Vec3 size_{1.0f, 1.0f, 1.0f};
     bool fromTerrain_ = false;
     uint64_t terrainVersion_ = 0;
+    Ref<Terrain> terrain_;  // looked up once found, not every step
 };
 
 // One point of a contact, in world space. The normal points from the other collider toward this side.
