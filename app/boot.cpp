@@ -139,13 +139,15 @@ int run(const Options& opts) {
         if (stats) {
             auto t0 = std::chrono::steady_clock::now();
             rt.frame(dt);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             const engine::FrameStats& fs = render->stats();
             // Shown on the next frame, which is when this one's counts are complete.
             stats->setFigures(fs.drawCalls, fs.triangles, ms);
             if (rt.trace().enabled())
-                rt.trace().event("frame_stats",
-                                 {{"draw_calls", fs.drawCalls}, {"triangles", fs.triangles}, {"frame_ms", ms}});
+                rt.trace().event(
+                    "frame_stats",
+                    {{"draw_calls", fs.drawCalls}, {"triangles", fs.triangles}, {"frame_ms", ms}});
         } else {
             rt.frame(dt);
         }

@@ -60,7 +60,8 @@ void attachGame(engine::Runtime& rt, const GameSetup& s) {
         if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", file}});
     });
 
-    std::string config = s.configFile.empty() ? engine::joinPath(rt.assetsDir(), "config.json") : s.configFile;
+    std::string config =
+        s.configFile.empty() ? engine::joinPath(rt.assetsDir(), "config.json") : s.configFile;
     nlohmann::json j = nlohmann::json::object();
     if (auto text = engine::readFile(config)) {
         j = nlohmann::json::parse(*text, nullptr, false);

@@ -16,9 +16,9 @@ namespace app {
 void registerGame(engine::Registry& reg);
 
 struct GameSetup {
-    std::string dataFolder;   // created when missing
-    std::string configFile;   // empty: assets/config.json when present
-    bool windowed = false;    // real audio device and a desktop opener for addresses
+    std::string dataFolder;  // created when missing
+    std::string configFile;  // empty: assets/config.json when present
+    bool windowed = false;   // real audio device and a desktop opener for addresses
 };
 
 // Adds physics, audio, the stores, application services and analytics to `rt`, and binds the profile,

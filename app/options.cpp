@@ -13,8 +13,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--data-dir", o.dataDir, "Folder for the player's progress and settings");
     cli.add_option("--config", o.config, "Configuration file (JSON)")->check(CLI::ExistingFile);
     cli.add_option("--seed", o.seed, "Seed of the random generator");
-    cli.add_option("--fixed-dt", o.fixedDt, "Make every frame this many seconds long")->check(CLI::PositiveNumber);
-    auto* frames = cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--fixed-dt", o.fixedDt, "Make every frame this many seconds long")
+        ->check(CLI::PositiveNumber);
+    auto* frames =
+        cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", o.seconds, "Stop after this much game-clock time")
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames);

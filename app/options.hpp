@@ -13,7 +13,7 @@ struct Options {
     std::string dataDir;  // empty: $XDG_DATA_HOME/groundworks
     std::string config;
     uint64_t seed = 1;
-    double fixedDt = 0;   // 0: real time when windowed, 1/60 when headless
+    double fixedDt = 0;  // 0: real time when windowed, 1/60 when headless
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string script;

@@ -8,7 +8,7 @@
 #include "flow/singelton_base.hpp"
 
 class SoundsManager : public SingeltonBase<SoundsManager> {
-public:
+  public:
     engine::AudioClipRef MenuMusic, GameplayMusic, GameplayTenseMusic, CutsceneClip;
     engine::AudioClipRef TapSound, SwipeSound, CoinCollect, HitSound, Blast, LevelComplete, LevelFail;
     engine::Ref<engine::AudioSource> MainMusicSource;
@@ -34,7 +34,7 @@ public:
     void PlayGamePlaySound();
     void PlaySound(const std::string& sound_name);
 
-private:
+  private:
     void dontPlaySound() {}
     void setAll(float db);
     void oneShot(engine::AudioClipRef& clip);
@@ -44,6 +44,6 @@ private:
 
 // Plays the audio source on its own object (bound, for instance, to an intro animation event).
 class playintro : public engine::Component {
-public:
+  public:
     void PlayMusic();
 };

@@ -79,7 +79,7 @@ BENCHMARK(BM_RuntimeUpdateDispatch);
 
 // Remembers each run's time per iteration.
 class Capture : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();

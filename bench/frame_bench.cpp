@@ -33,7 +33,8 @@ void measure(const std::string& scene) {
     rt.addSystem(std::make_unique<engine::Input>());
     std::string data = "/tmp/gw-frame-bench";
     app::attachGame(rt, {data, "", false});
-    auto* render = rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
+    auto* render =
+        rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
@@ -51,13 +52,16 @@ void measure(const std::string& scene) {
     for (int i = 0; i < kFrames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     uint64_t allocs = gAllocations.load() - before;
     std::sort(ms.begin(), ms.end());
-    std::printf("%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: %llu)\n",
-                scene.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
-                static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
+    std::printf(
+        "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
+        "%llu)\n",
+        scene.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
+        static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
     rt.shutdown();
     app::resetGameStatics();
 }

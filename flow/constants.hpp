@@ -7,7 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class Constants {
-public:
+  public:
     static constexpr int levelsPerEpisode = 15;
     static constexpr int coinsOnVideoAd = 100;
     static constexpr int coinsRequiredForLevelUnlock = 100;
@@ -25,8 +25,9 @@ public:
     static constexpr std::array<int, 11> JeepTopSpeed{20, 40, 60, 80, 60, 70, 80, 85, 90, 95, 100};
     static constexpr std::array<int, 11> JeepAcceleration{10, 20, 30, 45, 46, 77, 88, 65, 70, 60, 10};
     static constexpr std::array<int, 11> JeepHandling{50, 55, 65, 60, 75, 70, 72, 83, 85, 70, 30};
-    static constexpr std::array<int, 16> Mission_Reward{600,   1200,  1800,  2500,  3700,  4000,  5300,  15500,
-                                                        18000, 20000, 20500, 23000, 25000, 30500, 40500, 50500};
+    static constexpr std::array<int, 16> Mission_Reward{600,   1200,  1800,  2500,  3700,  4000,
+                                                        5300,  15500, 18000, 20000, 20500, 23000,
+                                                        25000, 30500, 40500, 50500};
 
     static inline int currentVehicalSelection = 0;
     static inline int cameraIndex = 0;

@@ -178,7 +178,8 @@ void DataBase::resetForTests() {
 namespace {
 struct DataBaseRefCodec : engine::FieldCodec {
     std::string describe() const override { return "settings record reference"; }
-    bool read(const engine::Json& j, void* f, engine::LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const engine::Json& j, void* f, engine::LoadContext& ctx,
+              const std::string& ptr) const override {
         auto* field = static_cast<DataBase**>(f);
         if (j.is_null()) {
             *field = nullptr;

@@ -16,7 +16,7 @@ enum class GameControls : int { Steering = 0, Buttons = 1, Gyro = 2 };
 enum class DifficultyLevel : int { Easy = 0, Hard = 1 };
 
 class DataBase {
-public:
+  public:
     struct Data {
         int Coins = 0;
         int UnlockLevels = 0;
@@ -50,7 +50,7 @@ public:
     // Back to an unloaded record with no folder, for tests.
     void resetForTests();
 
-private:
+  private:
     void ResetFile();
     bool write();
 

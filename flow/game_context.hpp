@@ -7,7 +7,7 @@
 #include "engine/core/runtime.hpp"
 
 class GameContext {
-public:
+  public:
     static engine::Runtime* runtime() { return runtime_; }
     static void setRuntime(engine::Runtime* rt) { runtime_ = rt; }
 
@@ -20,7 +20,7 @@ public:
         return o->addComponent<T>();
     }
 
-private:
+  private:
     static inline engine::Runtime* runtime_ = nullptr;
 };
 

@@ -15,9 +15,12 @@ constexpr int kGameplayScene = 4;
 
 const char* GameManager::modeName(GameMode m) {
     switch (m) {
-        case GameMode::None: return "None";
-        case GameMode::ChallangeMode: return "ChallangeMode";
-        case GameMode::OpenWorld: return "OpenWorld";
+        case GameMode::None:
+            return "None";
+        case GameMode::ChallangeMode:
+            return "ChallangeMode";
+        case GameMode::OpenWorld:
+            return "OpenWorld";
     }
     return "None";
 }
@@ -84,10 +87,17 @@ void GameManager::GameQuality(Quality value) {
     runtime().findObjectsOfType(all);
     for (GameQualitySettings* g : all) {
         switch (value) {
-            case Quality::High: g->HigqualitySetting(); break;
-            case Quality::Med: g->MedqualitySetting(); break;
-            case Quality::Low: g->LowqualitySetting(); break;
-            default: break;
+            case Quality::High:
+                g->HigqualitySetting();
+                break;
+            case Quality::Med:
+                g->MedqualitySetting();
+                break;
+            case Quality::Low:
+                g->LowqualitySetting();
+                break;
+            default:
+                break;
         }
     }
 }

@@ -8,7 +8,7 @@
 #include "flow/data_base.hpp"
 
 class GameManager : public engine::Component {
-public:
+  public:
     enum class GameMode : int { None = 0, ChallangeMode = 1, OpenWorld = 2 };
 
     static inline engine::Ref<GameManager> Instance;
@@ -33,7 +33,7 @@ public:
     static const char* modeName(GameMode m);
     static void resetStatics() { Instance.reset(); }
 
-private:
+  private:
     void beginLoad(int buildIndex, bool muteFirst);
     engine::Routine loadScene(int buildIndex);
     bool duplicate_ = false;
@@ -41,7 +41,7 @@ private:
 
 // The intro scene's controller: on its first frame it starts loading the start-up scene.
 class SceneShift : public engine::Component {
-public:
+  public:
     void start() override { Skip(); }
     void Skip();
 };
@@ -49,7 +49,7 @@ public:
 // The start-up scene's switcher: starts analytics, puts vehicles on on-screen controls and, after its
 // delay, loads the main menu scene by name.
 class SceneSwitch_Zentrik : public engine::Component {
-public:
+  public:
     int TimeDelay = 1;
     std::string SceneName = "MenuScene";
     void start() override;
@@ -58,7 +58,7 @@ public:
 
 // In a scene whose menus live on the persistent menu manager: opens its start menu on arrival.
 class MainMenuScene : public engine::Component {
-public:
+  public:
     std::string MenuName = "MainMenu";
     void start() override;
 };

@@ -7,7 +7,7 @@
 #include "engine/ui/text.hpp"
 
 class Loading : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Image> fillbar;
     engine::Ref<engine::Text> Percentage;
     std::vector<engine::Ref<engine::SceneObject>> loadingImages;

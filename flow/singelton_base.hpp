@@ -6,7 +6,7 @@
 
 template <class T>
 class SingeltonBase : public engine::Component, public SingletonSlot<T> {
-public:
+  public:
     using SingletonSlot<T>::_instance;
 
     // The creation hook; types deriving from this call it first when they override it.

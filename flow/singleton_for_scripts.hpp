@@ -5,11 +5,10 @@
 
 template <class T>
 class SingletonForScripts : public engine::Component, public SingletonSlot<T> {
-public:
+  public:
     using SingletonSlot<T>::_instance;
 
     void awake() override {
         if (!_instance) _instance = static_cast<T*>(this);
     }
-
 };

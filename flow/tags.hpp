@@ -2,7 +2,7 @@
 // Tag and object names, compared exactly.
 
 class Tags {
-public:
+  public:
     static constexpr const char* player = "Vehicle";
     static constexpr const char* mainCamera = "MainCamera";
     static constexpr const char* CutSceneCamera = "CutSceneCamera";

@@ -3,7 +3,6 @@
 #include "engine/platform/key_value_store.hpp"
 #include "flow/coins_trace.hpp"
 
-
 std::string UserPrefs::vehicleKey(int row, int column) {
     return "VehicalUnlockArray -" + std::to_string(row) + "-" + std::to_string(column);
 }
@@ -21,7 +20,8 @@ void UserPrefs::Load() {
             cell = s->getBool(vehicleKey(r, c), cell);
         }
     for (int i = 0; i < 4; ++i) {
-        if (static_cast<size_t>(i) >= modeUnlockArray.size()) modeUnlockArray.resize(static_cast<size_t>(i) + 1, false);
+        if (static_cast<size_t>(i) >= modeUnlockArray.size())
+            modeUnlockArray.resize(static_cast<size_t>(i) + 1, false);
         modeUnlockArray[static_cast<size_t>(i)] =
             s->getBool("modeUnlockArray" + std::to_string(i), modeUnlockArray[static_cast<size_t>(i)]);
     }

@@ -17,7 +17,7 @@ class UserPrefs {
         return a;
     }
 
-public:
+  public:
     static inline bool firstTimeGameLaunch = false;
     static inline int currentLevel_Challange = 0;
     static inline bool IsSurvivalModeUnlocked = false;
@@ -51,6 +51,6 @@ public:
     static void resetStatics();
     static std::string vehicleKey(int row, int column);
 
-private:
+  private:
     static inline engine::KeyValueStore* store_ = nullptr;
 };

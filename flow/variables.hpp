@@ -2,8 +2,14 @@
 // Values that live only while the application runs.
 
 class Variables {
-public:
-    enum class RewardedType : int { COINS = 0, REVIVE = 1, PLAYERUNLOCK = 2, LEVELUNLOCK = 3, DoubleReward = 4 };
+  public:
+    enum class RewardedType : int {
+        COINS = 0,
+        REVIVE = 1,
+        PLAYERUNLOCK = 2,
+        LEVELUNLOCK = 3,
+        DoubleReward = 4
+    };
     enum class CoinsType : int { LEVEL_UNLOCK = 0, REWARD_WHEEL = 1 };
 
     static inline RewardedType _rewardedAdType = RewardedType::COINS;

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     if (fs::is_directory(dir + "/templates", ec))
         for (auto& e : fs::recursive_directory_iterator(dir + "/templates"))
             if (e.is_regular_file() && e.path().extension() == ".json")
-                templates.push_back(fs::relative(e.path(), dir + "/templates").replace_extension("").generic_string());
+                templates.push_back(
+                    fs::relative(e.path(), dir + "/templates").replace_extension("").generic_string());
     for (auto& e : fs::directory_iterator(dir + "/scenes", ec))
         if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "build")
             scenes.push_back(e.path().stem().string());

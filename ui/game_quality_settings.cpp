@@ -10,10 +10,17 @@ void GameQualitySettings::awake() {
 
 void GameQualitySettings::onEnable() {
     switch (DataBase::shared()._data.quality) {
-        case Quality::Low: LowqualitySetting(); break;
-        case Quality::Med: MedqualitySetting(); break;
-        case Quality::High: HigqualitySetting(); break;
-        default: break;
+        case Quality::Low:
+            LowqualitySetting();
+            break;
+        case Quality::Med:
+            MedqualitySetting();
+            break;
+        case Quality::High:
+            HigqualitySetting();
+            break;
+        default:
+            break;
     }
 }
 

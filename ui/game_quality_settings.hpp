@@ -5,7 +5,7 @@
 #include "engine/services/post_processing.hpp"
 
 class GameQualitySettings : public engine::Component {
-public:
+  public:
     void awake() override;
     void onEnable() override;
     void LowqualitySetting() { apply(false, false, 260); }
@@ -14,7 +14,7 @@ public:
     // The far clip plane last applied (also when the object has no camera).
     float farClip() const { return farClip_; }
 
-private:
+  private:
     void apply(bool postProcessing, bool occlusion, float farClip);
     engine::Ref<engine::PostProcessLayer> PPL;
     engine::Ref<engine::PostProcessVolume> PPV;

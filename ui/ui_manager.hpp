@@ -12,7 +12,7 @@
 #include "flow/data_base.hpp"
 
 class UIManager : public engine::Component {
-public:
+  public:
     struct AllMenus {
         std::string name;
         engine::Ref<engine::SceneObject> menu;
@@ -72,7 +72,7 @@ public:
     bool smokeHandled() const { return notfound; }
     static void resetStatics() { instance.reset(); }
 
-private:
+  private:
     void HideAll();
     void HideAllSubMenus();
     void previousMenuList(const std::string& menu);

@@ -64,7 +64,8 @@ bool readRef(const Json& j, LoadContext& ctx, const std::string& ptr, LoadContex
     if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
         return ctx.fail(ptr, "expected a reference {\"ref\": \"path\"} or null");
     for (auto& [k, v] : j.items())
-        if (k != "ref" && k != "component") return ctx.fail(ptr + "/" + k, "unknown key '" + k + "' in reference");
+        if (k != "ref" && k != "component")
+            return ctx.fail(ptr + "/" + k, "unknown key '" + k + "' in reference");
     ctx.deferRef(ptr, j["ref"].get<std::string>(), std::move(assign));
     return true;
 }
@@ -104,10 +105,26 @@ struct EnumCodec : FieldCodec {
             return ctx.fail(ptr, "expected an enumerator name or an integer");
         }
         switch (size) {
-            case 1: { auto x = static_cast<int8_t>(v); std::memcpy(f, &x, 1); break; }
-            case 2: { auto x = static_cast<int16_t>(v); std::memcpy(f, &x, 2); break; }
-            case 8: { auto x = static_cast<int64_t>(v); std::memcpy(f, &x, 8); break; }
-            default: { auto x = static_cast<int32_t>(v); std::memcpy(f, &x, 4); break; }
+            case 1: {
+                auto x = static_cast<int8_t>(v);
+                std::memcpy(f, &x, 1);
+                break;
+            }
+            case 2: {
+                auto x = static_cast<int16_t>(v);
+                std::memcpy(f, &x, 2);
+                break;
+            }
+            case 8: {
+                auto x = static_cast<int64_t>(v);
+                std::memcpy(f, &x, 8);
+                break;
+            }
+            default: {
+                auto x = static_cast<int32_t>(v);
+                std::memcpy(f, &x, 4);
+                break;
+            }
         }
         return true;
     }
@@ -228,7 +245,8 @@ struct EventListCodec : FieldCodec {
                 }
                 if (!op) {
                     if (!t->anyOp(call.call))
-                        return ctx.fail(p + "/call", "unknown operation '" + call.call + "' of " + call.component);
+                        return ctx.fail(p + "/call",
+                                        "unknown operation '" + call.call + "' of " + call.component);
                     return ctx.fail(p + "/arg", "operation '" + call.call + "' of " + call.component +
                                                     " does not take " + argKindName(kind));
                 }
@@ -278,14 +296,18 @@ const FieldCodec& recordCodec(std::type_index t) {
 // ---- simple values ----
 
 template <>
-std::string Simple<bool>::describe() const { return "bool"; }
+std::string Simple<bool>::describe() const {
+    return "bool";
+}
 template <>
 bool Simple<bool>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     return readBool(j, *static_cast<bool*>(f)) || ctx.fail(ptr, "expected a bool");
 }
 
 template <>
-std::string Simple<int>::describe() const { return "int"; }
+std::string Simple<int>::describe() const {
+    return "int";
+}
 template <>
 bool Simple<int>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     long long v;
@@ -296,7 +318,9 @@ bool Simple<int>::read(const Json& j, void* f, LoadContext& ctx, const std::stri
 }
 
 template <>
-std::string Simple<float>::describe() const { return "float"; }
+std::string Simple<float>::describe() const {
+    return "float";
+}
 template <>
 bool Simple<float>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     double v;
@@ -306,14 +330,18 @@ bool Simple<float>::read(const Json& j, void* f, LoadContext& ctx, const std::st
 }
 
 template <>
-std::string Simple<double>::describe() const { return "number"; }
+std::string Simple<double>::describe() const {
+    return "number";
+}
 template <>
 bool Simple<double>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     return readNumber(j, *static_cast<double*>(f)) || ctx.fail(ptr, "expected a number");
 }
 
 template <>
-std::string Simple<std::string>::describe() const { return "string"; }
+std::string Simple<std::string>::describe() const {
+    return "string";
+}
 template <>
 bool Simple<std::string>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     if (!j.is_string()) return ctx.fail(ptr, "expected a string");
@@ -322,7 +350,9 @@ bool Simple<std::string>::read(const Json& j, void* f, LoadContext& ctx, const s
 }
 
 template <>
-std::string Simple<Vec2>::describe() const { return "[x, y]"; }
+std::string Simple<Vec2>::describe() const {
+    return "[x, y]";
+}
 template <>
 bool Simple<Vec2>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     float v[2];
@@ -332,7 +362,9 @@ bool Simple<Vec2>::read(const Json& j, void* f, LoadContext& ctx, const std::str
 }
 
 template <>
-std::string Simple<Vec3>::describe() const { return "[x, y, z]"; }
+std::string Simple<Vec3>::describe() const {
+    return "[x, y, z]";
+}
 template <>
 bool Simple<Vec3>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     float v[3];
@@ -342,7 +374,9 @@ bool Simple<Vec3>::read(const Json& j, void* f, LoadContext& ctx, const std::str
 }
 
 template <>
-std::string Simple<Vec4>::describe() const { return "[x, y, z, w]"; }
+std::string Simple<Vec4>::describe() const {
+    return "[x, y, z, w]";
+}
 template <>
 bool Simple<Vec4>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     float v[4];
@@ -352,7 +386,9 @@ bool Simple<Vec4>::read(const Json& j, void* f, LoadContext& ctx, const std::str
 }
 
 template <>
-std::string Simple<Quat>::describe() const { return "Euler angles [x, y, z]"; }
+std::string Simple<Quat>::describe() const {
+    return "Euler angles [x, y, z]";
+}
 template <>
 bool Simple<Quat>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     float v[3];
@@ -369,7 +405,9 @@ static int hexDigit(char c) {
 }
 
 template <>
-std::string Simple<Color>::describe() const { return "colour"; }
+std::string Simple<Color>::describe() const {
+    return "colour";
+}
 template <>
 bool Simple<Color>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     auto* c = static_cast<Color*>(f);
@@ -398,7 +436,9 @@ bool Simple<Color>::read(const Json& j, void* f, LoadContext& ctx, const std::st
 }
 
 template <>
-std::string Simple<TemplatePath>::describe() const { return "template path"; }
+std::string Simple<TemplatePath>::describe() const {
+    return "template path";
+}
 template <>
 bool Simple<TemplatePath>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
     auto* t = static_cast<TemplatePath*>(f);

@@ -27,7 +27,7 @@ using Json = nlohmann::json;
 
 // Where a field is being read: gives the registry, reports errors, defers references.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     virtual const Registry& registry() const = 0;
     // Records the error (the first one wins) and returns false, so codecs can `return ctx.fail(...)`.
@@ -48,7 +48,7 @@ struct CloneMap {
 };
 
 class FieldCodec {
-public:
+  public:
     virtual ~FieldCodec() = default;
     virtual std::string describe() const = 0;
     virtual bool read(const Json& j, void* field, LoadContext& ctx, const std::string& ptr) const = 0;
@@ -94,13 +94,13 @@ struct CodecFor {
     }
 };
 
-#define GW_SIMPLE_CODEC(T)                         \
-    template <>                                    \
-    struct CodecFor<T> {                           \
-        static const FieldCodec& get() {           \
-            static const codecs::Simple<T> c;      \
-            return c;                              \
-        }                                          \
+#define GW_SIMPLE_CODEC(T)                    \
+    template <>                               \
+    struct CodecFor<T> {                      \
+        static const FieldCodec& get() {      \
+            static const codecs::Simple<T> c; \
+            return c;                         \
+        }                                     \
     };
 GW_SIMPLE_CODEC(bool)
 GW_SIMPLE_CODEC(int)
@@ -142,7 +142,7 @@ struct ComponentRefCodec : FieldCodec {
 };
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct CodecFor<Ref<T>> {
     static const FieldCodec& get() {
         static const ComponentRefCodec<T> c;

@@ -28,7 +28,7 @@ enum CallbackFlags : uint8_t {
 };
 
 class Component : public Lifetime {
-public:
+  public:
     Component() = default;
     // A copy (used when cloning an object) takes the fields, never the bookkeeping.
     Component(const Component& o) : Lifetime(o), enabled_(o.enabled_) {}
@@ -105,7 +105,7 @@ public:
     virtual void onApplicationFocus(bool) {}
     virtual void onApplicationQuit() {}
 
-private:
+  private:
     friend class Runtime;
     friend class SceneObject;
     friend class SceneLoader;
@@ -118,8 +118,8 @@ private:
     bool enableSent_ = false;  // onEnable delivered, onDisable owed
     bool started_ = false;
     bool startQueued_ = false;
-    bool destroyed_ = false;   // destruction requested
-    bool dead_ = false;        // onDestroy delivered
+    bool destroyed_ = false;  // destruction requested
+    bool dead_ = false;       // onDestroy delivered
 };
 
 // The flags of the hooks a type overrides, worked out at compile time.

@@ -6,7 +6,8 @@
 namespace engine {
 
 void EventList::invoke(const Value& dynamicArg) const {
-    // A call may change this list (or destroy its owner's tree at the end of the frame); index, don't iterate.
+    // A call may change this list (or destroy its owner's tree at the end of the frame); index, don't
+    // iterate.
     for (size_t i = 0; i < calls.size(); ++i) {
         const EventCall& call = calls[i];
         SceneObject* target = call.target.get();

@@ -18,12 +18,12 @@ struct EventCall {
     std::string component;  // a registered type name, or "SceneObject" for the object itself
     std::string call;
     Value arg;
-    bool dynamic = false;  // takes the argument the invoker passes (a slider's value, say)
+    bool dynamic = false;        // takes the argument the invoker passes (a slider's value, say)
     const OpInfo* op = nullptr;  // resolved when loaded
 };
 
 class EventList {
-public:
+  public:
     std::vector<EventCall> calls;
 
     void addListener(std::function<void(const Value&)> f) { listeners_.push_back(std::move(f)); }
@@ -32,7 +32,7 @@ public:
     // Runs the bound calls in order, then the listeners.
     void invoke(const Value& dynamicArg = {}) const;
 
-private:
+  private:
     std::vector<std::function<void(const Value&)>> listeners_;
 };
 

@@ -15,7 +15,7 @@ struct Lifeline {
 
 // Base of everything a Ref may point at. Copies get a lifeline of their own.
 class Lifetime {
-public:
+  public:
     Lifetime() : life_(std::make_shared<Lifeline>()) {}
     Lifetime(const Lifetime&) : life_(std::make_shared<Lifeline>()) {}
     Lifetime& operator=(const Lifetime&) { return *this; }
@@ -24,22 +24,22 @@ public:
     const std::shared_ptr<Lifeline>& lifeline() const { return life_; }
     bool alive() const { return life_->alive; }
 
-protected:
+  protected:
     void cutLifeline() { life_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<Lifeline> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), life_(p ? p->lifeline() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.get()), life_(o.get() ? o.lifeline() : nullptr) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : ptr_(o.get()), life_(o.get() ? o.lifeline() : nullptr) {}
 
     [[nodiscard]] T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
@@ -55,7 +55,7 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<Lifeline> life_;
 };

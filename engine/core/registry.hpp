@@ -100,7 +100,7 @@ struct ArgOf<Ref<SceneObject>> {
     static Ref<SceneObject> get(const Value& v) { return std::get<Ref<SceneObject>>(v); }
 };
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct ArgOf<E> {
     static constexpr ArgKind kind = ArgKind::Int;
     static E get(const Value& v) { return static_cast<E>(std::get<int>(v)); }
@@ -111,7 +111,7 @@ class Registry;
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     TypeBuilder(Registry& r, TypeInfo& t) : reg_(r), info_(t) {}
 
     template <class M, class Owner>
@@ -119,9 +119,8 @@ public:
 
     template <class R, class Owner>
     TypeBuilder& op(std::string name, R (Owner::*fn)()) {
-        info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const Value&) {
-                                 (static_cast<T&>(c).*fn)();
-                             }});
+        info_.ops.push_back({std::move(name), ArgKind::None,
+                             [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <class R, class Owner, class A>
@@ -135,24 +134,24 @@ public:
     // Takes over the fields and operations of an already registered base type.
     TypeBuilder& inherit(std::string_view baseName);
 
-private:
+  private:
     Registry& reg_;
     TypeInfo& info_;
 };
 
 template <class R>
 class RecordBuilder {
-public:
+  public:
     explicit RecordBuilder(RecordInfo& r) : info_(r) {}
     template <class M, class Owner>
     RecordBuilder& field(std::string name, M Owner::*member);
 
-private:
+  private:
     RecordInfo& info_;
 };
 
 class Registry {
-public:
+  public:
     template <class T>
     TypeBuilder<T> type(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
@@ -198,7 +197,7 @@ public:
     }
     [[nodiscard]] std::vector<const TypeInfo*> types() const;
 
-private:
+  private:
     TypeInfo& add(std::unique_ptr<TypeInfo> t);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;

@@ -28,8 +28,8 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
     s->leaf = h;
     s->wait = kind;
     s->waitLength = length;
-    s->waitFrame = kind == WaitKind::FixedStep ? s->runtime->time().fixedStepCount()
-                                              : s->runtime->time().frameCount();
+    s->waitFrame =
+        kind == WaitKind::FixedStep ? s->runtime->time().fixedStepCount() : s->runtime->time().frameCount();
     s->waitStart = kind == WaitKind::RealSeconds ? s->runtime->time().realTime() : s->runtime->time().time();
 }
 

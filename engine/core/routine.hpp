@@ -21,7 +21,7 @@ struct RoutineSlot;
 enum class WaitKind : uint8_t { None, Seconds, RealSeconds, NextFrame, FixedStep };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -65,7 +65,7 @@ public:
     std::coroutine_handle<> await_suspend(Handle parent) noexcept;
     void await_resume() noexcept {}
 
-private:
+  private:
     Handle handle_;
 };
 

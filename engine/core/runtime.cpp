@@ -146,7 +146,8 @@ void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
     for (SceneObject* o : flipped) {
         if (o->destroyPending_) continue;
         if (o->activeInHierarchy_) {
-            for (size_t i = 0; i < o->components_.size() && !o->destroyPending_ && o->activeInHierarchy_; ++i) {
+            for (size_t i = 0; i < o->components_.size() && !o->destroyPending_ && o->activeInHierarchy_;
+                 ++i) {
                 Component& c = *o->components_[i];
                 if (c.destroyed_) continue;
                 if (!c.awoken_) {
@@ -222,7 +223,8 @@ SceneObject* Runtime::instantiate(const SceneObject& original, Transform* parent
     return instantiate(original, original.transform().position(), original.transform().rotation(), parent);
 }
 
-SceneObject* Runtime::instantiate(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
+SceneObject* Runtime::instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                                  Transform* parent) {
     Staging st;
     CloneMap map;
     map.registry = &registry_;
@@ -257,7 +259,8 @@ SceneObject* Runtime::instantiate(const SceneObject& original, Vec3 position, Qu
     SceneObject* root = copy(copy, original, nullptr);
     if (!ok) return nullptr;
     for (auto& [src, dst] : pairs)
-        for (const FieldInfo& f : dst->type_->fields) f.codec->remap(f.access(static_cast<Component*>(dst)), map);
+        for (const FieldInfo& f : dst->type_->fields)
+            f.codec->remap(f.access(static_cast<Component*>(dst)), map);
     st.roots.push_back(root);
     if (parent) root->transform().setParent(parent, false);
     root->transform().setPositionAndRotation(position, rotation);
@@ -463,9 +466,8 @@ void Runtime::frame(double unscaledDt) {
         std::vector<DelayedDestroy> now;
         for (auto& d : delayedDestroys_)
             if (due(d)) now.push_back(d);
-        std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
-            return due(d) || (!d.object && !d.component);
-        });
+        std::erase_if(delayedDestroys_,
+                      [&](const DelayedDestroy& d) { return due(d) || (!d.object && !d.component); });
         for (auto& d : now) {
             if (d.object) destroy(d.object.get());
             if (d.component) destroy(d.component.get());
@@ -856,7 +858,8 @@ void Runtime::switchScene(PendingSwitch& p) {
     active_ = p.scene;
     p.staging->loader.reset();
     adopt(*p.staging, active_.buildIndex);
-    if (trace_.enabled()) trace_.event("scene_loaded", {{"index", active_.buildIndex}, {"name", active_.name}});
+    if (trace_.enabled())
+        trace_.event("scene_loaded", {{"index", active_.buildIndex}, {"name", active_.name}});
     log_.debug("scene loaded: " + active_.name);
 }
 

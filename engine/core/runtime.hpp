@@ -36,13 +36,13 @@ struct SceneInfo {
 
 // Progress of an asynchronous scene load. The switch happens at the end of the frame progress reaches 1.
 class AsyncLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const SceneInfo& scene() const { return scene_; }
 
-private:
+  private:
     friend class Runtime;
     SceneInfo scene_;
     float progress_ = 0;
@@ -53,7 +53,7 @@ private:
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(const Registry& registry, std::string assetsDir = "assets");
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -90,7 +90,8 @@ public:
     SceneObject* instantiate(std::string_view resourcePath, Transform* parent = nullptr);
     SceneObject* instantiate(std::string_view resourcePath, Vec3 position, Quat rotation,
                              Transform* parent = nullptr);
-    SceneObject* instantiate(const TemplatePath& t, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+    SceneObject* instantiate(const TemplatePath& t, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr) {
         return instantiate(t.path, position, rotation, parent);
     }
     // Clones an object tree; references inside the tree point to the clones.
@@ -166,7 +167,7 @@ public:
     void hierarchyChanged(SceneObject& o);
     void resumeRoutine(RoutineSlot& s);
 
-private:
+  private:
     struct Invocation {
         Ref<Component> target;
         const OpInfo* op;

@@ -23,7 +23,7 @@ class SceneLoader;
 
 // Parsed content files, cached by path relative to the assets folder.
 class AssetStore {
-public:
+  public:
     explicit AssetStore(std::string dir) : dir_(std::move(dir)) {}
     const std::string& dir() const { return dir_; }
     std::string fullPath(std::string_view rel) const;
@@ -36,14 +36,14 @@ public:
     static std::string sceneFile(std::string_view name) { return "scenes/" + std::string(name) + ".json"; }
     void clear() { cache_.clear(); }
 
-private:
+  private:
     std::string dir_;
     std::unordered_map<std::string, std::shared_ptr<const Json>> cache_;
 };
 
 // Objects built but not yet in the world.
 class Staging {
-public:
+  public:
     Staging();
     ~Staging();
     std::vector<std::unique_ptr<SceneObject>> objects;
@@ -55,7 +55,7 @@ public:
 };
 
 class SceneLoader : public LoadContext {
-public:
+  public:
     SceneLoader(Runtime& rt, AssetStore& assets);
     ~SceneLoader() override;
 
@@ -76,7 +76,7 @@ public:
     void deferRef(const std::string& pointer, std::string path, Assign assign) override;
     bool templateExists(std::string_view resourcePath) const override;
 
-private:
+  private:
     struct PendingRef {
         std::string pointer;
         std::string path;
@@ -84,13 +84,14 @@ private:
     };
     struct FileCtx {
         std::string file;
-        SceneObject* root = nullptr;          // templates
+        SceneObject* root = nullptr;                 // templates
         std::vector<SceneObject*>* roots = nullptr;  // scenes
         std::vector<PendingRef> refs;
     };
 
     SceneObject* buildFile(const std::string& resourcePath, Staging& st, Transform* parent);
-    SceneObject* buildNode(const Json& node, const std::string& ptr, FileCtx& fc, Staging& st, Transform* parent);
+    SceneObject* buildNode(const Json& node, const std::string& ptr, FileCtx& fc, Staging& st,
+                           Transform* parent);
     bool applyNode(SceneObject& obj, const Json& node, const std::string& ptr, FileCtx& fc, Staging& st,
                    bool isOverride);
     bool applyTransform(SceneObject& obj, const Json& t, const std::string& ptr);

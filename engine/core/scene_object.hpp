@@ -18,7 +18,7 @@ constexpr int kPersistentScene = -100;  // marked to survive scene loads
 constexpr int kStagingScene = -101;     // being built, not yet part of the world
 
 class SceneObject : public Lifetime {
-public:
+  public:
     SceneObject(Runtime& rt, std::string name);
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
@@ -69,7 +69,7 @@ public:
     // Arbitrary sorting key for systems (render order and the like).
     uint64_t serial() const { return serial_; }
 
-private:
+  private:
     friend class Runtime;
     friend class Transform;
     friend class SceneLoader;

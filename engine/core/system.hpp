@@ -8,7 +8,7 @@ class SceneObject;
 class Component;
 
 class System {
-public:
+  public:
     virtual ~System() = default;
     // Start of the frame, before any component runs.
     virtual void input(Runtime&) {}

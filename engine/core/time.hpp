@@ -5,7 +5,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     static constexpr float kMaximumDelta = 0.333f;
 
     // Scaled, capped frame time; inside a fixed step it is the fixed step's length.
@@ -24,7 +24,7 @@ public:
     uint64_t fixedStepCount() const { return fixedSteps_; }
     bool inFixedStep() const { return inFixedStep_; }
 
-private:
+  private:
     friend class Runtime;
     float delta_ = 0, unscaledDelta_ = 0, fixedDelta_ = 0.02f, timeScale_ = 1;
     double scaledDelta_ = 0, time_ = 0, unscaledTime_ = 0, realTime_ = 0, fixedTime_ = 0, accumulator_ = 0;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Trace {
-public:
+  public:
     ~Trace();
     bool openFile(const std::string& path);
     void close();
@@ -28,7 +28,7 @@ public:
     std::vector<nlohmann::json> named(const std::string& name) const;
     void clearCapture() { events_.clear(); }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     bool capture_ = false;
     std::function<void(uint64_t&, double&)> clock_;

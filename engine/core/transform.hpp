@@ -13,7 +13,7 @@ class SceneObject;
 enum class Space { World, Self };
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -75,7 +75,7 @@ public:
     // Bumped whenever this transform or an ancestor moves; lets systems skip unchanged poses.
     uint64_t version() const { return version_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Runtime;
     void markDirty();

@@ -11,14 +11,27 @@ struct KeyNameEntry {
     KeyCode code;
 };
 constexpr KeyNameEntry kNames[] = {
-    {"Space", KeyCode::Space},         {"Return", KeyCode::Return},        {"Enter", KeyCode::Return},
-    {"Escape", KeyCode::Escape},       {"Backspace", KeyCode::Backspace},  {"Tab", KeyCode::Tab},
-    {"LeftShift", KeyCode::LeftShift}, {"RightShift", KeyCode::RightShift}, {"Shift", KeyCode::LeftShift},
-    {"LeftControl", KeyCode::LeftControl}, {"RightControl", KeyCode::RightControl},
-    {"LeftAlt", KeyCode::LeftAlt},     {"RightAlt", KeyCode::RightAlt},
-    {"UpArrow", KeyCode::UpArrow},     {"Up", KeyCode::UpArrow},           {"DownArrow", KeyCode::DownArrow},
-    {"Down", KeyCode::DownArrow},      {"LeftArrow", KeyCode::LeftArrow},  {"Left", KeyCode::LeftArrow},
-    {"RightArrow", KeyCode::RightArrow}, {"Right", KeyCode::RightArrow},
+    {"Space", KeyCode::Space},
+    {"Return", KeyCode::Return},
+    {"Enter", KeyCode::Return},
+    {"Escape", KeyCode::Escape},
+    {"Backspace", KeyCode::Backspace},
+    {"Tab", KeyCode::Tab},
+    {"LeftShift", KeyCode::LeftShift},
+    {"RightShift", KeyCode::RightShift},
+    {"Shift", KeyCode::LeftShift},
+    {"LeftControl", KeyCode::LeftControl},
+    {"RightControl", KeyCode::RightControl},
+    {"LeftAlt", KeyCode::LeftAlt},
+    {"RightAlt", KeyCode::RightAlt},
+    {"UpArrow", KeyCode::UpArrow},
+    {"Up", KeyCode::UpArrow},
+    {"DownArrow", KeyCode::DownArrow},
+    {"Down", KeyCode::DownArrow},
+    {"LeftArrow", KeyCode::LeftArrow},
+    {"Left", KeyCode::LeftArrow},
+    {"RightArrow", KeyCode::RightArrow},
+    {"Right", KeyCode::RightArrow},
 };
 }  // namespace
 
@@ -68,9 +81,11 @@ float Input::getAxis(std::string_view name) const {
     if (name == "Mouse ScrollWheel") return scroll_ * 0.1f;
     auto k = [&](KeyCode c) { return getKey(c) ? 1.0f : 0.0f; };
     if (name == "Horizontal")
-        return std::clamp(k(KeyCode::D) + k(KeyCode::RightArrow) - k(KeyCode::A) - k(KeyCode::LeftArrow), -1.0f, 1.0f);
+        return std::clamp(k(KeyCode::D) + k(KeyCode::RightArrow) - k(KeyCode::A) - k(KeyCode::LeftArrow),
+                          -1.0f, 1.0f);
     if (name == "Vertical")
-        return std::clamp(k(KeyCode::W) + k(KeyCode::UpArrow) - k(KeyCode::S) - k(KeyCode::DownArrow), -1.0f, 1.0f);
+        return std::clamp(k(KeyCode::W) + k(KeyCode::UpArrow) - k(KeyCode::S) - k(KeyCode::DownArrow), -1.0f,
+                          1.0f);
     return 0.0f;
 }
 
@@ -91,7 +106,8 @@ void Input::releaseAll() {
 }
 
 void Input::updateTouch(int id, bool down, Vec2 pos) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == id; });
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == id; });
     if (it == touches_.end()) {
         if (down) touches_.push_back({id, pos, Vec2(0), TouchPhase::Began});
         return;
@@ -101,7 +117,8 @@ void Input::updateTouch(int id, bool down, Vec2 pos) {
     if (!down)
         it->phase = TouchPhase::Ended;
     else
-        it->phase = (it->deltaPosition.x != 0 || it->deltaPosition.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
+        it->phase = (it->deltaPosition.x != 0 || it->deltaPosition.y != 0) ? TouchPhase::Moved
+                                                                           : TouchPhase::Stationary;
 }
 
 void Input::input(Runtime&) {
@@ -115,13 +132,17 @@ void Input::input(Runtime&) {
     pendingScroll_ = 0;
     acceleration_ = pendingAccel_;
     if (keysTilt_) {
-        float x = (held_[idx(KeyCode::RightArrow)] ? 0.5f : 0.0f) - (held_[idx(KeyCode::LeftArrow)] ? 0.5f : 0.0f);
-        float y = (held_[idx(KeyCode::UpArrow)] ? 0.5f : 0.0f) - (held_[idx(KeyCode::DownArrow)] ? 0.5f : 0.0f);
+        float x =
+            (held_[idx(KeyCode::RightArrow)] ? 0.5f : 0.0f) - (held_[idx(KeyCode::LeftArrow)] ? 0.5f : 0.0f);
+        float y =
+            (held_[idx(KeyCode::UpArrow)] ? 0.5f : 0.0f) - (held_[idx(KeyCode::DownArrow)] ? 0.5f : 0.0f);
         acceleration_ = Vec3(x, -1.0f + std::abs(y), y);
     }
 
     // Touches that ended last frame are gone now.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     // A finger fed this frame, even one lifting, keeps the mouse off finger 0: otherwise the lift would
     // be reported at the mouse's position.
     bool realTouch = false;
@@ -131,7 +152,8 @@ void Input::input(Runtime&) {
     }
     std::erase_if(pendingFingers_, [](const Finger& f) { return !f.down; });
     if (mouseAsTouch_ && !realTouch) {
-        bool known = std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.fingerId == 0; });
+        bool known =
+            std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.fingerId == 0; });
         if (mouse_[0] || known) updateTouch(0, mouse_[0], mousePos_);
     }
 }

@@ -11,8 +11,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/runtime.hpp"
 
@@ -45,7 +45,8 @@ bool AppServices::acceptableURL(std::string_view url) {
 
 bool AppServices::openURL(Runtime& rt, std::string_view url) {
     if (!acceptableURL(url)) {
-        rt.log().warning("Refusing to open \"" + std::string(url) + "\": only http and https addresses are opened");
+        rt.log().warning("Refusing to open \"" + std::string(url) +
+                         "\": only http and https addresses are opened");
         return false;
     }
     opened_.emplace_back(url);

@@ -12,7 +12,7 @@ namespace engine {
 class Runtime;
 
 class AppServices : public System {
-public:
+  public:
     // `openForReal`: start the desktop's opener (windowed runs); otherwise only record the address.
     AppServices(std::string dataFolder, bool openForReal);
 
@@ -35,7 +35,7 @@ public:
     bool internetReachable(int timeoutMs = 300) const;
     void setProbeAddress(std::string a) { probeAddress_ = std::move(a); }
 
-private:
+  private:
     std::string dataFolder_;
     bool openForReal_;
     std::vector<std::string> opened_;

@@ -48,7 +48,8 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     };
     fs::path target(path);
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    std::string tmp =
+        (folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create a temporary file");
     if (!writeAll(fd, data) || ::fsync(fd) != 0) {

@@ -18,8 +18,9 @@ void IntPrefs::load() {
     if (!j.is_object()) {
         std::string moved = moveAside(path_);
         if (log_)
-            log_->error("The preferences file \"" + path_ + "\" is damaged; " +
-                        (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
+            log_->error(
+                "The preferences file \"" + path_ + "\" is damaged; " +
+                (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
         return;
     }
     for (auto& [k, v] : j.items())

@@ -10,7 +10,7 @@ namespace engine {
 class Log;
 
 class IntPrefs {
-public:
+  public:
     explicit IntPrefs(std::string filePath, Log* log = nullptr);
     int getInt(std::string_view key, int def = 0);
     void setInt(std::string_view key, int value);
@@ -18,7 +18,7 @@ public:
     void deleteKey(std::string_view key);
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void load();
     void save();
     std::string path_;

@@ -58,10 +58,14 @@ std::string floatText(float f) {
 
 const char* KeyValueStore::tagOf(Type t) {
     switch (t) {
-        case Type::String: return "string";
-        case Type::Int: return "int";
-        case Type::Float: return "float";
-        case Type::Bool: return "bool";
+        case Type::String:
+            return "string";
+        case Type::Int:
+            return "int";
+        case Type::Float:
+            return "float";
+        case Type::Bool:
+            return "bool";
     }
     return "string";
 }
@@ -74,10 +78,18 @@ std::string KeyValueStore::serialize(const std::vector<Entry>& entries) {
         out += escape(e.key);
         out += " : ";
         switch (e.type) {
-            case Type::String: out += escape(e.text); break;
-            case Type::Int: out += std::to_string(e.i); break;
-            case Type::Float: out += floatText(e.f); break;
-            case Type::Bool: out += e.b ? "True" : "False"; break;
+            case Type::String:
+                out += escape(e.text);
+                break;
+            case Type::Int:
+                out += std::to_string(e.i);
+                break;
+            case Type::Float:
+                out += floatText(e.f);
+                break;
+            case Type::Bool:
+                out += e.b ? "True" : "False";
+                break;
         }
         out += " : ";
         out += tagOf(e.type);
@@ -121,7 +133,8 @@ size_t KeyValueStore::parse(std::string_view text, std::vector<Entry>& out, Repo
             continue;
         }
         if (!ok) {
-            say(2, "Skipping the profile entry '" + e.key + "': its value does not read as " + std::string(tag));
+            say(2,
+                "Skipping the profile entry '" + e.key + "': its value does not read as " + std::string(tag));
             continue;
         }
         out.push_back(std::move(e));
@@ -137,9 +150,13 @@ void KeyValueStore::load() {
     auto text = readFile(path_);
     if (!text) return;
     std::vector<Entry> parsed;
-    size_t skipped = parse(*text, parsed, [](void* c, int level, const std::string& msg) {
-        if (auto* log = static_cast<Log*>(c)) log->write(level == 3 ? LogLevel::Error : LogLevel::Warning, msg);
-    }, log_);
+    size_t skipped = parse(
+        *text, parsed,
+        [](void* c, int level, const std::string& msg) {
+            if (auto* log = static_cast<Log*>(c))
+                log->write(level == 3 ? LogLevel::Error : LogLevel::Warning, msg);
+        },
+        log_);
     for (auto& e : parsed) {
         auto it = index_.find(e.key);
         if (it != index_.end()) {
@@ -154,7 +171,8 @@ void KeyValueStore::load() {
         std::string copy = keepDamagedCopy(path_);
         if (log_)
             log_->error("The profile file \"" + path_ + "\" has " + std::to_string(skipped) +
-                        " unreadable entries; " + (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
+                        " unreadable entries; " +
+                        (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
     }
 }
 

@@ -18,7 +18,7 @@ namespace engine {
 class Log;
 
 class KeyValueStore {
-public:
+  public:
     enum class Type { String, Int, Float, Bool };
     struct Entry {
         std::string key;
@@ -57,10 +57,11 @@ public:
     // through `report` (level 2 warning, 3 error) and returns how many it skipped.
     static std::string serialize(const std::vector<Entry>& entries);
     using Report = void (*)(void* ctx, int level, const std::string& text);
-    static size_t parse(std::string_view text, std::vector<Entry>& out, Report report = nullptr, void* ctx = nullptr);
+    static size_t parse(std::string_view text, std::vector<Entry>& out, Report report = nullptr,
+                        void* ctx = nullptr);
     static const char* tagOf(Type t);
 
-private:
+  private:
     void load();
     Entry& slot(std::string_view key, Type type);
     const Entry* find(std::string_view key);

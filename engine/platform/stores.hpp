@@ -11,7 +11,7 @@
 namespace engine {
 
 class Stores : public System {
-public:
+  public:
     static constexpr const char* kProfileFile = "profile.kvs";
     static constexpr const char* kPrefsFile = "engine_prefs.json";
 

@@ -1,7 +1,7 @@
 #pragma once
 // OpenGL 3.3 core through libepoxy. Needs a current context (the window makes one) before init().
-#include <string>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 

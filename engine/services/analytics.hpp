@@ -11,7 +11,7 @@ namespace engine {
 class Runtime;
 
 class Analytics : public System {
-public:
+  public:
     explicit Analytics(std::string dataFolder);
 
     void initialize(Runtime& rt);
@@ -23,12 +23,12 @@ public:
     void designEvent(std::string_view id);
     void designEvent(std::string_view id, float value);
     // flow: "Source" or "Sink".
-    void resourceEvent(std::string_view flow, std::string_view currency, float amount, std::string_view itemType,
-                       std::string_view itemId);
+    void resourceEvent(std::string_view flow, std::string_view currency, float amount,
+                       std::string_view itemType, std::string_view itemId);
     void adEvent(std::string_view action, std::string_view adType, std::string_view placement);
     int eventsWritten() const { return written_; }
 
-private:
+  private:
     void write(const std::string& line);
     std::string path_;
     bool initialized_ = false;

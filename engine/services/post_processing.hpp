@@ -8,7 +8,7 @@ namespace engine {
 class PostProcessLayer : public Component {};
 
 class PostProcessVolume : public Component {
-public:
+  public:
     bool ambientOcclusion = true;
 };
 

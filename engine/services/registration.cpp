@@ -7,7 +7,8 @@ namespace engine::services {
 
 void registerComponents(Registry& reg) {
     reg.type<PostProcessLayer>("PostProcessLayer");
-    reg.type<PostProcessVolume>("PostProcessVolume").field("ambientOcclusion", &PostProcessVolume::ambientOcclusion);
+    reg.type<PostProcessVolume>("PostProcessVolume")
+        .field("ambientOcclusion", &PostProcessVolume::ambientOcclusion);
 }
 
 }  // namespace engine::services

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/support/test_world.hpp"
 
@@ -25,8 +25,8 @@ Result runGame(const std::string& args, const std::string& envPrefix = "") {
     TempDir data;
     std::string extra = args.find("--data-dir") == std::string::npos ? " --data-dir " + data.path() : "";
     Result r;
-    r.status = testing_support::runCommand(envPrefix + std::string(GW_BIN_DIR) + "/groundworks " + args + extra,
-                                           r.output);
+    r.status = testing_support::runCommand(
+        envPrefix + std::string(GW_BIN_DIR) + "/groundworks " + args + extra, r.output);
     return r;
 }
 
@@ -55,7 +55,8 @@ TEST(App, BrokenTemplateStopsTheProgramWithFilePointerAndField) {
     TempDir assets;
     assets.write("scenes/build.json", R"({"scenes": ["Start"]})");
     assets.write("scenes/Start.json", R"([{"name": "Root", "children": [{"template": "props/crate"}]}])");
-    assets.write("templates/props/crate.json", R"({"name": "Crate", "transform": {"position": [0, 0, 0], "spin": 3}})");
+    assets.write("templates/props/crate.json",
+                 R"({"name": "Crate", "transform": {"position": [0, 0, 0], "spin": 3}})");
     Result r = runGame("--headless --frames 5 --assets " + assets.path());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("templates/props/crate.json: /transform/spin: unknown key 'spin' in transform"),
@@ -73,7 +74,8 @@ TEST(App, ScriptExpectationsPassAndFailByStep) {
     Result good = runGame(base + ok);
     EXPECT_EQ(good.status, 0) << good.output;
 
-    std::string bad = tmp.write("bad.json", R"({"steps": [{"wait": 0.1}, {"expect": {"scene": "MenuScene"}}]})");
+    std::string bad =
+        tmp.write("bad.json", R"({"steps": [{"wait": 0.1}, {"expect": {"scene": "MenuScene"}}]})");
     Result failed = runGame(base + bad);
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.output.find("script step 2 (expect) failed: scene is 'Intro', expected 'MenuScene'"),
@@ -83,7 +85,8 @@ TEST(App, ScriptExpectationsPassAndFailByStep) {
     std::string logs = tmp.write("log.json", R"({"steps": [{"expect": {"log": "no such line"}}]})");
     Result noLine = runGame(base + logs);
     EXPECT_EQ(noLine.status, 1);
-    EXPECT_NE(noLine.output.find("no log line containing 'no such line'"), std::string::npos) << noLine.output;
+    EXPECT_NE(noLine.output.find("no log line containing 'no such line'"), std::string::npos)
+        << noLine.output;
 }
 
 TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {

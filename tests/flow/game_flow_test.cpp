@@ -6,8 +6,8 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/platform/files.hpp"
-#include "engine/services/analytics.hpp"
 #include "engine/platform/stores.hpp"
+#include "engine/services/analytics.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
 #include "flow/user_prefs.hpp"
@@ -85,7 +85,9 @@ TEST_F(Flow, GameQualityAppliesToEveryQualityComponentAndIgnoresUnknownValues) {
         Quality level;
         bool post, occlusion;
         float farClip;
-    } cases[] = {{Quality::High, true, true, 1200}, {Quality::Low, false, false, 260}, {Quality::Med, true, false, 500}};
+    } cases[] = {{Quality::High, true, true, 1200},
+                 {Quality::Low, false, false, 260},
+                 {Quality::Med, true, false, 500}};
     for (auto& c : cases) {
         GameManager::Instance->GameQuality(c.level);
         EXPECT_EQ(layer->enabled(), c.post);

@@ -101,9 +101,10 @@ TEST_F(Settings, FirstLaunchWritesTheResetRecordWithItsNineMembersInOrder) {
     db.LoadDataFromFile();
     EXPECT_TRUE(lines->has(engine::LogLevel::Warning, "File \"" + file() + "\" not found!"));
     std::string text = *engine::readFile(file());
-    const char* order[] = {"\"Coins\": 250", "\"UnlockLevels\": 0", "\"currentLevel\": 0", "\"TutorialFinished\": false",
-                           "\"MusicVolume\": 0", "\"SoundVloume\": 0", "\"quality\": 0", "\"controls\": 1",
-                           "\"difficultyLevel\": 0"};
+    const char* order[] = {
+        "\"Coins\": 250",        "\"UnlockLevels\": 0", "\"currentLevel\": 0", "\"TutorialFinished\": false",
+        "\"MusicVolume\": 0",    "\"SoundVloume\": 0",  "\"quality\": 0",      "\"controls\": 1",
+        "\"difficultyLevel\": 0"};
     size_t at = text.find("\"_Data\"");
     ASSERT_NE(at, std::string::npos) << text;
     for (const char* m : order) {
@@ -156,8 +157,10 @@ TEST_F(Settings, WithNoGoodCopyTheResetValuesAreUsedAndNothingIsOverwritten) {
     struct Case {
         const char* name;
         const char* text;
-    } cases[] = {{"not JSON", "garbage"}, {"wrong type", R"({"_Data": {"Coins": "many"}})"}, {"no record", "[1, 2]"},
-                   {"float out of range", R"({"_Data": {"MusicVolume": 1e39}})"}};
+    } cases[] = {{"not JSON", "garbage"},
+                 {"wrong type", R"({"_Data": {"Coins": "many"}})"},
+                 {"no record", "[1, 2]"},
+                 {"float out of range", R"({"_Data": {"MusicVolume": 1e39}})"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
@@ -182,9 +185,9 @@ TEST_F(Settings, WithNoGoodCopyTheResetValuesAreUsedAndNothingIsOverwritten) {
 
 }  // namespace
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 

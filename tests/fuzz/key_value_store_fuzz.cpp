@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file the store wrote itself reads back whole.
     if (skipped != 0 || second.size() != first.size()) std::abort();
     for (size_t i = 0; i < first.size(); ++i)
-        if (first[i].key != second[i].key || first[i].type != second[i].type || first[i].text != second[i].text ||
-            first[i].i != second[i].i || first[i].b != second[i].b)
+        if (first[i].key != second[i].key || first[i].type != second[i].type ||
+            first[i].text != second[i].text || first[i].i != second[i].i || first[i].b != second[i].b)
             std::abort();
     return 0;
 }

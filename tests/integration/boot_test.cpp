@@ -7,16 +7,16 @@
 #include <fstream>
 #include <iterator>
 
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/support/test_world.hpp"
 
 namespace {
 
 std::string runTraced(const std::string& extraArgs, const std::string& trace, const std::string& data) {
-    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data + " --trace " + trace +
-                      " " + extraArgs;
+    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data + " --trace " +
+                      trace + " " + extraArgs;
     std::string output;
     int status = testing_support::runCommand(cmd, output);
     std::ifstream in(trace);
@@ -38,8 +38,9 @@ TEST(Boot, TheSameSeedAndScriptGiveTheSameTrace) {
 TEST(Boot, ReachesTheMainMenuAndItsButtonsWork) {
     testing_support::TempDir data;
     std::string trace = data.path() + "/t.jsonl";
-    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data.path() + " --trace " +
-                      trace + " --script " + GW_SOURCE_DIR + "/tests/integration/scripts/boot_to_main_menu.json";
+    std::string cmd = std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + data.path() +
+                      " --trace " + trace + " --script " + GW_SOURCE_DIR +
+                      "/tests/integration/scripts/boot_to_main_menu.json";
     std::string out;
     int status = testing_support::runCommand(cmd, out);
     ASSERT_NE(status, -1) << out;  // it exited normally

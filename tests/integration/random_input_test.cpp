@@ -11,9 +11,10 @@ namespace {
 void mash(testing_support::TestWorld& w, uint64_t seed, int frames) {
     engine::Random r(seed);
     engine::Input& in = w.input();
-    const engine::KeyCode keys[] = {engine::KeyCode::W, engine::KeyCode::A, engine::KeyCode::S, engine::KeyCode::D,
-                                    engine::KeyCode::Escape, engine::KeyCode::Space, engine::KeyCode::UpArrow,
-                                    engine::KeyCode::LeftArrow};
+    const engine::KeyCode keys[] = {engine::KeyCode::W,       engine::KeyCode::A,
+                                    engine::KeyCode::S,       engine::KeyCode::D,
+                                    engine::KeyCode::Escape,  engine::KeyCode::Space,
+                                    engine::KeyCode::UpArrow, engine::KeyCode::LeftArrow};
     bool down = false;
     for (int f = 0; f < frames; ++f) {
         int roll = r.intInclusive(0, 99);
@@ -36,7 +37,8 @@ void mash(testing_support::TestWorld& w, uint64_t seed, int frames) {
 }
 
 TEST(RandomInput, EveryBuildSceneAndTestSceneSurvivesMashing) {
-    const char* scenes[] = {"Intro", "Plugins", "MenuScene", "Garage", "GamePlayScene", "PhysicsTest", "Showcase"};
+    const char* scenes[] = {"Intro",         "Plugins",     "MenuScene", "Garage",
+                            "GamePlayScene", "PhysicsTest", "Showcase"};
     for (const char* scene : scenes) {
         for (uint64_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(scene) + " seed " + std::to_string(seed));

@@ -26,9 +26,9 @@ TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
     for (;;) {
-        fs::path p = fs::temp_directory_path() /
-                     ("gw-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                      std::to_string(rd() % 100000));
+        fs::path p =
+            fs::temp_directory_path() / ("gw-test-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter++) + "-" + std::to_string(rd() % 100000));
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
             path_ = p.string();
@@ -85,7 +85,8 @@ TestWorld::~TestWorld() {
 void TestWorld::attachGame() { attachGame(data_.path()); }
 
 void TestWorld::attachGame(const std::string& dataFolder) {
-    auto* render = rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
+    auto* render =
+        rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
     rt_->addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));

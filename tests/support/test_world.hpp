@@ -13,7 +13,7 @@ namespace testing_support {
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,7 +22,7 @@ public:
     // Writes a file (creating folders) relative to the folder; returns its full path.
     std::string write(const std::string& rel, const std::string& text) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -36,9 +36,10 @@ int runCommand(const std::string& cmd, std::string& output);
 bool haveCommand(const std::string& name);
 
 class TestWorld {
-public:
+  public:
     // `types` registers extra (test-only) component types after the game's own.
-    explicit TestWorld(std::string assetsDir = realAssets(), std::function<void(engine::Registry&)> types = {});
+    explicit TestWorld(std::string assetsDir = realAssets(),
+                       std::function<void(engine::Registry&)> types = {});
     ~TestWorld();
 
     engine::Runtime& rt() { return *rt_; }
@@ -65,7 +66,7 @@ public:
     // or not on screen. Takes two frames.
     bool click(const std::string& path);
 
-private:
+  private:
     engine::Registry registry_;
     TempDir data_;
     std::unique_ptr<engine::Runtime> rt_;

@@ -24,7 +24,9 @@ struct Menus : ::testing::Test {
         ASSERT_TRUE(UIManager::instance);
         ui = UIManager::instance.get();
     }
-    engine::SceneObject* panel(const std::string& name) { return w.rt().find("GameManager")->findChild(name); }
+    engine::SceneObject* panel(const std::string& name) {
+        return w.rt().find("GameManager")->findChild(name);
+    }
     bool shown(const std::string& name) { return panel(name) && panel(name)->activeSelf(); }
     std::vector<std::string> visibleMenus() {
         std::vector<std::string> v;
@@ -40,8 +42,10 @@ TEST_F(Menus, BackTargetsFollowTheMenuShown) {
     struct Case {
         const char* show;
         const char* back;
-    } cases[] = {{"SelectionMenu", "LevelSelection"}, {"ModeSelection", "SelectionMenu"},
-                 {"LevelSelection", "MainMenu"},     {"Setting", "MainMenu"}};
+    } cases[] = {{"SelectionMenu", "LevelSelection"},
+                 {"ModeSelection", "SelectionMenu"},
+                 {"LevelSelection", "MainMenu"},
+                 {"Setting", "MainMenu"}};
     UserPrefs::isTutorialFinished = true;
     for (auto& c : cases) {
         SCOPED_TRACE(c.show);
@@ -60,9 +64,9 @@ TEST_F(Menus, StoreAndBackButtonRules) {
         const char* show;
         int store;  // 1 shown, 0 hidden, -1 unchanged
         bool back;
-    } cases[] = {{"MainMenu", 1, false}, {"Setting", 0, true},       {"LevelSelection", 1, true},
-                 {"HUD", -1, false},     {"SelectionMenu", 0, true}, {"Instruction", -1, false},
-                 {"LevelFail", -1, true}, {"NoSuchMenu", -1, true},  {"", -1, true}};
+    } cases[] = {{"MainMenu", 1, false},  {"Setting", 0, true},       {"LevelSelection", 1, true},
+                 {"HUD", -1, false},      {"SelectionMenu", 0, true}, {"Instruction", -1, false},
+                 {"LevelFail", -1, true}, {"NoSuchMenu", -1, true},   {"", -1, true}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.show);
         bool before = shown("StoreButton");

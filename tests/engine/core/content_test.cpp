@@ -59,7 +59,8 @@ struct Content : ::testing::Test {
     std::unique_ptr<TestWorld> w;
     void SetUp() override {
         assets.write("scenes/build.json", R"({"scenes": ["First", "Second"]})");
-        assets.write("scenes/First.json", R"([{"name": "Keeper"}, {"name": "Local", "children": [{"name": "Kid"}]}])");
+        assets.write("scenes/First.json",
+                     R"([{"name": "Keeper"}, {"name": "Local", "children": [{"name": "Kid"}]}])");
         assets.write("scenes/Second.json", R"([{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}])");
         assets.write("templates/props/heap.json", R"({
             "name": "Heap", "tag": "mud",
@@ -133,9 +134,9 @@ TEST_F(Content, NestedTemplatesTakeOverrides) {
     auto* lp = left->getComponent<Pile>();
     std::vector<Pile*> piles;
     left->getComponents(piles);
-    EXPECT_EQ(piles.size(), 1u);        // the override amended the nested component
-    EXPECT_EQ(lp->DirtNumber, 9);        // overridden
-    EXPECT_EQ(lp->Label, "inner");       // kept from the nested template
+    EXPECT_EQ(piles.size(), 1u);    // the override amended the nested component
+    EXPECT_EQ(lp->DirtNumber, 9);   // overridden
+    EXPECT_EQ(lp->Label, "inner");  // kept from the nested template
     EXPECT_EQ(left->tag(), "mud");
     EXPECT_EQ(lp->DirtObject.get(), left->findChild("Mesh"));  // the nested file's own reference
     EXPECT_FLOAT_EQ(left->findChild("Mesh")->transform().localScale().x, 2.0f);
@@ -147,7 +148,7 @@ TEST_F(Content, NestedTemplatesTakeOverrides) {
 
 struct BadCase {
     const char* name;
-    const char* file;   // written as templates/bad.json unless it names another file
+    const char* file;  // written as templates/bad.json unless it names another file
     const char* text;
     const char* pointer;
     const char* reasonPart;
@@ -161,7 +162,8 @@ TEST_F(Content, AssetErrorsNameFilePointerAndReason) {
          "/children/0/components/0/type", "unknown type 'Nope'"},
         {"wrong value type", "bad", R"({"components": [{"type": "Pile", "DirtNumber": "two"}]})",
          "/components/0/DirtNumber", "expected an int"},
-        {"dangling reference", "bad", R"({"components": [{"type": "Pile", "DirtObject": {"ref": "Missing"}}]})",
+        {"dangling reference", "bad",
+         R"({"components": [{"type": "Pile", "DirtObject": {"ref": "Missing"}}]})",
          "/components/0/DirtObject", "dangling reference 'Missing'"},
         {"unknown key", "bad", R"({"nmae": "x"})", "/nmae", "unknown key"},
         {"unknown enumerator", "bad", R"({"components": [{"type": "Pile", "mode": "Fly"}]})",
@@ -173,14 +175,15 @@ TEST_F(Content, AssetErrorsNameFilePointerAndReason) {
          "no template 'nowhere'"},
         {"record field", "bad", R"({"components": [{"type": "Pile", "Spots": [{"lable": "x"}]}]})",
          "/components/0/Spots/0/lable", "unknown field 'lable'"},
-        {"error inside a nested template", "props/broken", R"({"components": [{"type": "Pile", "Label": 5}]})",
-         "/components/0/Label", "expected a string"},
+        {"error inside a nested template", "props/broken",
+         R"({"components": [{"type": "Pile", "Label": 5}]})", "/components/0/Label", "expected a string"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = std::string("templates/") + c.file + ".json";
         assets.write(file, c.text);
-        if (std::string(c.file) != "bad") assets.write("templates/bad.json", R"({"children": [{"template": "props/broken"}]})");
+        if (std::string(c.file) != "bad")
+            assets.write("templates/bad.json", R"({"children": [{"template": "props/broken"}]})");
         TestWorld fresh(assets.path(), registerTypes);
         EXPECT_EQ(fresh.rt().instantiate("bad"), nullptr);
         ASSERT_TRUE(fresh.rt().lastError());

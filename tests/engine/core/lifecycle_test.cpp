@@ -105,8 +105,8 @@ TEST_F(Lifecycle, DestroyHappensAtTheEndOfTheFrameChildrenFirst) {
     k->victim = p;
     w.step(0.02);
     // The victims still update in the frame they were destroyed in.
-    EXPECT_EQ(take(), (V{"p.fixedUpdate", "c.fixedUpdate", "p.update", "c.update", "p.lateUpdate", "c.lateUpdate",
-                         "c.onDisable", "c.onDestroy", "p.onDisable", "p.onDestroy"}));
+    EXPECT_EQ(take(), (V{"p.fixedUpdate", "c.fixedUpdate", "p.update", "c.update", "p.lateUpdate",
+                         "c.lateUpdate", "c.onDisable", "c.onDestroy", "p.onDisable", "p.onDestroy"}));
     EXPECT_FALSE(k->victim);
     EXPECT_EQ(w.rt().find("c"), nullptr);
 }

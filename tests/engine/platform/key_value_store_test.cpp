@@ -40,7 +40,8 @@ TEST_F(Store, RoundTripsEveryTypeWithSeparatorsInKeysAndValues) {
         ASSERT_TRUE(s.flush());
     }
     std::string text = *readFile(path);
-    EXPECT_EQ(text.rfind("totalCoins : -250 : int ; SoundVolume : 8.25 : float ; isSound : True : bool", 0), 0u)
+    EXPECT_EQ(text.rfind("totalCoins : -250 : int ; SoundVolume : 8.25 : float ; isSound : True : bool", 0),
+              0u)
         << text;
     EXPECT_NE(text.find("a\\:b\\;c : x \\: y \\; z\\\\: : string"), std::string::npos) << text;
 
@@ -86,7 +87,8 @@ TEST_F(Store, MalformedEntriesAndUnknownTagsAreSkippedAndTheOriginalKept) {
         KeyValueStore s(p, &log);
         EXPECT_EQ(s.entries().size(), c.kept);
         bool said = false;
-        for (auto& l : lines->lines()) said = said || (l.level == c.level && l.text.find(c.says) != std::string::npos);
+        for (auto& l : lines->lines())
+            said = said || (l.level == c.level && l.text.find(c.says) != std::string::npos);
         EXPECT_TRUE(said);
         EXPECT_TRUE(lines->contains("a copy is kept"));
         size_t copies = 0;

@@ -42,8 +42,8 @@ TEST(Screenshot, XvfbFrameShowsThePanelWhereTheLayoutPutsIt) {
     std::string out;
     int rc =
         runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " + assets.path() +
-                     " --data-dir " + assets.path() + " --frames 5 --window 640x360 --screenshot " + shot,
-                 out);
+                       " --data-dir " + assets.path() + " --frames 5 --window 640x360 --screenshot " + shot,
+                   out);
     ASSERT_EQ(rc, 0) << out;
     engine::ImageData img;
     std::string err;

@@ -60,9 +60,9 @@ TEST(ShowcaseScreenshot, LitAndShadowedPixelsAreWhereTheSunPutsThem) {
     std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
     std::string log;
     int rc = runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " +
-                          testing_support::realAssets() + " --data-dir " + out.path() +
-                          " --scene Showcase --frames 30 --window 640x360 --screenshot " + shot,
-                      log);
+                            testing_support::realAssets() + " --data-dir " + out.path() +
+                            " --scene Showcase --frames 30 --window 640x360 --screenshot " + shot,
+                        log);
     ASSERT_EQ(rc, 0) << log;
     engine::ImageData img;
     std::string err;
