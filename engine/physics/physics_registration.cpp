@@ -6,6 +6,7 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/trigger_reporter.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "engine/physics/vehicle_touch_controls.hpp"
 #include "engine/physics/wheel_collider.hpp"
 
 namespace engine {
@@ -72,6 +73,7 @@ void registerPhysicsComponents(Registry& reg) {
         .field("brakeTorque", &WheelCollider::brakeTorque)
         .field("steerAngle", &WheelCollider::steerAngle);
 
+    reg.type<WheelPose>("WheelPose");
     reg.type<VehicleController>("VehicleController")
         .field("canControl", &VehicleController::canControl)
         .field("maxMotorTorque", &VehicleController::maxMotorTorque)
@@ -83,6 +85,7 @@ void registerPhysicsComponents(Registry& reg) {
         .field("tracked", &VehicleController::tracked)
         .field("trackTurnTorque", &VehicleController::trackTurnTorque)
         .field("allWheelDrive", &VehicleController::allWheelDrive)
+        .field("rearWheelSteer", &VehicleController::rearWheelSteer)
         .field("chaseDistance", &VehicleController::chaseDistance)
         .field("chaseHeight", &VehicleController::chaseHeight)
         .field("wheelCameraPoint", &VehicleController::wheelCameraPoint)
@@ -95,6 +98,18 @@ void registerPhysicsComponents(Registry& reg) {
         .op("SetRightPressed", &VehicleController::setRightPressed)
         .op("SetSteeringWheel", &VehicleController::setSteeringWheel)
         .op("ReleaseControls", &VehicleController::releaseControls);
+    reg.type<VehicleTouchControls>("VehicleTouchControls")
+        .field("playerTag", &VehicleTouchControls::playerTag)
+        .field("pedals", &VehicleTouchControls::pedals)
+        .field("arrows", &VehicleTouchControls::arrows)
+        .field("steeringWheel", &VehicleTouchControls::steeringWheel)
+        .field("tilt", &VehicleTouchControls::tilt)
+        .field("useMobileControls", &VehicleTouchControls::useMobileControls)
+        .op("SetGas", &VehicleTouchControls::setGas)
+        .op("SetBrake", &VehicleTouchControls::setBrake)
+        .op("SetLeft", &VehicleTouchControls::setLeft)
+        .op("SetRight", &VehicleTouchControls::setRight)
+        .op("SetSteering", &VehicleTouchControls::setSteering);
 
     reg.type<Collider2D>("Collider2D")
         .field("offset", &Collider2D::offset)

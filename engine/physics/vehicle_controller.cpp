@@ -119,14 +119,15 @@ void VehicleController::fixedUpdate() {
     for (WheelCollider* w : wheels_) {
         Vec3 local = frame.inverseTransformPoint(w->transform().position());
         bool front = local.z > 0;
-        float torque = (allWheelDrive || !front) ? drive * maxMotorTorque : 0;
+        bool steered = rearWheelSteer ? !front : front;
+        float torque = (allWheelDrive || !steered) ? drive * maxMotorTorque : 0;
         if (tracked) {
             // Each side pulls its own way: the outer side forward, the inner side back.
             float side = local.x >= 0 ? -1.0f : 1.0f;
             torque = clamp(drive + side * steer_, -1, 1) * maxMotorTorque;
             w->steerAngle = 0;
         } else {
-            w->steerAngle = front ? steerAngle_ : 0;
+            w->steerAngle = steered ? (rearWheelSteer ? -steerAngle_ : steerAngle_) : 0;
         }
         w->motorTorque = torque;
         w->brakeTorque = brake_ * maxBrakeTorque;

@@ -54,6 +54,8 @@ class VehicleController : public Component {
     float trackTurnTorque = 20000.0f;
     // Wheels in front (local +Z of the body) steer, the others drive; all drive when allWheelDrive is set.
     bool allWheelDrive = true;
+    // The rear wheels steer instead (forklifts): they turn against the turn, and the front ones drive.
+    bool rearWheelSteer = false;
     // Chase camera: this far behind and this high above the body, looking at it.
     float chaseDistance = 8.0f;
     float chaseHeight = 3.0f;

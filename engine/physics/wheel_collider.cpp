@@ -33,4 +33,14 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     rotation = transform().rotation();
 }
 
+void WheelPose::lateUpdate() {
+    auto* wheel = object().getComponentInParent<WheelCollider>();
+    if (!wheel || wheel == object().getComponent<WheelCollider>()) return;
+    Vec3 p;
+    Quat q;
+    wheel->getWorldPose(p, q);
+    transform().setPosition(p);
+    transform().setRotation(q);
+}
+
 }  // namespace engine

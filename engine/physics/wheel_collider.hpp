@@ -66,4 +66,11 @@ class WheelCollider : public Component {
     Quat worldRot_{1, 0, 0, 0};
 };
 
+// Poses its object (a wheel's visible model, a child of the wheel's object) at the wheel's centre with
+// its steer and spin, after every frame's updates.
+class WheelPose : public Component {
+  public:
+    void lateUpdate() override;
+};
+
 }  // namespace engine

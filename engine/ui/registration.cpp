@@ -1,6 +1,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/hold_button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_group.hpp"
 #include "engine/ui/layout_rect.hpp"
@@ -62,6 +63,21 @@ void registerComponents(Registry& reg) {
         .field("onClick", &Button::onClick)
         .op("SetInteractable", &Button::setInteractable)
         .op("Press", &Button::press);
+    reg.type<HoldButton>("HoldButton")
+        .field("interactable", &HoldButton::interactable)
+        .field("pressedTint", &HoldButton::pressedTint)
+        .field("disabledTint", &HoldButton::disabledTint)
+        .field("onPress", &HoldButton::onPress)
+        .field("onRelease", &HoldButton::onRelease)
+        .op("SetInteractable", &HoldButton::setInteractable)
+        .op("Release", &HoldButton::release);
+    reg.type<SteeringWheel>("SteeringWheel")
+        .field("interactable", &SteeringWheel::interactable)
+        .field("pressedTint", &SteeringWheel::pressedTint)
+        .field("maxAngle", &SteeringWheel::maxAngle)
+        .field("returnSpeed", &SteeringWheel::returnSpeed)
+        .field("onValueChanged", &SteeringWheel::onValueChanged)
+        .op("SetInteractable", &SteeringWheel::setInteractable);
     reg.type<Slider>("Slider")
         .field("interactable", &Slider::interactable)
         .field("minValue", &Slider::minValue)
