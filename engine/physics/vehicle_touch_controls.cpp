@@ -1,7 +1,6 @@
 #include "engine/physics/vehicle_touch_controls.hpp"
 
 #include "engine/core/runtime.hpp"
-#include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
 
 namespace engine {
@@ -61,7 +60,6 @@ void VehicleTouchControls::showGroups() {
     show(arrows, mobile && mode == MobileInputMode::TouchButtons);
     show(steeringWheel, mobile && mode == MobileInputMode::SteeringWheel);
     show(tilt, mobile && mode == MobileInputMode::Tilt);
-    if (auto* in = runtime().system<Input>()) in->setKeysTilt(mobile && mode == MobileInputMode::Tilt);
 }
 
 void VehicleTouchControls::start() {
@@ -80,7 +78,6 @@ void VehicleTouchControls::onDisable() {
     gas_ = brake_ = left_ = right_ = false;
     wheel_ = 0;
     if (VehicleController* c = target_.get()) c->releaseControls();
-    if (auto* in = runtime().system<Input>()) in->setKeysTilt(false);
 }
 
 }  // namespace engine

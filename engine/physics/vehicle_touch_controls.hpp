@@ -5,7 +5,8 @@
 // so a pedal held while the vehicle spawns still drives it), and it shows the control group of the
 // runtime's current mobile input mode: the pedals in every mode, the arrows for touch buttons, the
 // wheel for steering-wheel mode, the tilt hint for tilt. Under keyboard controls, or with no vehicle,
-// every group is hidden. In tilt mode the arrow keys stand in for tilting the device.
+// every group is hidden. On desktop the keys steer in every mode (VehicleSettings.keyboardOnDesktop),
+// which is how tilt is played without an accelerometer.
 #include <string>
 
 #include "engine/core/component.hpp"

@@ -87,8 +87,8 @@ TEST(Vehicle, DrivesOnlyWhenItMayAndSpinsItsWheels) {
 }
 
 TEST(Vehicle, SteersFromKeysOnScreenControlsAndTracks) {
-    enum class Via { Keys, Buttons, SteeringWheel, Tracks };
-    for (Via via : {Via::Keys, Via::Buttons, Via::SteeringWheel, Via::Tracks}) {
+    enum class Via { Keys, Buttons, SteeringWheel, Tracks, RearSteer };
+    for (Via via : {Via::Keys, Via::Buttons, Via::SteeringWheel, Via::Tracks, Via::RearSteer}) {
         Drive d(false);
         VehicleSettings& s = d.w.physics().vehicleSettings();
         d.w.steps(50);
@@ -105,9 +105,20 @@ TEST(Vehicle, SteersFromKeysOnScreenControlsAndTracks) {
             d.w.steps(100);
         } else {
             d.controller->tracked = via == Via::Tracks;
+            d.controller->rearWheelSteer = via == Via::RearSteer;
+            if (via == Via::RearSteer) d.controller->allWheelDrive = false;
             d.w.world().key(KeyCode::W, true);
             d.w.world().key(KeyCode::D, true);
             d.w.steps(100);
+        }
+        if (via == Via::RearSteer) {
+            // The rear wheels turn against the turn and the front ones pull.
+            auto* front = d.vehicle->findChild("WheelFL")->getComponent<WheelCollider>();
+            auto* rear = d.vehicle->findChild("WheelRL")->getComponent<WheelCollider>();
+            EXPECT_EQ(front->steerAngle, 0);
+            EXPECT_LT(rear->steerAngle, -10.0f);
+            EXPECT_GT(front->motorTorque, 0);
+            EXPECT_EQ(rear->motorTorque, 0);
         }
         // Positive steering turns the heading from +Z toward +X.
         float yaw = d.vehicle->transform().eulerAngles().y;

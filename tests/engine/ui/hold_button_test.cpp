@@ -102,6 +102,7 @@ TEST(HoldButton, AFingerSlidingOffOrTheButtonHiddenReleasesIt) {
         SCOPED_TRACE(int(how));
         UiWorld w(twoButtons());
         auto& a = w.get<Recorder>("Canvas/A");
+        auto& button = w.get<engine::HoldButton>("Canvas/A");
         w.input().feedTouch(0, kA, true);
         w.world->frames(2);
         if (how == How::SlideOff) {
@@ -115,7 +116,7 @@ TEST(HoldButton, AFingerSlidingOffOrTheButtonHiddenReleasesIt) {
             w.obj("Canvas/A").setActive(false);
         }
         EXPECT_EQ(a.values, std::vector<float>({1, 0}));
-        EXPECT_FALSE(w.get<engine::HoldButton>("Canvas/A").held());
+        EXPECT_FALSE(button.held());
         // Lifting later sends nothing more.
         w.input().feedTouch(0, kA + Vec2(300, 0), false);
         w.world->frames(2);
