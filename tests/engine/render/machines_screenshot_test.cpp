@@ -67,7 +67,7 @@ TEST(MachinesScreenshot, ForkliftTowTruckAndPedalsAreDrawnWhereTheirScenesPutThe
             {"VehicleShowcase",
              {toPixel("forklift counterweight", "Forklift/Counterweight", Vec3(-0.576f, 0.1f, 0),
                       yellowOrOrange),
-              toPixel("tow truck cab band", "TowTruck/Cab/Stripe", Vec3(1.236f, 0, -0.6f), orange)}});
+              toPixel("tow truck cab band", "TowTruck/Cab", Vec3(1.236f, 1.35f, 2.4f), orange)}});
     }
     {
         render3d_test::SceneWorld w;
