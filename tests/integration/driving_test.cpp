@@ -102,6 +102,47 @@ TEST(Machines, DriveStraightAtTheirTopSpeedTurnBothWaysAndStayUprightAtFullLock)
     }
 }
 
+// What the levels rely on: where the gates, the bay and the clear drive paths are.
+TEST(Sites, GatesOpenFiveMetresWithSolidPostsAndThePathsAreClear) {
+    testing_support::TestWorld w;
+    w.attachGame();
+    auto* physics = w.rt().system<engine::PhysicsSystem>();
+    auto blocked = [&](Vec3 from, Vec3 to) {
+        engine::RaycastHit hit;
+        return physics->raycast(from, to - from, hit, glm::length(to - from));
+    };
+    {
+        engine::SceneObject* yard = w.rt().instantiate("environments/yard");
+        ASSERT_TRUE(yard);
+        w.frames(1, 0.02);
+        const Vec3 gates[] = {{0, 0, 25}, {12, 0, 50}, {0, 0, 75}};
+        for (Vec3 g : gates) {
+            SCOPED_TRACE(g.x + g.z);
+            // Along Z through the opening, at 1 m: nothing in the way; 2.6 m either side of the middle
+            // lies inside a post.
+            EXPECT_FALSE(blocked(g + Vec3(0, 1, -3), g + Vec3(0, 1, 3)));
+            EXPECT_FALSE(blocked(g + Vec3(-2.3f, 1, -3), g + Vec3(-2.3f, 1, 3)));
+            EXPECT_FALSE(blocked(g + Vec3(2.3f, 1, -3), g + Vec3(2.3f, 1, 3)));
+            EXPECT_TRUE(blocked(g + Vec3(-2.65f, 1, -3), g + Vec3(-2.65f, 1, 3)));
+            EXPECT_TRUE(blocked(g + Vec3(2.65f, 1, -3), g + Vec3(2.65f, 1, 3)));
+        }
+        // The drive from the spawn through the three gates and on, 1 m up, with a metre to spare a side.
+        const Vec3 path[] = {{0, 1, 0}, {0, 1, 25}, {12, 1, 50}, {0, 1, 75}, {0, 1, 85}};
+        for (int i = 0; i + 1 < 5; ++i)
+            for (float dx : {-1.0f, 0.0f, 1.0f})
+                EXPECT_FALSE(blocked(path[i] + Vec3(dx, 0, 0), path[i + 1] + Vec3(dx, 0, 0)))
+                    << i << " " << dx;
+        w.rt().destroy(yard);
+        w.step();
+    }
+    engine::SceneObject* depot = w.rt().instantiate("environments/depot");
+    ASSERT_TRUE(depot);
+    w.frames(1, 0.02);
+    // The road from the spawn to the bay is clear the width of a truck, and the depot wall stands behind.
+    for (float dx : {-1.3f, 0.0f, 1.3f}) EXPECT_FALSE(blocked(Vec3(dx, 1, 0), Vec3(dx, 1, 75))) << dx;
+    EXPECT_TRUE(blocked(Vec3(0, 1, 70), Vec3(0, 1, 90)));
+}
+
 // The real driving controls over the forklift in the yard, with on-screen controls switched on.
 struct Controls : Site {
     engine::SceneObject* ui = nullptr;
