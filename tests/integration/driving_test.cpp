@@ -79,6 +79,20 @@ TEST(Machines, DriveStraightAtTheirTopSpeedTurnBothWaysAndStayUprightAtFullLock)
             EXPECT_NEAR(s.pos().x, 0, 0.3f);
             EXPECT_NEAR(s.yaw(), 0, 1.5f);
             EXPECT_GT(s.pos().z, 15);
+            // The visible wheels sit on their wheels' centres, axles sideways, and spin as they roll.
+            for (auto* wheel : s.controller->wheels()) {
+                SCOPED_TRACE(wheel->name());
+                engine::Transform& model = wheel->object().findChild("Model")->transform();
+                Vec3 centre;
+                engine::Quat turn;
+                wheel->getWorldPose(centre, turn);
+                EXPECT_LT(glm::length(model.position() - centre), 1e-3f);
+                EXPECT_NEAR(model.position().y, wheel->radius, 0.05f);
+                EXPECT_GT(std::fabs(glm::dot(model.right(), s.vehicle->transform().right())), 0.99f);
+                Vec3 before = model.up();
+                s.steps(1);
+                EXPECT_LT(glm::dot(before, model.up()), 0.9999f);
+            }
             // Full lock at top speed: it goes round without tipping over.
             s.w.key(KeyCode::D, true);
             float lowest = 1, farthest = 0;
