@@ -46,6 +46,11 @@ void HoldButton::release() {
     onRelease.invoke();
 }
 
+void HoldButton::setInteractable(bool on) {
+    if (!on) release();
+    Selectable::setInteractable(on);
+}
+
 // ---- SteeringWheel ----
 
 float SteeringWheel::bearing(Vec2 screen) const {

@@ -2,8 +2,8 @@
 // Widgets held rather than clicked: pedals, steering arrows, arm handles.
 //
 // HoldButton runs onPress when the first finger goes down on it and onRelease when the last finger that
-// holds it lets go, slides off it, or the button is switched off or hidden while held. Several fingers
-// may hold one button; each finger is its own press, so two buttons can be held at once.
+// holds it lets go, slides off it, or the button is made non-interactable or hidden while held. Several
+// fingers may hold one button; each finger is its own press, so two buttons can be held at once.
 //
 // SteeringWheel turns with the finger that grabbed it (the angle swept about its centre), up to
 // maxAngle either way, and springs back to straight at returnSpeed once let go. It reports the turn
@@ -24,6 +24,8 @@ class HoldButton : public Selectable {
     int pressCount() const { return presses_; }
     // Lets go of every finger (running onRelease if it was held).
     void release();
+    // Switched off while held, it lets go at once.
+    void setInteractable(bool on);
 
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;

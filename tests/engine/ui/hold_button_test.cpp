@@ -96,9 +96,9 @@ TEST(HoldButton, TwoFingersOnOneButtonReleaseItOnlyWhenBothAreUp) {
     EXPECT_EQ(a.values, std::vector<float>({1, 0}));
 }
 
-TEST(HoldButton, AFingerSlidingOffOrTheButtonHiddenReleasesIt) {
-    enum class How { SlideOff, Hide };
-    for (How how : {How::SlideOff, How::Hide}) {
+TEST(HoldButton, AFingerSlidingOffOrTheButtonSwitchedOffOrHiddenReleasesIt) {
+    enum class How { SlideOff, SwitchOff, Hide };
+    for (How how : {How::SlideOff, How::SwitchOff, How::Hide}) {
         SCOPED_TRACE(int(how));
         UiWorld w(twoButtons());
         auto& a = w.get<Recorder>("Canvas/A");
@@ -112,6 +112,8 @@ TEST(HoldButton, AFingerSlidingOffOrTheButtonHiddenReleasesIt) {
             EXPECT_EQ(a.values, std::vector<float>({1}));
             w.input().feedTouch(0, kA + Vec2(300, 0), true);
             w.world->frames(1);
+        } else if (how == How::SwitchOff) {
+            button.setInteractable(false);
         } else {
             w.obj("Canvas/A").setActive(false);
         }
