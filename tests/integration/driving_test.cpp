@@ -8,6 +8,9 @@
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/physics/wheel_collider.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/layout_rect.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -161,12 +164,20 @@ TEST(Sites, GatesOpenFiveMetresWithSolidPostsAndThePathsAreClear) {
 struct Controls : Site {
     engine::SceneObject* ui = nullptr;
     engine::VehicleSettings& settings;
-    Controls()
+    // `underHud`: inside a full-screen canvas of a HUD, as a level may hold it.
+    explicit Controls(bool underHud = false)
         : Site("environments/yard", "vehicles/forklift"),
           settings(w.rt().system<engine::PhysicsSystem>()->vehicleSettings()) {
         settings.controllerType = engine::ControllerType::Mobile;
         settings.keyboardOnDesktop = false;
-        ui = w.rt().instantiate("ui/driving_controls");
+        engine::Transform* parent = nullptr;
+        if (underHud) {
+            engine::SceneObject* hud = w.rt().createObject("Hud");
+            hud->addComponent<engine::Canvas>();
+            hud->addComponent<engine::LayoutRect>();
+            parent = &hud->transform();
+        }
+        ui = w.rt().instantiate("ui/driving_controls", parent);
         EXPECT_TRUE(ui);
         w.step();
     }
@@ -264,6 +275,44 @@ TEST(DrivingControls, HideWithoutAVehicleAndDriveTheOneThatReplacesIt) {
     c.w.input().feedTouch(1, c.at("Pedals/Gas"), true);
     c.steps(150);
     EXPECT_GT(c.pos().z, 3.0f);
+}
+
+TEST(DrivingControls, SitInTheBottomCornersFromFourThirdsToTwentyOneNinthsAlsoInsideAnotherCanvas) {
+    struct Screen {
+        int w, h;
+    } screens[] = {{1024, 768}, {1280, 720}, {2400, 1080}, {2520, 1080}};
+    for (bool nested : {false, true}) {
+        Controls c(nested);
+        for (Screen sc : screens)
+            for (MobileInputMode mode :
+                 {MobileInputMode::TouchButtons, MobileInputMode::SteeringWheel, MobileInputMode::Tilt}) {
+                SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h) + (nested ? " nested" : "") +
+                             " mode " + std::to_string(int(mode)));
+                c.w.rt().system<engine::RenderSystem>()->setScreenSize(sc.w, sc.h);
+                c.settings.mobileInputMode = mode;
+                c.w.step();
+                c.w.rt().system<engine::UiSystem>()->layout(c.w.rt());
+                auto box = [&](const char* path) {
+                    auto& lr = *c.ui->transform().find(path)->object().getComponent<engine::LayoutRect>();
+                    auto k = lr.cachedCorners();
+                    return std::array<float, 4>{k[0].x, k[0].y, k[2].x, k[2].y};  // x0 y0 x1 y1
+                };
+                const char* left = mode == MobileInputMode::TouchButtons    ? "Arrows"
+                                   : mode == MobileInputMode::SteeringWheel ? "SteeringWheel"
+                                                                            : "Tilt";
+                auto l = box(left), r = box("Pedals");
+                for (auto b : {l, r}) {
+                    EXPECT_GE(b[0], 0);
+                    EXPECT_GE(b[1], 0);
+                    EXPECT_LE(b[2], sc.w);
+                    EXPECT_LE(b[3], sc.h * 0.6f);  // the lower part of the screen
+                }
+                // Left group hugs the left edge, the pedals the right, with room between them.
+                EXPECT_LT(l[0], sc.w * 0.1f);
+                EXPECT_GT(r[2], sc.w * 0.9f);
+                EXPECT_LT(l[2], r[0]);
+            }
+    }
 }
 
 }  // namespace
