@@ -63,11 +63,10 @@ TEST(MachinesScreenshot, ForkliftTowTruckAndPedalsAreDrawnWhereTheirScenesPutThe
         };
         // The forklift's counterweight on its left side, which faces the camera; the orange band along
         // the tow truck cab's right side.
-        shots.push_back(
-            {"VehicleShowcase",
-             {toPixel("forklift counterweight", "Forklift/Counterweight", Vec3(-0.576f, 0.1f, 0),
-                      yellowOrOrange),
-              toPixel("tow truck cab band", "TowTruck/Cab", Vec3(1.236f, 1.35f, 2.4f), orange)}});
+        shots.push_back({"VehicleShowcase",
+                         {toPixel("forklift counterweight", "Forklift/Counterweight", Vec3(-0.576f, 0.1f, 0),
+                                  yellowOrOrange),
+                          toPixel("tow truck cab band", "TowTruck/Cab", Vec3(1.236f, 1.35f, 2.4f), orange)}});
     }
     {
         render3d_test::SceneWorld w;
