@@ -44,14 +44,15 @@ TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
         if (fs::is_directory(seed))
             for (auto& f : fs::directory_iterator(seed)) {
                 fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
-                if (f.path().filename() == "DataBase") seededUnlock = readJson(f.path())["_Data"]["UnlockLevels"];
+                if (f.path().filename() == "DataBase")
+                    seededUnlock = readJson(f.path())["_Data"]["UnlockLevels"];
             }
         std::string trace = data.path() + "/trace.jsonl";
         std::string out;
-        int rc = testing_support::runCommand(std::string(GW_BIN_DIR) +
-                                                 "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
-                                                 data.path() + " --trace " + trace + " --script " + bot.string(),
-                                             out);
+        int rc = testing_support::runCommand(
+            std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
+                data.path() + " --trace " + trace + " --script " + bot.string(),
+            out);
         ASSERT_EQ(rc, 0) << out;
         std::vector<json> ev = readTrace(trace);
         auto all = [&](const char* name) {
@@ -60,7 +61,8 @@ TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
                 if (ev[i]["event"] == name) at.push_back(i);
             return at;
         };
-        auto started = all("level_started"), counted = all("task_counted"), completed = all("level_completed");
+        auto started = all("level_started"), counted = all("task_counted"),
+             completed = all("level_completed");
         ASSERT_EQ(started.size(), 1u);
         ASSERT_EQ(completed.size(), 1u);
         EXPECT_TRUE(all("level_failed").empty());
@@ -81,8 +83,10 @@ TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
 
         double limit = ev[completed[0]]["time_limit"], left = ev[completed[0]]["time_left"];
         ASSERT_GT(limit, 0);
-        EXPECT_GE(left / limit, 0.30) << "time left " << left << " of " << limit << ": the limit is too tight";
-        EXPECT_LE(left / limit, 0.60) << "time left " << left << " of " << limit << ": the limit is too generous";
+        EXPECT_GE(left / limit, 0.30)
+            << "time left " << left << " of " << limit << ": the limit is too tight";
+        EXPECT_LE(left / limit, 0.60)
+            << "time left " << left << " of " << limit << ": the limit is too generous";
 
         // The result popup 5 s after the finish, then the reward and at once its save.
         double doneAt = ev[completed[0]]["time"];

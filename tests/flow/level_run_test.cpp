@@ -1,0 +1,241 @@
+// A level on the real gameplay scene and menu canvas: the clock, the one end of a level, the reward and
+// its save, the pause popup, task counting and the values read from files.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/platform/files.hpp"
+#include "flow/data_base.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/game_play_manag.hpp"
+#include "flow/level_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/variables.hpp"
+#include "machinery/task_triggers.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+struct Level : ::testing::Test {
+    testing_support::TestWorld w;
+    void SetUp() override {
+        w.attachGame();
+        w.rt().trace().setCapture(true);
+        ASSERT_TRUE(w.rt().loadBuildList());
+        ASSERT_TRUE(w.rt().loadScene(1));
+        w.step();
+        ASSERT_TRUE(GameManager::Instance && UIManager::instance);
+        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    }
+    // Opens the gameplay scene on a level; with `play`, waits out the instruction panel.
+    void open(int level, bool play = true) {
+        w.rt().trace().clearCapture();
+        Variables::selectedLevel = level;
+        ASSERT_TRUE(w.rt().loadScene(4));
+        w.step();
+        if (play) w.run(5.1);
+    }
+    GamePlayManag* run() { return w.rt().findObjectOfType<GamePlayManag>(); }
+    std::string timerText() { return UIManager::instance->MissionTimmer->text; }
+    bool shown(const char* menu) {
+        engine::SceneObject* p = w.rt().find("GameManager")->findChild(menu);
+        return p && p->activeInHierarchy();
+    }
+    int count(const char* ev) {
+        int n = 0;
+        for (auto& e : w.rt().trace().captured()) n += e["event"] == ev;
+        return n;
+    }
+    int coins() { return DataBase::shared()._data.Coins; }
+    int fileCoins() {
+        auto text = engine::readFile(DataBase::shared().path());
+        return text ? json::parse(*text)["_Data"]["Coins"].get<int>() : -1;
+    }
+};
+
+TEST_F(Level, InstructionsThenHudThenTheClockCountsDown) {
+    open(0, false);
+    EXPECT_TRUE(shown("Instruction"));
+    EXPECT_EQ(w.rt().find("GameManager/Instruction/Card/Text")->getComponent<engine::Text>()->text,
+              References::Instance->currentLevel.GamePlayInstruction[0]);
+    EXPECT_TRUE(References::Player && References::Env && References::CurrentLevelData);
+    EXPECT_FALSE(References::levelstart);
+    w.run(5.1);
+    EXPECT_TRUE(shown("HUD"));
+    EXPECT_FALSE(shown("Instruction"));
+    EXPECT_TRUE(References::levelstart);
+    const float limit = References::Instance->currentLevel.levelTime;
+    EXPECT_EQ(timerText(), "00:0:" + std::to_string(static_cast<int>(limit) - 1));  // at once, without a wait
+    EXPECT_EQ(UIManager::instance->Tasks->text, "0 / 3");
+    w.run(3.0);
+    EXPECT_EQ(timerText(), "00:0:" + std::to_string(static_cast<int>(limit) - 4));
+}
+
+TEST_F(Level, LeftIdleItFailsAtItsLimitAndPaysNothing) {
+    open(0);
+    const int before = coins();
+    const float limit = References::Instance->currentLevel.levelTime;
+    w.run(limit - 1.5);
+    EXPECT_FALSE(References::levelfail);
+    w.run(2.0);
+    EXPECT_TRUE(References::levelfail);
+    EXPECT_EQ(count("level_failed"), 1);
+    EXPECT_TRUE(shown("LevelFail"));
+    EXPECT_EQ(w.rt().find("GameManager/LevelFail/Card/Hint")->getComponent<engine::Text>()->text,
+              "If you are unable to finish the level, Buy a new stronger Rockhauler");
+    w.run(6.0);
+    EXPECT_EQ(count("coins_changed"), 0);
+    EXPECT_EQ(coins(), before);
+    EXPECT_FALSE(References::Instance->_UIController->activeSelf());
+}
+
+TEST_F(Level, PausedTheTimerStandsStillAndResumesAfter) {
+    open(0);
+    w.run(1.0);
+    ASSERT_TRUE(w.click("GameManager/HUD/PauseButton"));
+    w.run(0.2);
+    EXPECT_TRUE(shown("Pause"));
+    EXPECT_EQ(w.rt().time().timeScale(), 0);
+    const std::string frozen = timerText();
+    w.run(4.0);
+    EXPECT_EQ(timerText(), frozen);
+    ASSERT_TRUE(w.click("GameManager/Pause/Card/Resume"));
+    EXPECT_TRUE(shown("HUD"));
+    EXPECT_EQ(w.rt().time().timeScale(), 1);
+    w.run(2.1);
+    EXPECT_NE(timerText(), frozen);
+}
+
+TEST_F(Level, ALevelEndsOnce) {
+    struct Case {
+        const char* name;
+        bool failFirst;
+    } cases[] = {{"fail, then complete", true}, {"complete, then fail, then complete", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(0);
+        if (c.failFirst) {
+            run()->LevelFail();
+            run()->LevelComplete();
+        } else {
+            run()->LevelComplete();
+            run()->LevelFail();
+            run()->LevelComplete();
+        }
+        const int tasksLeft = References::Instance->currentLevel.TaskAmount;
+        References::Instance->TaskComplete();
+        EXPECT_EQ(References::Instance->currentLevel.TaskAmount, tasksLeft);
+        w.run(6.0);
+        EXPECT_EQ(count("level_failed"), c.failFirst ? 1 : 0);
+        EXPECT_EQ(count("level_completed"), c.failFirst ? 0 : 1);
+        EXPECT_EQ(count("coins_changed"), c.failFirst ? 0 : 1);
+        EXPECT_EQ(count("task_counted"), 0);
+        EXPECT_TRUE(shown(c.failFirst ? "LevelFail" : "LevelComplete"));
+    }
+}
+
+TEST_F(Level, TheClockRunsOnceHoweverOftenItIsStarted) {
+    open(0);
+    run()->StartGameplay();  // a second start, as after a cut-scene
+    run()->StartGameplay();
+    w.run(3.0);
+    EXPECT_FLOAT_EQ(run()->timmer, 4);  // the first tick at once, then one a second
+}
+
+TEST_F(Level, TheRewardIsPaidAndSavedInOneStepAndDoublesOnce) {
+    open(0);
+    const int before = coins();
+    run()->LevelComplete();
+    w.run(5.1);
+    ASSERT_TRUE(shown("LevelComplete"));
+    const auto& ev = w.rt().trace().captured();
+    size_t at = 0;
+    for (size_t i = 0; i < ev.size(); ++i)
+        if (ev[i]["event"] == "coins_changed") at = i;
+    ASSERT_NE(at, 0u);
+    ASSERT_LT(at + 1, ev.size());
+    EXPECT_EQ(ev[at + 1]["event"], "file_saved");
+    EXPECT_EQ(ev[at + 1]["file"], "DataBase");
+    const int paid = coins() - before;
+    EXPECT_GE(paid, 600 + 150);  // level 0's reward plus 50..79 plus 100..299
+    EXPECT_LE(paid, 600 + 378);
+    EXPECT_EQ(fileCoins(), coins());
+    auto* reward = w.rt().findObjectOfType<levelcompleteReward>();
+    ASSERT_TRUE(reward);
+    EXPECT_EQ(reward->Totalreward(), std::to_string(paid));
+    EXPECT_EQ(reward->Coinearned(), "600");
+
+    auto* popup = w.rt().find("GameManager/LevelComplete")->getComponent<PopUpUI>();
+    popup->DoubleReward();
+    popup->DoubleReward();
+    EXPECT_EQ(coins(), before + 2 * paid);
+    EXPECT_EQ(fileCoins(), coins());
+}
+
+TEST_F(Level, NextStopsAtTheLastLevel) {
+    for (int level : {13, 14}) {
+        SCOPED_TRACE(level);
+        open(level, false);
+        UIManager::instance->SwitchMenu("LevelComplete");
+        auto* popup = w.rt().find("GameManager/LevelComplete")->getComponent<PopUpUI>();
+        EXPECT_EQ(popup->NextButton->activeSelf(), level < 14);
+        popup->OnButtonPress("Next");
+        EXPECT_EQ(Variables::selectedLevel, level < 14 ? level + 1 : 14);
+        w.run(1.0);
+        popup->NextButton->setActive(true);
+    }
+}
+
+TEST_F(Level, AGateTriggerCountsOnceAndShowsOnTheHud) {
+    open(0);
+    engine::SceneObject* gate = References::CurrentLevelData->findChild("GateTask1");
+    ASSERT_TRUE(gate);
+    auto* trigger = gate->getComponent<TaskCompleteTrigger>();
+    // Two colliders of the vehicle entering in the same step.
+    engine::SceneObject* body = References::Player->findChild("Body");
+    auto* first = body->getComponent<engine::BoxCollider>();
+    engine::SceneObject* extra = w.rt().createObject("Extra", &body->transform());
+    extra->setTag("Player");
+    auto* second = extra->addComponent<engine::BoxCollider>();
+    trigger->onTriggerEnter(*first);
+    trigger->onTriggerEnter(*second);
+    EXPECT_EQ(References::Instance->currentLevel.TaskAmount, 2);
+    EXPECT_EQ(UIManager::instance->Tasks->text, "1 / 3");
+    EXPECT_EQ(count("task_counted"), 1);
+    EXPECT_FALSE(gate->getComponent<engine::BoxCollider>()->enabled());
+}
+
+TEST_F(Level, OutOfRangeFileValuesAreClampedWithAWarning) {
+    open(99, false);
+    EXPECT_TRUE(w.logs().contains("selectedLevel 99 is outside the catalogue"));
+    EXPECT_EQ(References::Instance->currentLevel.Number, 15);
+
+    auto* physics = w.rt().system<engine::PhysicsSystem>();
+    physics->vehicleSettings().mobileInputMode = engine::MobileInputMode::Tilt;
+    DataBase::shared()._data.controls = static_cast<GameControls>(7);
+    open(0, false);
+    EXPECT_EQ(physics->vehicleSettings().mobileInputMode, engine::MobileInputMode::Tilt);
+    EXPECT_TRUE(w.logs().contains("Stored controls value 7"));
+    DataBase::shared()._data.controls = GameControls::Steering;
+    open(0, false);
+    EXPECT_EQ(physics->vehicleSettings().mobileInputMode, engine::MobileInputMode::SteeringWheel);
+}
+
+TEST_F(Level, TheOpenWorldPlaysItsOwnEntryAndIsNeverFailedByTheClock) {
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::OpenWorld;
+    open(0);
+    EXPECT_EQ(References::Instance->currentLevel.LevelPrefabPath[0], "levels/open_world");
+    EXPECT_TRUE(References::Player);
+    w.run(20.0);
+    EXPECT_FALSE(References::levelfail);
+    EXPECT_EQ(count("level_failed"), 0);
+    EXPECT_EQ(DataBase::shared()._data.UnlockLevels, 0);
+}
+
+}  // namespace
