@@ -98,6 +98,8 @@ void PopUpUI::OnButtonPress(const std::string& ID) {
         object().setActive(false);
     } else if (ID == "Policy") {
         if (UIManager::instance) UIManager::instance->OpenPrivacyPolicy();
+    } else if (ID == "Enjoying" || ID == "EnjoyingClose") {
+        // the rate popup's buttons: the tap sound is all they do here
     }
 }
 
