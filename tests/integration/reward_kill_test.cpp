@@ -7,8 +7,8 @@
 #include <iterator>
 #include <thread>
 
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -31,8 +31,8 @@ std::vector<json> readTrace(const std::string& path) {
 // The balance of the reward once its save shows in the trace, else -1.
 int savedReward(const std::vector<json>& ev) {
     for (size_t i = 0; i + 1 < ev.size(); ++i)
-        if (ev[i]["event"] == "coins_changed" && ev[i]["new"].get<int>() > 250 && ev[i + 1]["event"] == "file_saved" &&
-            ev[i + 1]["file"] == "DataBase")
+        if (ev[i]["event"] == "coins_changed" && ev[i]["new"].get<int>() > 250 &&
+            ev[i + 1]["event"] == "file_saved" && ev[i + 1]["file"] == "DataBase")
             return ev[i]["new"];
     return -1;
 }
@@ -49,7 +49,8 @@ TEST(RewardKill, AKillAfterTheRewardSaveKeepsTheNewBalance) {
         dup2(devnull, 1);
         dup2(devnull, 2);
         execl(bin.c_str(), bin.c_str(), "--headless", "--fixed-dt", "0.0166667", "--seed", "1", "--data-dir",
-              data.path().c_str(), "--trace", trace.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+              data.path().c_str(), "--trace", trace.c_str(), "--script", script.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int reward = -1;
@@ -69,8 +70,8 @@ TEST(RewardKill, AKillAfterTheRewardSaveKeepsTheNewBalance) {
     // The next launch reads the new balance.
     std::string trace2 = data.path() + "/t2.jsonl";
     std::string out;
-    ASSERT_EQ(testing_support::runCommand(bin + " --headless --frames 5 --data-dir " + data.path() + " --trace " + trace2,
-                                          out),
+    ASSERT_EQ(testing_support::runCommand(
+                  bin + " --headless --frames 5 --data-dir " + data.path() + " --trace " + trace2, out),
               0)
         << out;
     int loaded = -1;
