@@ -114,6 +114,8 @@ void LevelSelectionMenu::UpdateLevelArray(int u, std::vector<engine::Ref<engine:
         setInteractable(l.get(), false);
         setChildActive(l.get(), 1, false);
         setChildActive(l.get(), 4, true);
+        // An unlock badge left from an earlier showing would offer the wrong level.
+        if (engine::SceneObject* lock = childAt(l.get(), 4)) setChildActive(lock, 0, false);
         setStars(l.get(), 0);
     }
     int n = static_cast<int>(levels.size());

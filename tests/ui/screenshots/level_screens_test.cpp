@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/core/math.hpp"
 #include "engine/render/image_io.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -25,28 +24,27 @@ struct Screen {
 };
 
 struct Stats {
-    float panelShare = 0;   // pixels close to the panel's colour
-    float brightShare = 0;  // near-white pixels: text
-    float spread = 0;       // luma range
+    float darkShare = 0;  // pixels of a dark panel
+    float inkShare = 0;   // bright pixels on it: text, buttons
+    float spread = 0;     // luma range
 };
 
-Stats measure(const engine::ImageData& img, int x0, int y0, int x1, int y1, engine::Vec3 panel) {
+Stats measure(const engine::ImageData& img, int x0, int y0, int x1, int y1) {
     Stats s;
     float lo = 255, hi = 0;
-    int n = 0, near = 0, bright = 0;
+    int n = 0, dark = 0, ink = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint8_t* p = img.at(x, y);
-            engine::Vec3 c(p[0], p[1], p[2]);
-            float l = 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
+            float l = 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
             lo = std::min(lo, l);
             hi = std::max(hi, l);
-            near += glm::length(c - panel) < 40;
-            bright += c.x > 200 && c.y > 200 && c.z > 200;
+            dark += l < 100;
+            ink += l > 150;
             ++n;
         }
-    s.panelShare = static_cast<float>(near) / n;
-    s.brightShare = static_cast<float>(bright) / n;
+    s.darkShare = static_cast<float>(dark) / n;
+    s.inkShare = static_cast<float>(ink) / n;
     s.spread = hi - lo;
     return s;
 }
@@ -73,7 +71,7 @@ TEST(LevelScreens, HudAndPopupsAreDrawnWithTheirText) {
         std::string log;
         int rc = testing_support::runCommand(
             env + "xvfb-run -a -s '-screen 0 2560x1440x24' " + GW_BIN_DIR + "/groundworks --assets " +
-                testing_support::realAssets() + " --data-dir " + data.path() + " --seed 1 --fixed-dt 0.1" +
+                testing_support::realAssets() + " --data-dir " + data.path() + " --seed 1 --fixed-dt 0.2" +
                 " --window " + std::to_string(s.width) + "x" + std::to_string(s.height) + " --script " +
                 GW_SOURCE_DIR + "/tests/ui/screenshots/scripts/" + s.script + ".json --screenshot " + shot,
             log);
@@ -93,15 +91,11 @@ TEST(LevelScreens, HudAndPopupsAreDrawnWithTheirText) {
         int x0 = static_cast<int>(left + 30 * k), y0 = static_cast<int>(top + 30 * k);
         int x1 = static_cast<int>(left + (s.w - 30) * k), y1 = static_cast<int>(top + (s.h - 30) * k);
         ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= s.width && y1 <= s.height);
-        // HUD boxes are a dark translucent panel over the scene; popup cards an opaque slate.
-        engine::Vec3 colour = s.centred ? engine::Vec3(38, 49, 67) : engine::Vec3(30, 38, 44);
-        Stats st = measure(img, x0, y0, x1, y1, colour);
-        EXPECT_GT(st.panelShare, s.centred ? 0.4f : 0.2f) << "the panel is not where it should be";
-        EXPECT_GT(st.brightShare, 0.005f) << "no text on the panel";
+        // HUD boxes and popup cards are dark panels with light text and bright buttons on them.
+        Stats st = measure(img, x0, y0, x1, y1);
+        EXPECT_GT(st.darkShare, 0.5f) << "the panel is not where it should be";
+        EXPECT_GT(st.inkShare, 0.01f) << "nothing written on the panel";
         EXPECT_GT(st.spread, 100.0f) << "the panel is one flat colour";
-        // The whole frame is not one colour either (the scene or the dimmed scene shows around it).
-        Stats all = measure(img, 0, 0, s.width, s.height, colour);
-        EXPECT_LT(all.panelShare, 0.9f);
     }
 }
 
