@@ -238,4 +238,31 @@ TEST_F(Level, TheOpenWorldPlaysItsOwnEntryAndIsNeverFailedByTheClock) {
     EXPECT_EQ(DataBase::shared()._data.UnlockLevels, 0);
 }
 
+TEST_F(Level, PopupButtonsLeadToTheirScenes) {
+    struct Case {
+        const char* popup;
+        const char* button;
+        const char* scene;
+        int level;
+    } cases[] = {{"LevelFail", "Restart", "GamePlayScene", 0},
+                 {"Pause", "Home", "MenuScene", 0},
+                 {"LevelComplete", "Next", "Garage", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        open(0);
+        UIManager::instance->SwitchMenu(c.popup);
+        w.run(0.2);
+        ASSERT_TRUE(w.click(std::string("GameManager/") + c.popup + "/Card/" + c.button));
+        w.run(2.0);
+        EXPECT_EQ(w.rt().activeScene().name, c.scene);
+        EXPECT_EQ(Variables::selectedLevel, c.level);
+        EXPECT_EQ(w.rt().time().timeScale(), 1);
+    }
+    // The vehicle-selection stand-in plays the next level.
+    ASSERT_TRUE(w.click("GameManager/SelectionMenu/PlayButton"));
+    w.run(2.0);
+    EXPECT_EQ(w.rt().activeScene().name, "GamePlayScene");
+    EXPECT_EQ(References::Instance->currentLevel.Number, 2);
+}
+
 }  // namespace
