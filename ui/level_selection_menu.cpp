@@ -29,7 +29,9 @@ void MainMenu::awake() { requestAd(runtime(), "banner", "hide"); }
 
 void MainMenu::onEnable() {
     if (UIManager::instance) UIManager::instance->setTopBar(true);
-    if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteSound();
+    // Only a player who has sound on gets it back: the menu must not undo the sound-off setting.
+    if (UserPrefs::isSound)
+        if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteSound();
     requestAd(runtime(), "banner", "hide");
 }
 

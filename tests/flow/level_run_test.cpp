@@ -6,12 +6,16 @@
 
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/references.hpp"
+#include "flow/tutorial_manager.hpp"
+#include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "machinery/task_triggers.hpp"
 #include "tests/support/test_world.hpp"
@@ -263,6 +267,84 @@ TEST_F(Level, PopupButtonsLeadToTheirScenes) {
     w.run(2.0);
     EXPECT_EQ(w.rt().activeScene().name, "GamePlayScene");
     EXPECT_EQ(References::Instance->currentLevel.Number, 2);
+}
+
+TEST_F(Level, TheTutorialStepIsMarkedDoneAndSaved) {
+    UserPrefs::isTutorialFinished = false;
+    open(0, false);
+    EXPECT_TRUE(w.logs().contains("Tutorial Aready done"));
+    EXPECT_TRUE(w.logs().contains("Tutorial Skipped"));
+    EXPECT_TRUE(UserPrefs::isTutorialFinished);
+    int profileSaves = 0;
+    for (auto& e : w.rt().trace().captured())
+        profileSaves += e["event"] == "file_saved" && e["file"] == "profile.kvs";
+    EXPECT_GE(profileSaves, 1);
+}
+
+TEST_F(Level, ATutorialTriggerHoldsTheVehicleForASecond) {
+    open(0);
+    engine::SceneObject* spot = w.rt().createObject("Spot");
+    spot->transform().setPosition({3, 0.5f, 9});
+    auto* t = spot->addComponent<TutorialTriggerEvent>();
+    t->_button = Tutorial_button::Race;
+    engine::SceneObject* race = w.rt().createObject("RaceButton");
+    engine::SceneObject* glow = w.rt().createObject("Glow", &race->transform());
+    glow->setActive(false);
+    References::Instance->TutorialUI->getComponent<TutorialManager>()->Race = race;
+    t->Event.addListener([t](const engine::Value&) { t->PlayEvent(); });
+
+    engine::SceneObject* stranger = w.rt().createObject("Crate");
+    stranger->setTag("pickupitem");
+    t->onTriggerEnter(*stranger->addComponent<engine::BoxCollider>());
+    EXPECT_TRUE(w.logs().contains("pickupitem"));
+    EXPECT_FALSE(glow->activeSelf());
+
+    auto* vc = References::Player->getComponent<engine::VehicleController>();
+    References::Player->getComponent<engine::RigidBody>()->setVelocity({0, 0, 8});
+    t->onTriggerEnter(*References::Player->findChild("Body")->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(References::Player->transform().position(), engine::Vec3(3, 0.5f, 9));
+    EXPECT_EQ(References::Player->getComponent<engine::RigidBody>()->velocity(), engine::Vec3(0, 0, 0));
+    EXPECT_FALSE(vc->canControl);
+    EXPECT_TRUE(glow->activeSelf());
+    w.run(0.9);
+    EXPECT_FALSE(vc->canControl);
+    w.run(0.2);
+    EXPECT_TRUE(vc->canControl);
+
+    References::Instance->TutorialUI->getComponent<TutorialManager>()->ActivateButton(
+        static_cast<Tutorial_button>(13));
+    EXPECT_TRUE(w.logs().contains("_button 13 is not a tutorial button"));
+}
+
+TEST_F(Level, FinishingTheNewestLevelUnlocksTheNextOnce) {
+    struct Case {
+        int unlocked, played, after;
+        bool saved;
+    } cases[] = {{0, 0, 1, true}, {1, 0, 1, false}, {14, 14, 14, false}, {13, 13, 14, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unlocked) + " " + std::to_string(c.played));
+        DataBase::shared()._data.UnlockLevels = c.unlocked;
+        open(c.played);
+        w.rt().trace().clearCapture();
+        run()->LevelComplete();
+        EXPECT_EQ(DataBase::shared()._data.UnlockLevels, c.after);
+        EXPECT_EQ(count("file_saved"), c.saved ? 1 : 0);
+    }
+}
+
+TEST_F(Level, EveryEnvironmentIsSpawnedAndALevelWithNoTasksLeftCompletesAtOnce) {
+    open(0, false);
+    References::Instance->currentLevel.EnvPrefabs = {"environments/yard", "environments/depot",
+                                                     "environments/yard"};
+    auto* lm = w.rt().findObjectOfType<LevelManager>();
+    lm->SpawnEnvironment();
+    w.step();
+    EXPECT_EQ(References::Env->name(), "Yard");
+    EXPECT_TRUE(w.rt().find("Depot"));
+    References::Instance->currentLevel.TaskAmount = 0;
+    lm->TaskComplete();
+    EXPECT_TRUE(References::levelend);
+    EXPECT_EQ(References::Instance->currentLevel.TaskAmount, 0);
 }
 
 }  // namespace
