@@ -95,12 +95,13 @@ void Instruction::ShowControlsAndHideInstructions() {
 }
 
 void CutSceneCamera::awake() {
-    object().setActive(false);
+    // The cameras are looked up first: the rig's own camera can no longer be found once the rig is off.
     if (engine::SceneObject* m = runtime().findWithTag("MainCamera"))
         VehicalCamera = m->getComponent<engine::Camera>();
     if (engine::SceneObject* c = runtime().findWithTag("CutSceneCamera"))
         CutScnCamera = c->getComponent<engine::Camera>();
     LVManager = runtime().findObjectOfType<LevelManager>();
+    object().setActive(false);
 }
 
 void CutSceneCamera::start() {

@@ -347,4 +347,24 @@ TEST_F(Level, EveryEnvironmentIsSpawnedAndALevelWithNoTasksLeftCompletesAtOnce) 
     EXPECT_EQ(References::Instance->currentLevel.TaskAmount, 0);
 }
 
+TEST_F(Level, ACutSceneTakesTheViewUntilItHandsBackAndPlayStarts) {
+    open(0, false);
+    engine::SceneObject* rig = w.rt().createObject("CutScene");
+    engine::SceneObject* camObj = w.rt().createObject("CutCam", &rig->transform());
+    camObj->setTag("CutSceneCamera");
+    auto* cutCam = camObj->addComponent<engine::Camera>();
+    auto* cut = rig->addComponent<CutSceneCamera>();
+    EXPECT_FALSE(rig->activeSelf());  // it waits to be activated
+    auto* mainCam = w.rt().findWithTag("MainCamera")->getComponent<engine::Camera>();
+    rig->setActive(true);
+    w.step();
+    EXPECT_FALSE(mainCam->enabled());
+    EXPECT_TRUE(cutCam->enabled());
+    cut->ShiftCamera();
+    EXPECT_TRUE(mainCam->enabled());
+    EXPECT_FALSE(cutCam->enabled());
+    EXPECT_TRUE(References::levelstart);
+    EXPECT_TRUE(shown("HUD"));
+}
+
 }  // namespace
