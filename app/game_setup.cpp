@@ -4,6 +4,7 @@
 
 #include "audio_env/registration.hpp"
 #include "audio_env/sounds_manager.hpp"
+#include "camera/registration.hpp"
 #include "engine/anim/register.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -21,9 +22,11 @@
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/references.hpp"
 #include "flow/registration.hpp"
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
+#include "machinery/registration.hpp"
 #include "ui/registration.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -37,7 +40,9 @@ void registerGame(engine::Registry& reg) {
     engine::physics::registerComponents(reg);
     engine::services::registerComponents(reg);
     registerFlowComponents(reg);
+    registerMachineryComponents(reg);
     registerGameUiComponents(reg);
+    registerCameraComponents(reg);
     registerAudioEnvComponents(reg);
 }
 
@@ -78,6 +83,7 @@ void resetGameStatics() {
     GameManager::resetStatics();
     UIManager::resetStatics();
     SoundsManager::resetStatics();
+    References::resetStatics();
     GameContext::setRuntime(nullptr);
 }
 

@@ -3,3 +3,4 @@ namespace engine {
 class Registry;
 }
 void registerFlowComponents(engine::Registry& reg);
+void registerLevelRunComponents(engine::Registry& reg);

@@ -1,7 +1,10 @@
 #include "ui/registration.hpp"
 
+#include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "ui/game_quality_settings.hpp"
+#include "ui/level_selection_menu.hpp"
+#include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
 
 void registerGameUiComponents(engine::Registry& reg) {
@@ -36,6 +39,7 @@ void registerGameUiComponents(engine::Registry& reg) {
         .field("TaskCompletePopup", &U::TaskCompletePopup)
         .field("Data", &U::Data)
         .field("FadeIn", &U::FadeIn)
+        .field("OffroadCameraCont", &U::OffroadCameraCont)
         .op("SwitchMenu", &U::SwitchMenu)
         .op("ReloadCurrentMenu", &U::ReloadCurrentMenu)
         .op("BackButton", &U::BackButton)
@@ -52,7 +56,64 @@ void registerGameUiComponents(engine::Registry& reg) {
         .op("ExitApplication", &U::ExitApplication)
         .op("ShowControls", &U::ShowControls)
         .op("AddTrailler", &U::AddTrailler)
-        .op("Fade_In", &U::Fade_In);
+        .op("Fade_In", &U::Fade_In)
+        .op("ChangeCameButton", &U::ChangeCameButton)
+        .op("ChangeCamera", &U::ChangeCamera)
+        .op("SetSound", &U::SetSound)
+        .op("SetMusic", &U::SetMusic)
+        .op("TimerUpdate", &U::TimerUpdate)
+        .op("TaskUpdate", &U::TaskUpdate)
+        .op("PetrolUpdate", &U::PetrolUpdate)
+        .op("SetInitFule", &U::SetInitFule)
+        .op("setfule", &U::setfule)
+        .op("LoadLastCheckPoint", &U::LoadLastCheckPoint)
+        .op("SlowDownInstruction", &U::SlowDownInstruction)
+        .op("PlayCoinEffect", &U::PlayCoinEffect)
+        .op("ShowMissionCompleteOrFail", &U::ShowMissionCompleteOrFail)
+        .op("ShowTaskCompletePopup", &U::ShowTaskCompletePopup)
+        .op("MissionAccept_Button", &U::MissionAccept_Button)
+        .op("MissionViewButton", &U::MissionViewButton)
+        .op("MissionCompleteButton", &U::MissionCompleteButton)
+        .op("MissionAcceptButtonPressed", &U::MissionAcceptButtonPressed)
+        .op("MissionCompleteButtonPressed", &U::MissionCompleteButtonPressed)
+        .op("MissionViewButtonPressed", &U::MissionViewButtonPressed);
+    reg.type<PopUpUI>("PopUpUI")
+        .field("tag", &PopUpUI::tag)
+        .field("multiplayer", &PopUpUI::multiplayer)
+        .field("levelfailtext", &PopUpUI::levelfailtext)
+        .field("NextButton", &PopUpUI::NextButton)
+        .op("OnButtonPress", &PopUpUI::OnButtonPress)
+        .op("BackButton", &PopUpUI::BackButton)
+        .op("LoadNextLevel", &PopUpUI::LoadNextLevel)
+        .op("DoubleReward", &PopUpUI::DoubleReward);
+    using R = levelcompleteReward;
+    reg.type<levelcompleteReward>("levelcompleteReward")
+        .field("coinearned", &R::coinearned)
+        .field("timetaken", &R::timetaken)
+        .field("levelreward", &R::levelreward)
+        .field("totalreward", &R::totalreward)
+        .field("bonus", &R::bonus)
+        .field("DoubleMuliplayer", &R::DoubleMuliplayer)
+        .field("NotMultiplayed", &R::NotMultiplayed);
+    reg.type<MainMenu>("MainMenu")
+        .op("OpenWorld", &MainMenu::OpenWorld)
+        .op("ChallangeMode", &MainMenu::ChallangeMode)
+        .op("BeachMode", &MainMenu::BeachMode)
+        .op("DesertMode", &MainMenu::DesertMode)
+        .op("LoadLevel", &MainMenu::LoadLevel);
+    using L = LevelSelectionMenu;
+    reg.type<LevelSelectionMenu>("LevelSelectionMenu")
+        .field("LevelPanel", &L::LevelPanel)
+        .field("ChallangeModeLevels", &L::ChallangeModeLevels)
+        .field("instractionText", &L::instractionText)
+        .field("InstractionArea", &L::InstractionArea)
+        .op("OnLevelButtonPress", &L::OnLevelButtonPress)
+        .op("OnTapToPlay", &L::OnTapToPlay)
+        .op("LoadVehicalSelectionMenu", &L::LoadVehicalSelectionMenu)
+        .op("BackButton", &L::BackButton)
+        .op("OnButtonPress", &L::OnButtonPress)
+        .op("LevelUnlockReward", &L::LevelUnlockReward)
+        .op("UpdateInstractionData", &L::UpdateInstractionData);
     reg.type<GameQualitySettings>("GameQualitySettings")
         .op("LowqualitySetting", &GameQualitySettings::LowqualitySetting)
         .op("MedqualitySetting", &GameQualitySettings::MedqualitySetting)

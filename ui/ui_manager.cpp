@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.hpp"
 #include "flow/constants.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/references.hpp"
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 
@@ -75,7 +76,7 @@ void UIManager::SwitchMenu(const std::string& menuToShow) {
         for (const std::string& smoke : smokeEffectMenuName) {
             if (smoke != name) continue;
             if (auto* a = runtime().system<engine::Analytics>()) a->designEvent(menuToShow);
-            // "Pause" also pauses the level's controls; the level context arrives with the level run.
+            if (name == "Pause" && References::Instance) References::Instance->Pause(true);
             setTopBar(false);
             startRoutine(EnableDustafterSmoke(panel));
             previousMenuList(menuToShow);

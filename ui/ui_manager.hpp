@@ -11,6 +11,8 @@
 #include "engine/ui/text.hpp"
 #include "flow/data_base.hpp"
 
+class OffroadCameraController;
+
 class UIManager : public engine::Component {
   public:
     struct AllMenus {
@@ -46,6 +48,7 @@ class UIManager : public engine::Component {
     engine::Ref<engine::SceneObject> TaskCompletePopup;
     DataBase* Data = nullptr;
     engine::Ref<engine::SceneObject> FadeIn;
+    engine::Ref<OffroadCameraController> OffroadCameraCont;
 
     void awake() override;
 
@@ -68,6 +71,28 @@ class UIManager : public engine::Component {
     void AddTrailler() {}
     void Fade_In() {}
 
+    // ---- the in-level HUD ----
+    void ChangeCameButton();
+    void ChangeCamera();
+    void SetSound(float value);
+    void SetMusic(float value);
+    void TimerUpdate(const std::string& value);
+    void TaskUpdate(const std::string& value);
+    void PetrolUpdate(const std::string& value);
+    void SetInitFule(float value) { initFule = value; }
+    void setfule(float value);
+    void LoadLastCheckPoint();
+    void SlowDownInstruction();
+    void PlayCoinEffect();
+    void ShowMissionCompleteOrFail(bool complete);
+    void ShowTaskCompletePopup();
+    void MissionAccept_Button(bool show);
+    void MissionViewButton(bool show);
+    void MissionCompleteButton(bool show);
+    void MissionAcceptButtonPressed();
+    void MissionCompleteButtonPressed();
+    void MissionViewButtonPressed();
+
     const AllMenus& currentMenu() const { return currentMenu_; }
     bool smokeHandled() const { return notfound; }
     static void resetStatics() { instance.reset(); }
@@ -80,6 +105,11 @@ class UIManager : public engine::Component {
     void LoadFirstLevelOnTutorialDirect();
     engine::Routine EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel);
     void openAddress(const std::string& url);
+    engine::Routine TimmerPulsebehaviour();
+    engine::Routine TaskCompleteEffect();
+    // Calls a registered operation on the first active component of a type found by its registered name
+    // (for parts that arrive later, such as checkpoints and open-world missions); false when none exists.
+    bool callByTypeName(std::string_view type, std::string_view op);
 
     AllMenus currentMenu_;
     float initFule = 0;

@@ -1,0 +1,201 @@
+#include "flow/game_play_manag.hpp"
+
+#include <cmath>
+
+#include "ads/ad_requests.hpp"
+#include "audio_env/sounds_manager.hpp"
+#include "engine/core/text.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/vehicle_controller.hpp"
+#include "engine/services/analytics.hpp"
+#include "flow/coins_trace.hpp"
+#include "flow/constants.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/tutorial_manager.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/ui_manager.hpp"
+
+bool GamePlayManag::challenge() const {
+    return GameManager::Instance &&
+           GameManager::Instance->_currentGameMode == GameManager::GameMode::ChallangeMode;
+}
+
+int GamePlayManag::levelIndex() const { return Variables::selectedLevel; }
+
+float GamePlayManag::timeLeft() const {
+    if (!References::Instance) return 0;
+    return References::Instance->currentLevel.levelTime - std::floor(timmer);
+}
+
+void GamePlayManag::start() {
+    if (GameManager::Instance && Data) GameManager::Instance->GameQuality(Data->_data.quality);
+    requestAd(runtime(), "banner", "show");
+    AudioSetup();
+    if (UIManager::instance) UIManager::instance->setTopBar(false);
+    SetControls();
+    References::levelstart = false;
+    References::levelend = false;
+    References::levelfail = false;
+    runtime().log().info("Call level start");
+    LevelStart();
+}
+
+void GamePlayManag::AudioSetup() {
+    SoundsManager* s = SoundsManager::Instance();
+    if (!s) return;
+    if (UserPrefs::isSound) s->UnMuteSound();
+    if (UserPrefs::isMusic) s->UnMuteMusic();
+}
+
+void GamePlayManag::SetControls() {
+    auto* physics = runtime().system<engine::PhysicsSystem>();
+    if (!physics || !Data) return;
+    auto& settings = physics->vehicleSettings();
+    switch (static_cast<int>(Data->_data.controls)) {
+        case 0:
+            settings.mobileInputMode = engine::MobileInputMode::SteeringWheel;
+            break;
+        case 1:
+            settings.mobileInputMode = engine::MobileInputMode::TouchButtons;
+            break;
+        case 2:
+            settings.mobileInputMode = engine::MobileInputMode::Tilt;
+            break;
+        default:  // a value outside the table keeps the mode as it is
+            runtime().log().warning("Stored controls value " +
+                                    std::to_string(static_cast<int>(Data->_data.controls)) +
+                                    " is not a control scheme; the controls stay as they are");
+            break;
+    }
+}
+
+void GamePlayManag::LevelStart() {
+    if (References::Instance) References::Instance->Pause(false);
+    if (References::Instance && References::Instance->TutorialUI)
+        if (auto* tm = References::Instance->TutorialUI->getComponent<TutorialManager>())
+            tm->LoadTutorialOrGame();
+    if (SoundsManager* s = SoundsManager::Instance()) s->PlayGamePlaySound();
+    if (runtime().trace().enabled())
+        runtime().trace().event(
+            "level_started",
+            {{"level", levelIndex()},
+             {"mode", GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
+                                                                  : GameManager::GameMode::None)}});
+    GAProgress("Start");
+}
+
+void GamePlayManag::StartGameplay() {
+    References::levelstart = true;
+    Timmer_Start();
+}
+
+void GamePlayManag::Timmer_Start() {
+    if (!References::levelstart || References::levelfail || References::levelend) return;
+    // One clock only: a second start (after a cut-scene, say) must not make it run twice as fast.
+    if (clockRunning_) return;
+    if (References::Instance && UIManager::instance)
+        UIManager::instance->TaskUpdate(References::Instance->taskText());
+    clockRunning_ = true;
+    startRoutine(Timmer());
+}
+
+engine::Routine GamePlayManag::Timmer() {
+    if (!References::levelstart) {
+        clockRunning_ = false;
+        co_return;
+    }
+    while (!(References::levelfail || References::levelend)) {
+        timmer += 1;
+        if (challenge() && UIManager::instance)
+            UIManager::instance->TimerUpdate(engine::formatGeneral(timeLeft()));
+        co_await engine::seconds(1);
+        LevelFailCheck();
+    }
+    clockRunning_ = false;
+}
+
+void GamePlayManag::LevelFailCheck() {
+    // The open world has no time limit of its own: its missions keep their own clocks.
+    if (!challenge() || !References::Instance) return;
+    if (timmer >= References::Instance->currentLevel.levelTime) LevelFail();
+}
+
+void GamePlayManag::LevelFail() {
+    if (References::levelfail || References::levelend) return;  // a level ends once
+    if (References::Instance) References::Instance->Pause(true);
+    References::levelfail = true;
+    if (UIManager::instance) UIManager::instance->SwitchMenu("LevelFail");
+    StopTheCar();
+    if (runtime().trace().enabled()) runtime().trace().event("level_failed", {{"level", levelIndex()}});
+}
+
+void GamePlayManag::StopTheCar() {
+    if (!References::Player) return;
+    if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = false;
+}
+
+void GamePlayManag::LevelComplete() {
+    if (References::levelfail || References::levelend) return;  // a level ends once
+    if (References::Instance) References::Instance->Pause(true);
+    References::levelend = true;
+    StopTheCar();
+    if (runtime().trace().enabled() && References::Instance)
+        runtime().trace().event("level_completed",
+                                {{"level", levelIndex()},
+                                 {"time_limit", References::Instance->currentLevel.levelTime},
+                                 {"time_left", timeLeft()}});
+    LevelSave();
+    if (UIManager::instance) UIManager::instance->SwitchMenu("");
+    if (References::Instance && References::Instance->_UIController)
+        References::Instance->_UIController->setActive(false);
+    if (UIManager::instance) UIManager::instance->ShowTaskCompletePopup();
+    invoke("LevelCompleteDelay", 5);
+    GAProgress("Complete");
+}
+
+void GamePlayManag::LevelSave() {
+    if (!challenge() || !Data) return;
+    int& unlocked = Data->_data.UnlockLevels;
+    if (unlocked > 13) return;
+    if (unlocked == Variables::selectedLevel) {
+        unlocked = Variables::selectedLevel + 1;
+        Data->SaveDataToJson();
+    }
+}
+
+void GamePlayManag::LevelCompleteDelay() {
+    if (UIManager::instance) UIManager::instance->SwitchMenu("LevelComplete");
+    SaveReward();
+    if (auto* r = runtime().findObjectOfType<levelcompleteReward>()) r->NotMultiplayed = false;
+}
+
+void GamePlayManag::SaveReward() {
+    int index = Variables::selectedLevel;
+    int last = static_cast<int>(Constants::Mission_Reward.size()) - 1;
+    if (index < 0 || index > last) index = index < 0 ? 0 : last;
+    LevelCoin = static_cast<float>(Constants::Mission_Reward[static_cast<size_t>(index)]);
+    MissionTime = timeLeft();
+    Reward = static_cast<float>(runtime().random().intInclusive(50, 79));
+    Bonus = static_cast<float>(runtime().random().intInclusive(100, 299));
+    TotalRewardcoins = LevelCoin + Reward + Bonus;
+    if (auto* r = runtime().findObjectOfType<levelcompleteReward>())
+        r->Stats(LevelCoin, MissionTime, Reward, TotalRewardcoins, Bonus, 1);
+    if (!Data) return;
+    int old = Data->_data.Coins;
+    Data->_data.Coins = old + static_cast<int>(std::floor(TotalRewardcoins));
+    traceCoinsChanged("Coins", old, Data->_data.Coins);
+    // Coins reach the file the moment they change: a kill after the reward loses nothing.
+    Data->SaveDataToJson();
+}
+
+void GamePlayManag::GAProgress(const std::string& status) {
+    auto* a = runtime().system<engine::Analytics>();
+    if (!a) return;
+    a->progressionEvent(
+        status, "Level " + std::to_string(Variables::selectedLevel + 1) + " Mode " +
+                    GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
+                                                                : GameManager::GameMode::None));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The level run: prepares the level, runs the instruction step, the one-second level clock, and ends the
+// level once, completed (unlock, reward, result popup) or failed (fail popup).
+#include <string>
+
+#include "engine/core/runtime.hpp"
+#include "flow/data_base.hpp"
+
+class GamePlayManag : public engine::Component {
+  public:
+    DataBase* Data = nullptr;
+    float timmer = 0;
+    float Task = 0;
+    float TotalRewardcoins = 0;
+    float LevelCoin = 0;
+    float MissionTime = 0;
+    float Reward = 0;
+    float Bonus = 0;
+
+    void start() override;
+
+    void LevelStart();
+    void StartGameplay();
+    void LevelComplete();
+    void LevelFail();
+    void StopTheCar();
+
+    // Bound by name for the delayed call 5 s after completion.
+    void LevelCompleteDelay();
+    // Seconds left on the level clock.
+    float timeLeft() const;
+    bool clockRunning() const { return clockRunning_; }
+
+  private:
+    void AudioSetup();
+    void SetControls();
+    void Timmer_Start();
+    engine::Routine Timmer();
+    void LevelFailCheck();
+    void LevelSave();
+    void SaveReward();
+    void GAProgress(const std::string& status);
+    bool challenge() const;
+    int levelIndex() const;
+
+    bool clockRunning_ = false;
+};

@@ -1,0 +1,115 @@
+#include "flow/level_manager.hpp"
+
+#include "engine/physics/vehicle_controller.hpp"
+#include "flow/game_play_manag.hpp"
+#include "flow/references.hpp"
+#include "flow/tutorial_manager.hpp"
+#include "flow/variables.hpp"
+#include "ui/ui_manager.hpp"
+
+void LevelManager::awake() {
+    currentInstruction = 0;
+    _currentGameMode = GameManager::GameMode::ChallangeMode;
+    if (GameManager::Instance && GameManager::Instance->_currentGameMode == GameManager::GameMode::OpenWorld)
+        _currentGameMode = GameManager::GameMode::OpenWorld;
+    // The open world plays its own catalogue; a challenge level its entry of the challenge list.
+    const std::vector<Levels>& list =
+        _currentGameMode == GameManager::GameMode::OpenWorld && !OpenWorld.empty() ? OpenWorld
+                                                                                   : ChallangeMode;
+    References* refs =
+        References::Instance ? References::Instance.get() : runtime().findObjectOfType<References>();
+    if (!refs || list.empty()) return;
+    int index = Variables::selectedLevel;
+    int last = static_cast<int>(list.size()) - 1;
+    if (index < 0 || index > last) {
+        int clamped = index < 0 ? 0 : last;
+        runtime().log().warning("selectedLevel " + std::to_string(index) +
+                                " is outside the catalogue; level " + std::to_string(clamped) + " is played");
+        index = clamped;
+    }
+    refs->currentLevel = list[static_cast<size_t>(index)];
+    refs->currentLevel.TotalTask = refs->currentLevel.TaskAmount;
+}
+
+void LevelManager::ShowInstraction() {
+    UIManager* ui = UIManager::instance.get();
+    if (ui) ui->SwitchMenu("Instruction");
+    References* refs = References::Instance.get();
+    if (refs && currentInstruction < static_cast<int>(refs->currentLevel.GamePlayInstruction.size())) {
+        if (ui) ui->SwitchMenu("Instruction");
+        if (auto* ins = runtime().findObjectOfType<Instruction>())
+            if (ins->InstuctionText)
+                ins->InstuctionText->setText(
+                    refs->currentLevel.GamePlayInstruction[static_cast<size_t>(currentInstruction)]);
+    }
+    SpawnEnvironment();
+    SpawnLevelData();
+    SpawnPlayer();
+}
+
+void LevelManager::SpawnEnvironment() {
+    if (!References::Instance) return;
+    for (const std::string& path : References::Instance->currentLevel.EnvPrefabs)
+        if (engine::SceneObject* o = runtime().instantiate(path)) References::Env = o;
+}
+
+void LevelManager::SpawnLevelData() {
+    if (!References::Instance) return;
+    const auto& paths = References::Instance->currentLevel.LevelPrefabPath;
+    if (paths.empty() || currentInstruction < static_cast<int>(paths.size()) - 1) return;
+    if (engine::SceneObject* o = runtime().instantiate(paths[static_cast<size_t>(currentInstruction)]))
+        References::CurrentLevelData = o;
+}
+
+void LevelManager::SpawnPlayer() {
+    References* refs = References::Instance.get();
+    if (!refs) return;
+    const auto& paths = refs->currentLevel.VehicalPrefabs;
+    if (paths.empty()) {
+        if (refs->_UIController) refs->_UIController->setActive(false);
+        return;
+    }
+    engine::SceneObject* point = runtime().find("PlayerPoint");
+    if (point && currentInstruction >= static_cast<int>(paths.size()) - 1) {
+        engine::Transform& t = point->transform();
+        if (engine::SceneObject* o = runtime().instantiate(paths[static_cast<size_t>(currentInstruction)],
+                                                           t.position(), t.rotation()))
+            References::Player = o;
+    }
+    if (References::Player)
+        if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = true;
+}
+
+bool LevelManager::countTask() {
+    if (References::levelfail || References::levelend || !References::Instance) return false;
+    Levels& level = References::Instance->currentLevel;
+    if (level.TaskAmount > 0) level.TaskAmount -= 1;
+    return true;
+}
+
+void LevelManager::traceTask() {
+    if (!References::Instance || !runtime().trace().enabled()) return;
+    const Levels& level = References::Instance->currentLevel;
+    std::string text = References::Instance->taskText();
+    if (UIManager::instance && UIManager::instance->Tasks) text = UIManager::instance->Tasks->text;
+    runtime().trace().event(
+        "task_counted",
+        {{"done", level.TotalTask - level.TaskAmount}, {"total", level.TotalTask}, {"text", text}});
+}
+
+void LevelManager::TaskComplete() {
+    if (!countTask()) return;
+    traceTask();
+    CheckLevelComplete();
+}
+
+void LevelManager::CheckLevelComplete() {
+    if (!References::Instance || References::Instance->currentLevel.TaskAmount > 0) return;
+    if (auto* run = runtime().findObjectOfType<GamePlayManag>()) run->LevelComplete();
+}
+
+void LevelManager::RestartLevel() {
+    References::Player.reset();
+    References::Env.reset();
+    References::CurrentLevelData.reset();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The level catalogue of the gameplay scene: picks the chosen level's record on creation, spawns its
+// environment, level objects and vehicle when the instructions show, and counts its tasks down.
+#include <vector>
+
+#include "engine/core/runtime.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/levels.hpp"
+
+class LevelManager : public engine::Component {
+  public:
+    std::vector<Levels> ChallangeMode;
+    std::vector<Levels> OpenWorld;
+    engine::Ref<engine::SceneObject> FollowPlayer;
+
+    void awake() override;
+
+    void ShowInstraction();
+    void SpawnEnvironment();
+    void SpawnLevelData();
+    void SpawnPlayer();
+    void TaskComplete();
+    void CheckLevelComplete();
+    void RestartLevel();
+
+    // One task off the count; false when the level is already over and nothing was counted.
+    bool countTask();
+    // The task_counted trace event with what the HUD counter shows.
+    void traceTask();
+
+  private:
+    GameManager::GameMode _currentGameMode = GameManager::GameMode::ChallangeMode;
+    int currentInstruction = 0;
+};

@@ -1,0 +1,48 @@
+#include "flow/references.hpp"
+
+#include "flow/level_manager.hpp"
+#include "ui/ui_manager.hpp"
+
+void References::ShowInstraction() {
+    if (_UIController) _UIController->setActive(false);
+    if (auto* lm = runtime().findObjectOfType<LevelManager>()) lm->ShowInstraction();
+}
+
+std::string References::taskText() const {
+    return std::to_string(currentLevel.TotalTask - currentLevel.TaskAmount) + " / " +
+           std::to_string(currentLevel.TotalTask);
+}
+
+void References::TaskComplete() {
+    auto* lm = runtime().findObjectOfType<LevelManager>();
+    if (!lm || !lm->countTask()) return;
+    if (UIManager::instance) UIManager::instance->TaskUpdate(taskText());
+    lm->traceTask();
+    lm->CheckLevelComplete();
+}
+
+void References::ClearEveryThing() {
+    Player.reset();
+    Env.reset();
+    CurrentLevelData.reset();
+}
+
+void References::Pause(bool val) {
+    if (val) {
+        if (_UIController) _UIController->setActive(false);
+        if (IndecatorUI) IndecatorUI->setActive(false);
+        if (ActionKeysController) ActionKeysController->setActive(false);
+        return;
+    }
+    if (_UIController && Player) _UIController->setActive(true);
+    if (IndecatorUI) IndecatorUI->setActive(true);
+    if (ActionKeysController) ActionKeysController->setActive(true);
+}
+
+void References::resetStatics() {
+    Instance.reset();
+    Player.reset();
+    Env.reset();
+    CurrentLevelData.reset();
+    levelstart = levelfail = levelend = false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The gameplay scene's context: the level being played, what was spawned for it, the on-screen control
+// groups and the three level flags. One per gameplay scene, reached through Instance.
+#include <string>
+
+#include "engine/core/runtime.hpp"
+#include "flow/levels.hpp"
+
+class References : public engine::Component {
+  public:
+    static inline engine::Ref<References> Instance;
+    static inline engine::Ref<engine::SceneObject> Player;
+    static inline engine::Ref<engine::SceneObject> Env;
+    static inline engine::Ref<engine::SceneObject> CurrentLevelData;
+    engine::Ref<engine::SceneObject> _UIController;
+    engine::Ref<engine::SceneObject> TutorialUI;
+    engine::Ref<engine::SceneObject> IndecatorUI;
+    engine::Ref<engine::SceneObject> ActionKeysController;
+    Levels currentLevel;
+    static inline bool levelstart = false;
+    static inline bool levelfail = false;
+    static inline bool levelend = false;
+
+    void awake() override { Instance = this; }
+
+    void ShowInstraction();
+    void TaskComplete();
+    void ClearEveryThing();
+    void Pause(bool val);
+
+    // "done / total", as the HUD counter shows it.
+    std::string taskText() const;
+    static void resetStatics();
+};

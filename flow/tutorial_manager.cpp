@@ -1,0 +1,119 @@
+#include "flow/tutorial_manager.hpp"
+
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/vehicle_controller.hpp"
+#include "flow/collider_tags.hpp"
+#include "flow/game_play_manag.hpp"
+#include "flow/level_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/user_prefs.hpp"
+#include "ui/ui_manager.hpp"
+
+void TutorialManager::LoadTutorialOrGame() {
+    runtime().log().info("Tutorial Aready done");
+    DoneTutorial();
+}
+
+void TutorialManager::DoneTutorial() {
+    runtime().log().info("Tutorial Skipped");
+    UserPrefs::isTutorialFinished = true;
+    UserPrefs::Save();
+    if (References::Instance) References::Instance->ShowInstraction();
+}
+
+void TutorialManager::ActivateButton(Tutorial_button _button) {
+    engine::Ref<engine::SceneObject>* fields[] = {
+        &pickUp,       &DropDown, &Handle1_up, &Handle1_down, &Handle2_up, &Handle2_down, &Handle3_up,
+        &Handle3_down, &LeftTurn, &RightTurn,  &Sterring,     &Race,       &_Break};
+    int i = static_cast<int>(_button);
+    if (i < 0 || i > 12) {
+        runtime().log().warning("_button " + std::to_string(i) + " is not a tutorial button");
+        return;
+    }
+    engine::Ref<engine::SceneObject>& b = *fields[i];
+    if (b && b->transform().childCount() > 0) b->childObject(0)->setActive(true);
+}
+
+namespace {
+engine::SceneObject* drivenVehicle(engine::Runtime& rt) {
+    if (engine::SceneObject* v = rt.findWithTag("Vehicle")) return v;
+    return References::Player.get();
+}
+}  // namespace
+
+void TutorialTriggerEvent::awake() { TM = runtime().findObjectOfType<TutorialManager>(true); }
+
+void TutorialTriggerEvent::onTriggerEnter(engine::Collider& other) {
+    runtime().log().info(other.tag());
+    if (!colliderTagged(other, "Player") && !colliderTagged(other, "mouth")) return;
+    engine::SceneObject* vehicle = drivenVehicle(runtime());
+    if (vehicle && !doNotChangePosition) {
+        vehicle->transform().setPositionAndRotation(transform().position(), transform().rotation());
+        if (auto* vc = vehicle->getComponent<engine::VehicleController>()) vc->canControl = false;
+        invoke("CancontrolNow", 1);
+    }
+    if (vehicle)
+        if (auto* body = vehicle->getComponent<engine::RigidBody>()) body->setVelocity({0, 0, 0});
+    Event.invoke();
+}
+
+void TutorialTriggerEvent::CancontrolNow() {
+    if (engine::SceneObject* vehicle = drivenVehicle(runtime()))
+        if (auto* vc = vehicle->getComponent<engine::VehicleController>()) vc->canControl = true;
+}
+
+void TutorialTriggerEvent::PlayEvent() {
+    if (TM) TM->ActivateButton(_button);
+}
+
+void Instruction::onEnable() { ShowInstruction(); }
+
+void Instruction::ShowInstruction() {
+    stopAllRoutines();
+    startRoutine(waitAndPlay());
+}
+
+engine::Routine Instruction::waitAndPlay() {
+    co_await engine::seconds(5);
+    ShowControlsAndHideInstructions();
+    object().setActive(false);
+}
+
+void Instruction::ShowControlsAndHideInstructions() {
+    if (UIManager::instance) {
+        UIManager::instance->SwitchMenu("");
+        UIManager::instance->SwitchMenu("HUD");
+    }
+    if (auto* run = runtime().findObjectOfType<GamePlayManag>()) run->StartGameplay();
+    References* refs = References::Instance.get();
+    if (!refs) return;
+    if (refs->ActionKeysController) refs->ActionKeysController->setActive(true);
+    if (References::Player) {
+        if (refs->_UIController) refs->_UIController->setActive(true);
+        if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = true;
+    }
+}
+
+void CutSceneCamera::awake() {
+    // The cameras are looked up first: the rig's own camera can no longer be found once the rig is off.
+    if (engine::SceneObject* m = runtime().findWithTag("MainCamera"))
+        VehicalCamera = m->getComponent<engine::Camera>();
+    if (engine::SceneObject* c = runtime().findWithTag("CutSceneCamera"))
+        CutScnCamera = c->getComponent<engine::Camera>();
+    LVManager = runtime().findObjectOfType<LevelManager>();
+    object().setActive(false);
+}
+
+void CutSceneCamera::start() {
+    if (VehicalCamera) VehicalCamera->setEnabled(false);
+    if (CutScnCamera) CutScnCamera->setEnabled(true);
+}
+
+void CutSceneCamera::ShiftCamera() {
+    if (auto* ins = runtime().findObjectOfType<Instruction>()) ins->ShowControlsAndHideInstructions();
+    if (VehicalCamera) VehicalCamera->setEnabled(true);
+    if (CutScnCamera) CutScnCamera->setEnabled(false);
+    // The engine sound of the vehicle starts here once vehicles carry one.
+}
+
+void CutSceneCamera::PerformAction() { Action.invoke(); }

@@ -1,0 +1,36 @@
+#pragma once
+// Trigger volumes that count a level's tasks as the vehicle drives into them, and one that fires event
+// lists on entry and exit.
+#include "engine/core/event_list.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/render/effects.hpp"
+
+class TriggerEvent : public engine::Component {
+  public:
+    engine::EventList EnterEvent;
+    engine::EventList ExitEvent;
+
+    void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override;
+};
+
+// Counts one task step when the vehicle first enters, then switches its own box collider off. Several
+// colliders of one vehicle entering in the same step still count once.
+class TaskCompleteTrigger : public engine::Component {
+  public:
+    engine::Ref<engine::ParticleSystem> FinishEffect;
+
+    void onTriggerEnter(engine::Collider& other) override;
+    void TaskCompleteOnly();
+
+  private:
+    bool counted_ = false;
+};
+
+class ReachPoint : public engine::Component {
+  public:
+    bool reached = false;
+    engine::Ref<engine::SceneObject> Effect;
+
+    void onTriggerEnter(engine::Collider& other) override;
+};

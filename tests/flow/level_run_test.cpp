@@ -1,0 +1,370 @@
+// A level on the real gameplay scene and menu canvas: the clock, the one end of a level, the reward and
+// its save, the pause popup, task counting and the values read from files.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/vehicle_controller.hpp"
+#include "engine/platform/files.hpp"
+#include "flow/data_base.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/game_play_manag.hpp"
+#include "flow/level_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/tutorial_manager.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "machinery/task_triggers.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+struct Level : ::testing::Test {
+    testing_support::TestWorld w;
+    void SetUp() override {
+        w.attachGame();
+        w.rt().trace().setCapture(true);
+        ASSERT_TRUE(w.rt().loadBuildList());
+        ASSERT_TRUE(w.rt().loadScene(1));
+        w.step();
+        ASSERT_TRUE(GameManager::Instance && UIManager::instance);
+        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    }
+    // Opens the gameplay scene on a level; with `play`, waits out the instruction panel.
+    void open(int level, bool play = true) {
+        w.rt().trace().clearCapture();
+        Variables::selectedLevel = level;
+        ASSERT_TRUE(w.rt().loadScene(4));
+        w.step();
+        if (play) w.run(5.1);
+    }
+    GamePlayManag* run() { return w.rt().findObjectOfType<GamePlayManag>(); }
+    std::string timerText() { return UIManager::instance->MissionTimmer->text; }
+    bool shown(const char* menu) {
+        engine::SceneObject* p = w.rt().find("GameManager")->findChild(menu);
+        return p && p->activeInHierarchy();
+    }
+    int count(const char* ev) {
+        int n = 0;
+        for (auto& e : w.rt().trace().captured()) n += e["event"] == ev;
+        return n;
+    }
+    int coins() { return DataBase::shared()._data.Coins; }
+    int fileCoins() {
+        auto text = engine::readFile(DataBase::shared().path());
+        return text ? json::parse(*text)["_Data"]["Coins"].get<int>() : -1;
+    }
+};
+
+TEST_F(Level, InstructionsThenHudThenTheClockCountsDown) {
+    open(0, false);
+    EXPECT_TRUE(shown("Instruction"));
+    EXPECT_EQ(w.rt().find("GameManager/Instruction/Card/Text")->getComponent<engine::Text>()->text,
+              References::Instance->currentLevel.GamePlayInstruction[0]);
+    EXPECT_TRUE(References::Player && References::Env && References::CurrentLevelData);
+    EXPECT_FALSE(References::levelstart);
+    w.run(5.1);
+    EXPECT_TRUE(shown("HUD"));
+    EXPECT_FALSE(shown("Instruction"));
+    EXPECT_TRUE(References::levelstart);
+    const float limit = References::Instance->currentLevel.levelTime;
+    EXPECT_EQ(timerText(), "00:0:" + std::to_string(static_cast<int>(limit) - 1));  // at once, without a wait
+    EXPECT_EQ(UIManager::instance->Tasks->text, "0 / 3");
+    w.run(3.0);
+    EXPECT_EQ(timerText(), "00:0:" + std::to_string(static_cast<int>(limit) - 4));
+}
+
+TEST_F(Level, LeftIdleItFailsAtItsLimitAndPaysNothing) {
+    open(0);
+    const int before = coins();
+    const float limit = References::Instance->currentLevel.levelTime;
+    w.run(limit - 1.5);
+    EXPECT_FALSE(References::levelfail);
+    w.run(2.0);
+    EXPECT_TRUE(References::levelfail);
+    EXPECT_EQ(count("level_failed"), 1);
+    EXPECT_TRUE(shown("LevelFail"));
+    EXPECT_EQ(w.rt().find("GameManager/LevelFail/Card/Hint")->getComponent<engine::Text>()->text,
+              "If you are unable to finish the level, Buy a new stronger Rockhauler");
+    w.run(6.0);
+    EXPECT_EQ(count("coins_changed"), 0);
+    EXPECT_EQ(coins(), before);
+    EXPECT_FALSE(References::Instance->_UIController->activeSelf());
+}
+
+TEST_F(Level, PausedTheTimerStandsStillAndResumesAfter) {
+    open(0);
+    w.run(1.0);
+    ASSERT_TRUE(w.click("GameManager/HUD/PauseButton"));
+    w.run(0.2);
+    EXPECT_TRUE(shown("Pause"));
+    EXPECT_EQ(w.rt().time().timeScale(), 0);
+    const std::string frozen = timerText();
+    w.run(4.0);
+    EXPECT_EQ(timerText(), frozen);
+    ASSERT_TRUE(w.click("GameManager/Pause/Card/Resume"));
+    EXPECT_TRUE(shown("HUD"));
+    EXPECT_EQ(w.rt().time().timeScale(), 1);
+    w.run(2.1);
+    EXPECT_NE(timerText(), frozen);
+}
+
+TEST_F(Level, ALevelEndsOnce) {
+    struct Case {
+        const char* name;
+        bool failFirst;
+    } cases[] = {{"fail, then complete", true}, {"complete, then fail, then complete", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(0);
+        if (c.failFirst) {
+            run()->LevelFail();
+            run()->LevelComplete();
+        } else {
+            run()->LevelComplete();
+            run()->LevelFail();
+            run()->LevelComplete();
+        }
+        const int tasksLeft = References::Instance->currentLevel.TaskAmount;
+        References::Instance->TaskComplete();
+        EXPECT_EQ(References::Instance->currentLevel.TaskAmount, tasksLeft);
+        w.run(6.0);
+        EXPECT_EQ(count("level_failed"), c.failFirst ? 1 : 0);
+        EXPECT_EQ(count("level_completed"), c.failFirst ? 0 : 1);
+        EXPECT_EQ(count("coins_changed"), c.failFirst ? 0 : 1);
+        EXPECT_EQ(count("task_counted"), 0);
+        EXPECT_TRUE(shown(c.failFirst ? "LevelFail" : "LevelComplete"));
+    }
+}
+
+TEST_F(Level, TheClockRunsOnceHoweverOftenItIsStarted) {
+    open(0);
+    run()->StartGameplay();  // a second start, as after a cut-scene
+    run()->StartGameplay();
+    w.run(3.0);
+    EXPECT_FLOAT_EQ(run()->timmer, 4);  // the first tick at once, then one a second
+}
+
+TEST_F(Level, TheRewardIsPaidAndSavedInOneStepAndDoublesOnce) {
+    open(0);
+    const int before = coins();
+    run()->LevelComplete();
+    w.run(5.1);
+    ASSERT_TRUE(shown("LevelComplete"));
+    const auto& ev = w.rt().trace().captured();
+    size_t at = 0;
+    for (size_t i = 0; i < ev.size(); ++i)
+        if (ev[i]["event"] == "coins_changed") at = i;
+    ASSERT_NE(at, 0u);
+    ASSERT_LT(at + 1, ev.size());
+    EXPECT_EQ(ev[at + 1]["event"], "file_saved");
+    EXPECT_EQ(ev[at + 1]["file"], "DataBase");
+    const int paid = coins() - before;
+    EXPECT_GE(paid, 600 + 150);  // level 0's reward plus 50..79 plus 100..299
+    EXPECT_LE(paid, 600 + 378);
+    EXPECT_EQ(fileCoins(), coins());
+    auto* reward = w.rt().findObjectOfType<levelcompleteReward>();
+    ASSERT_TRUE(reward);
+    EXPECT_EQ(reward->Totalreward(), std::to_string(paid));
+    EXPECT_EQ(reward->Coinearned(), "600");
+
+    auto* popup = w.rt().find("GameManager/LevelComplete")->getComponent<PopUpUI>();
+    popup->DoubleReward();
+    popup->DoubleReward();
+    EXPECT_EQ(coins(), before + 2 * paid);
+    EXPECT_EQ(fileCoins(), coins());
+}
+
+TEST_F(Level, NextStopsAtTheLastLevel) {
+    for (int level : {13, 14}) {
+        SCOPED_TRACE(level);
+        open(level, false);
+        UIManager::instance->SwitchMenu("LevelComplete");
+        auto* popup = w.rt().find("GameManager/LevelComplete")->getComponent<PopUpUI>();
+        EXPECT_EQ(popup->NextButton->activeSelf(), level < 14);
+        popup->OnButtonPress("Next");
+        EXPECT_EQ(Variables::selectedLevel, level < 14 ? level + 1 : 14);
+        w.run(1.0);
+        popup->NextButton->setActive(true);
+    }
+}
+
+TEST_F(Level, AGateTriggerCountsOnceAndShowsOnTheHud) {
+    open(0);
+    engine::SceneObject* gate = References::CurrentLevelData->findChild("GateTask1");
+    ASSERT_TRUE(gate);
+    auto* trigger = gate->getComponent<TaskCompleteTrigger>();
+    // Two colliders of the vehicle entering in the same step.
+    engine::SceneObject* body = References::Player->findChild("Body");
+    auto* first = body->getComponent<engine::BoxCollider>();
+    engine::SceneObject* extra = w.rt().createObject("Extra", &body->transform());
+    extra->setTag("Player");
+    auto* second = extra->addComponent<engine::BoxCollider>();
+    trigger->onTriggerEnter(*first);
+    trigger->onTriggerEnter(*second);
+    EXPECT_EQ(References::Instance->currentLevel.TaskAmount, 2);
+    EXPECT_EQ(UIManager::instance->Tasks->text, "1 / 3");
+    EXPECT_EQ(count("task_counted"), 1);
+    EXPECT_FALSE(gate->getComponent<engine::BoxCollider>()->enabled());
+}
+
+TEST_F(Level, OutOfRangeFileValuesAreClampedWithAWarning) {
+    open(99, false);
+    EXPECT_TRUE(w.logs().contains("selectedLevel 99 is outside the catalogue"));
+    EXPECT_EQ(References::Instance->currentLevel.Number, 15);
+
+    auto* physics = w.rt().system<engine::PhysicsSystem>();
+    physics->vehicleSettings().mobileInputMode = engine::MobileInputMode::Tilt;
+    DataBase::shared()._data.controls = static_cast<GameControls>(7);
+    open(0, false);
+    EXPECT_EQ(physics->vehicleSettings().mobileInputMode, engine::MobileInputMode::Tilt);
+    EXPECT_TRUE(w.logs().contains("Stored controls value 7"));
+    DataBase::shared()._data.controls = GameControls::Steering;
+    open(0, false);
+    EXPECT_EQ(physics->vehicleSettings().mobileInputMode, engine::MobileInputMode::SteeringWheel);
+}
+
+TEST_F(Level, TheOpenWorldPlaysItsOwnEntryAndIsNeverFailedByTheClock) {
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::OpenWorld;
+    open(0);
+    EXPECT_EQ(References::Instance->currentLevel.LevelPrefabPath[0], "levels/open_world");
+    EXPECT_TRUE(References::Player);
+    w.run(20.0);
+    EXPECT_FALSE(References::levelfail);
+    EXPECT_EQ(count("level_failed"), 0);
+    EXPECT_EQ(DataBase::shared()._data.UnlockLevels, 0);
+}
+
+TEST_F(Level, PopupButtonsLeadToTheirScenes) {
+    struct Case {
+        const char* popup;
+        const char* button;
+        const char* scene;
+        int level;
+    } cases[] = {{"LevelFail", "Restart", "GamePlayScene", 0},
+                 {"Pause", "Home", "MenuScene", 0},
+                 {"LevelComplete", "Next", "Garage", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        open(0);
+        UIManager::instance->SwitchMenu(c.popup);
+        w.run(0.2);
+        ASSERT_TRUE(w.click(std::string("GameManager/") + c.popup + "/Card/" + c.button));
+        w.run(2.0);
+        EXPECT_EQ(w.rt().activeScene().name, c.scene);
+        EXPECT_EQ(Variables::selectedLevel, c.level);
+        EXPECT_EQ(w.rt().time().timeScale(), 1);
+    }
+    // The vehicle-selection stand-in plays the next level.
+    ASSERT_TRUE(w.click("GameManager/SelectionMenu/PlayButton"));
+    w.run(2.0);
+    EXPECT_EQ(w.rt().activeScene().name, "GamePlayScene");
+    EXPECT_EQ(References::Instance->currentLevel.Number, 2);
+}
+
+TEST_F(Level, TheTutorialStepIsMarkedDoneAndSaved) {
+    UserPrefs::isTutorialFinished = false;
+    open(0, false);
+    EXPECT_TRUE(w.logs().contains("Tutorial Aready done"));
+    EXPECT_TRUE(w.logs().contains("Tutorial Skipped"));
+    EXPECT_TRUE(UserPrefs::isTutorialFinished);
+    int profileSaves = 0;
+    for (auto& e : w.rt().trace().captured())
+        profileSaves += e["event"] == "file_saved" && e["file"] == "profile.kvs";
+    EXPECT_GE(profileSaves, 1);
+}
+
+TEST_F(Level, ATutorialTriggerHoldsTheVehicleForASecond) {
+    open(0);
+    engine::SceneObject* spot = w.rt().createObject("Spot");
+    spot->transform().setPosition({3, 0.5f, 9});
+    auto* t = spot->addComponent<TutorialTriggerEvent>();
+    t->_button = Tutorial_button::Race;
+    engine::SceneObject* race = w.rt().createObject("RaceButton");
+    engine::SceneObject* glow = w.rt().createObject("Glow", &race->transform());
+    glow->setActive(false);
+    References::Instance->TutorialUI->getComponent<TutorialManager>()->Race = race;
+    t->Event.addListener([t](const engine::Value&) { t->PlayEvent(); });
+
+    engine::SceneObject* stranger = w.rt().createObject("Crate");
+    stranger->setTag("pickupitem");
+    t->onTriggerEnter(*stranger->addComponent<engine::BoxCollider>());
+    EXPECT_TRUE(w.logs().contains("pickupitem"));
+    EXPECT_FALSE(glow->activeSelf());
+
+    auto* vc = References::Player->getComponent<engine::VehicleController>();
+    References::Player->getComponent<engine::RigidBody>()->setVelocity({0, 0, 8});
+    t->onTriggerEnter(*References::Player->findChild("Body")->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(References::Player->transform().position(), engine::Vec3(3, 0.5f, 9));
+    EXPECT_EQ(References::Player->getComponent<engine::RigidBody>()->velocity(), engine::Vec3(0, 0, 0));
+    EXPECT_FALSE(vc->canControl);
+    EXPECT_TRUE(glow->activeSelf());
+    w.run(0.9);
+    EXPECT_FALSE(vc->canControl);
+    w.run(0.2);
+    EXPECT_TRUE(vc->canControl);
+
+    References::Instance->TutorialUI->getComponent<TutorialManager>()->ActivateButton(
+        static_cast<Tutorial_button>(13));
+    EXPECT_TRUE(w.logs().contains("_button 13 is not a tutorial button"));
+}
+
+TEST_F(Level, FinishingTheNewestLevelUnlocksTheNextOnce) {
+    struct Case {
+        int unlocked, played, after;
+        bool saved;
+    } cases[] = {{0, 0, 1, true}, {1, 0, 1, false}, {14, 14, 14, false}, {13, 13, 14, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unlocked) + " " + std::to_string(c.played));
+        DataBase::shared()._data.UnlockLevels = c.unlocked;
+        open(c.played);
+        w.rt().trace().clearCapture();
+        run()->LevelComplete();
+        EXPECT_EQ(DataBase::shared()._data.UnlockLevels, c.after);
+        EXPECT_EQ(count("file_saved"), c.saved ? 1 : 0);
+    }
+}
+
+TEST_F(Level, EveryEnvironmentIsSpawnedAndALevelWithNoTasksLeftCompletesAtOnce) {
+    open(0, false);
+    References::Instance->currentLevel.EnvPrefabs = {"environments/yard", "environments/depot",
+                                                     "environments/yard"};
+    auto* lm = w.rt().findObjectOfType<LevelManager>();
+    lm->SpawnEnvironment();
+    w.step();
+    EXPECT_EQ(References::Env->name(), "Yard");
+    EXPECT_TRUE(w.rt().find("Depot"));
+    References::Instance->currentLevel.TaskAmount = 0;
+    lm->TaskComplete();
+    EXPECT_TRUE(References::levelend);
+    EXPECT_EQ(References::Instance->currentLevel.TaskAmount, 0);
+}
+
+TEST_F(Level, ACutSceneTakesTheViewUntilItHandsBackAndPlayStarts) {
+    open(0, false);
+    engine::SceneObject* rig = w.rt().createObject("CutScene");
+    engine::SceneObject* camObj = w.rt().createObject("CutCam", &rig->transform());
+    camObj->setTag("CutSceneCamera");
+    auto* cutCam = camObj->addComponent<engine::Camera>();
+    auto* cut = rig->addComponent<CutSceneCamera>();
+    EXPECT_FALSE(rig->activeSelf());  // it waits to be activated
+    auto* mainCam = w.rt().findWithTag("MainCamera")->getComponent<engine::Camera>();
+    rig->setActive(true);
+    w.step();
+    EXPECT_FALSE(mainCam->enabled());
+    EXPECT_TRUE(cutCam->enabled());
+    cut->ShiftCamera();
+    EXPECT_TRUE(mainCam->enabled());
+    EXPECT_FALSE(cutCam->enabled());
+    EXPECT_TRUE(References::levelstart);
+    EXPECT_TRUE(shown("HUD"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Every bot under assets/scripts/bots plays its level from a plain start through the menus, and the level
+// it plays must be neither too tight nor too generous: 30 to 60 % of the time limit left at the finish.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<json> readTrace(const std::string& path) {
+    std::vector<json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) events.push_back(json::parse(line));
+    return events;
+}
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return json::parse(text, nullptr, false);
+}
+
+TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
+    fs::path dir = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots";
+    std::vector<fs::path> bots;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".json") bots.push_back(e.path());
+    std::sort(bots.begin(), bots.end());
+    ASSERT_GE(bots.size(), 2u);
+    for (const fs::path& bot : bots) {
+        SCOPED_TRACE(bot.filename().string());
+        testing_support::TempDir data;
+        fs::path seed = bot;
+        seed.replace_extension(".data");
+        int seededUnlock = 0;
+        if (fs::is_directory(seed))
+            for (auto& f : fs::directory_iterator(seed)) {
+                fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
+                if (f.path().filename() == "DataBase")
+                    seededUnlock = readJson(f.path())["_Data"]["UnlockLevels"];
+            }
+        std::string trace = data.path() + "/trace.jsonl";
+        std::string out;
+        int rc = testing_support::runCommand(
+            std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
+                data.path() + " --trace " + trace + " --script " + bot.string(),
+            out);
+        ASSERT_EQ(rc, 0) << out;
+        std::vector<json> ev = readTrace(trace);
+        auto all = [&](const char* name) {
+            std::vector<size_t> at;
+            for (size_t i = 0; i < ev.size(); ++i)
+                if (ev[i]["event"] == name) at.push_back(i);
+            return at;
+        };
+        auto started = all("level_started"), counted = all("task_counted"),
+             completed = all("level_completed");
+        ASSERT_EQ(started.size(), 1u);
+        ASSERT_EQ(completed.size(), 1u);
+        EXPECT_TRUE(all("level_failed").empty());
+        int level = ev[started[0]]["level"];
+        EXPECT_EQ(ev[completed[0]]["level"], level);
+        EXPECT_EQ(ev[started[0]]["mode"], "ChallangeMode");
+
+        // One count per task, each showing on the HUD counter, all before the finish.
+        ASSERT_FALSE(counted.empty());
+        int total = ev[counted.back()]["total"];
+        ASSERT_EQ(static_cast<int>(counted.size()), total);
+        for (int i = 0; i < total; ++i) {
+            const json& c = ev[counted[static_cast<size_t>(i)]];
+            EXPECT_EQ(c["done"], i + 1);
+            EXPECT_EQ(c["text"], std::to_string(i + 1) + " / " + std::to_string(total));
+            EXPECT_LT(counted[static_cast<size_t>(i)], completed[0]);
+        }
+
+        double limit = ev[completed[0]]["time_limit"], left = ev[completed[0]]["time_left"];
+        ASSERT_GT(limit, 0);
+        EXPECT_GE(left / limit, 0.30)
+            << "time left " << left << " of " << limit << ": the limit is too tight";
+        EXPECT_LE(left / limit, 0.60)
+            << "time left " << left << " of " << limit << ": the limit is too generous";
+
+        // The result popup 5 s after the finish, then the reward and at once its save.
+        double doneAt = ev[completed[0]]["time"];
+        size_t popup = 0;
+        for (size_t i = completed[0]; i < ev.size() && !popup; ++i)
+            if (ev[i]["event"] == "menu_shown" && ev[i]["name"] == "LevelComplete") popup = i;
+        ASSERT_NE(popup, 0u);
+        EXPECT_NEAR(static_cast<double>(ev[popup]["time"]) - doneAt, 5.0, 0.05);
+        std::vector<size_t> rewards;
+        for (size_t i : all("coins_changed"))
+            if (i > completed[0]) rewards.push_back(i);
+        ASSERT_EQ(rewards.size(), 1u);
+        const json& reward = ev[rewards[0]];
+        ASSERT_LT(rewards[0] + 1, ev.size());
+        EXPECT_EQ(ev[rewards[0] + 1]["event"], "file_saved");
+        EXPECT_EQ(ev[rewards[0] + 1]["file"], "DataBase");
+        EXPECT_EQ(ev[rewards[0] + 1]["frame"], reward["frame"]);
+
+        // The file holds the new balance and the next level.
+        json saved = readJson(data.path() + "/DataBase");
+        EXPECT_EQ(saved["_Data"]["Coins"], reward["new"]);
+        EXPECT_EQ(saved["_Data"]["UnlockLevels"], std::max(seededUnlock, level + 1));
+    }
+}
+
+}  // namespace

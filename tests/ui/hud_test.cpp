@@ -1,0 +1,243 @@
+// The HUD half of the menu manager, the level list and the result popups' own figures and buttons, on the
+// real menu canvas.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_mixer.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/layout_rect.hpp"
+#include "flow/constants.hpp"
+#include "flow/data_base.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/level_selection_menu.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+struct Hud : ::testing::Test {
+    testing_support::TestWorld w;
+    UIManager* ui = nullptr;
+    void SetUp() override {
+        w.attachGame();
+        ASSERT_TRUE(w.rt().loadBuildList());
+        ASSERT_TRUE(w.rt().loadScene(1));
+        w.step();
+        ui = UIManager::instance.get();
+        ASSERT_TRUE(ui);
+    }
+    engine::SceneObject* find(const std::string& path) { return w.rt().find("GameManager")->findChild(path); }
+};
+
+TEST_F(Hud, TimerTextAndItsPulseBelowTenSeconds) {
+    struct Case {
+        const char* value;
+        const char* shown;
+        bool pulses;
+    } cases[] = {{"75", "00:1:15", false}, {"605", "00:10:5", false}, {"3725", "01:2:5", false},
+                 {"10", "00:0:10", false}, {"9.5", "00:0:9", true},   {"0", "00:0:0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ui->TimerUpdate(c.value);
+        EXPECT_EQ(ui->MissionTimmer->text, c.shown);
+        w.step(0.01);
+        engine::Color col = ui->MissionTimmer->color;
+        EXPECT_EQ(col.g == 0 && col.b == 0, c.pulses);
+        EXPECT_FLOAT_EQ(ui->MissionTimmer->transform().localScale().x, c.pulses ? 1.25f : 1.0f);
+        w.run(0.3);
+        EXPECT_FLOAT_EQ(ui->MissionTimmer->transform().localScale().x, 1.0f);
+    }
+}
+
+TEST_F(Hud, CameraButtonCyclesTheViewsWithTheirLabels) {
+    ASSERT_TRUE(w.rt().loadScene(4));
+    w.step();
+    const char* labels[] = {"Left View", "Side View", "Follow", "Top", "FreeCam", "Left View"};
+    for (const char* l : labels) {
+        ui->ChangeCameButton();
+        EXPECT_EQ(ui->CamName->text, l);
+    }
+}
+
+TEST_F(Hud, VolumeSlidersAndFuelBar) {
+    ui->SetSound(6);
+    EXPECT_FLOAT_EQ(UserPrefs::SoundVolume, -25);
+    ui->SetMusic(0.5f);
+    EXPECT_FLOAT_EQ(DataBase::shared()._data.MusicVolume, -30);
+    engine::AudioMixer* mixer = &w.rt().system<engine::AudioSystem>()->mixer();
+    for (const char* p : {"MusicVol", "SfxVol", "CarVol", "VfxVol"}) {
+        float db = 0;
+        ASSERT_TRUE(mixer->getFloat(p, db)) << p;
+        EXPECT_FLOAT_EQ(db, -30) << p;
+    }
+    ui->SetInitFule(80);
+    ui->setfule(20);
+    EXPECT_FLOAT_EQ(ui->fuleFill->fillAmount, 0.25f);
+    ui->SetInitFule(0);  // no tank size: an empty bar, not a division by zero
+    ui->setfule(20);
+    EXPECT_FLOAT_EQ(ui->fuleFill->fillAmount, 0);
+}
+
+TEST_F(Hud, TaskCounterBannerAndHints) {
+    ui->TaskUpdate("2 / 5");
+    EXPECT_EQ(ui->Tasks->text, "2 / 5");
+    ui->ShowTaskCompletePopup();
+    EXPECT_TRUE(ui->TaskCompletePopup->activeSelf());
+    w.run(5.1);
+    EXPECT_FALSE(ui->TaskCompletePopup->activeSelf());
+    ui->SlowDownInstruction();
+    EXPECT_TRUE(find("HUD/SlowDown")->activeSelf());
+}
+
+TEST_F(Hud, RewardFiguresShowAsPlainNumbers) {
+    auto* r = find("LevelComplete")->getComponent<levelcompleteReward>();
+    r->Stats(150, 47, 60, 410, 200, 1);
+    EXPECT_EQ(r->Coinearned(), "150");
+    EXPECT_EQ(r->TimeTaken(), "47");
+    EXPECT_EQ(r->Levelreward(), "60");
+    EXPECT_EQ(r->Totalreward(), "410");
+    EXPECT_EQ(r->Bonus(), "200");
+    r->Stats(12.5f, 1, 1, 1, 1, 2);
+    EXPECT_EQ(r->Coinearned(), "25");
+}
+
+TEST_F(Hud, BackButtonOfAPopupFollowsTheTaggedPopupsOpen) {
+    auto* popup = find("LevelComplete")->getComponent<PopUpUI>();
+    engine::SceneObject* rate = w.rt().createObject("Rate");
+    rate->setTag("Enjoying");
+    w.rt().time().setTimeScale(0);
+    popup->BackButton();  // closes the popup whose button it is, then shows the level-complete popup
+    EXPECT_EQ(w.rt().time().timeScale(), 1);
+    EXPECT_TRUE(find("LevelComplete")->activeSelf());
+    rate->setTag("Untagged");
+    engine::SceneObject* exit = w.rt().createObject("Exit");
+    exit->setTag("LevelExit");
+    popup->BackButton();  // the exit confirmation: as "Resume"
+    EXPECT_TRUE(find("HUD")->activeSelf());
+}
+
+struct LevelList : Hud {
+    LevelSelectionMenu* list = nullptr;
+    void show(int unlocked) {
+        DataBase::shared()._data.UnlockLevels = unlocked;
+        ui->SwitchMenu("LevelSelection");
+        w.step();
+        list = find("LevelSelection")->getComponent<LevelSelectionMenu>();
+    }
+    engine::SceneObject* level(int i) {
+        return find("LevelSelection/List/Content/Level" + std::to_string(i));
+    }
+    bool interactable(int i) { return level(i)->getComponent<engine::Button>()->interactable; }
+    float stars(int i) {
+        return level(i)->findChild("Stars/Filled")->getComponent<engine::Image>()->fillAmount;
+    }
+};
+
+TEST_F(LevelList, LocksStarsSelectionAndScrollFollowTheUnlockedLevel) {
+    struct Case {
+        int unlocked;
+        float scroll;
+    } cases[] = {{0, 0}, {5, 5 * 240}, {14, 12 * 240}, {40, 12 * 240}, {-3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unlocked);
+        show(c.unlocked);
+        const int u = std::clamp(c.unlocked, 0, 14);
+        EXPECT_EQ(Variables::selectedLevel, u);
+        for (int i = 0; i < 15; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(interactable(i), i <= u + 1);
+            EXPECT_EQ(level(i)->childObject(4)->activeSelf(), i > u);                       // lock
+            EXPECT_EQ(level(i)->childObject(4)->childObject(0)->activeSelf(), i == u + 1);  // unlock badge
+            EXPECT_EQ(level(i)->childObject(1)->activeSelf(), i == u);                      // selection mark
+            EXPECT_FLOAT_EQ(stars(i), i < u ? 1.0f : 0.0f);
+        }
+        w.run(4.0);
+        EXPECT_FLOAT_EQ(
+            find("LevelSelection/List/Content")->getComponent<engine::LayoutRect>()->anchoredPosition.y,
+            c.scroll);
+        EXPECT_EQ(w.logs().contains("UnlockLevels " + std::to_string(c.unlocked) + " is outside"),
+                  c.unlocked != u);
+    }
+}
+
+TEST_F(LevelList, PressingLevelsSelectsOrOffersTheUnlockAndBackLeaves) {
+    show(5);
+    list->OnLevelButtonPress(2);
+    EXPECT_EQ(Variables::selectedLevel, 2);
+    EXPECT_TRUE(level(2)->childObject(1)->activeSelf());
+    EXPECT_FALSE(level(5)->childObject(1)->activeSelf());
+    EXPECT_EQ(list->InstractionArea->text, list->instractionText[2]);
+    list->OnLevelButtonPress(6);
+    EXPECT_EQ(Variables::_rewardedAdType, Variables::RewardedType::LEVELUNLOCK);
+    EXPECT_TRUE(find("Unlock")->activeSelf());
+    list->OnLevelButtonPress(9);  // further locked levels do nothing
+    EXPECT_EQ(Variables::selectedLevel, 2);
+    w.key(engine::KeyCode::Escape, true);
+    w.step();
+    w.key(engine::KeyCode::Escape, false);
+    w.step();
+    EXPECT_TRUE(find("MainMenu")->activeSelf());
+}
+
+TEST_F(LevelList, ModeButtonsSetTheModeAndOpenTheList) {
+    auto* menu = find("MainMenu")->getComponent<MainMenu>();
+    Variables::selectedLevel = 4;
+    menu->OpenWorld();
+    EXPECT_EQ(GameManager::Instance->_currentGameMode, GameManager::GameMode::OpenWorld);
+    EXPECT_TRUE(find("LevelSelection")->activeSelf());
+    menu->ChallangeMode();
+    EXPECT_EQ(GameManager::Instance->_currentGameMode, GameManager::GameMode::ChallangeMode);
+}
+
+// The HUD and the popups stay on screen and apart from 4:3 to 21:9.
+TEST_F(Hud, LayoutHoldsFromFourThirdsToUltraWide) {
+    auto* render = w.rt().system<engine::RenderSystem>();
+    struct Size {
+        int w, h;
+    } sizes[] = {{1440, 1080}, {1920, 1080}, {2400, 1080}, {2520, 1080}, {1280, 720}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        render->setScreenSize(s.w, s.h);
+        for (const char* menu :
+             {"HUD", "LevelComplete", "LevelFail", "Pause", "Instruction", "LevelSelection"}) {
+            SCOPED_TRACE(menu);
+            ui->SwitchMenu(menu);
+            w.run(0.2);
+            engine::SceneObject* panel = find(menu);
+            std::vector<std::array<engine::Vec2, 4>> boxes;
+            engine::SceneObject* holder = std::string(menu) == "HUD" ? panel : panel->childObject(0);
+            for (int i = 0; i < static_cast<int>(holder->transform().childCount()); ++i) {
+                engine::SceneObject* c = holder->childObject(i);
+                auto* r = c->getComponent<engine::LayoutRect>();
+                if (!c->activeSelf() || !r) continue;
+                auto k = r->cachedCorners();
+                EXPECT_GT(k[2].x - k[0].x, 20) << c->name() << " is not laid out";
+                EXPECT_GT(k[2].y - k[0].y, 20) << c->name() << " is not laid out";
+                for (auto& p : k) {
+                    EXPECT_GE(p.x, -0.5f) << c->name();
+                    EXPECT_LE(p.x, s.w + 0.5f) << c->name();
+                    EXPECT_GE(p.y, -0.5f) << c->name();
+                    EXPECT_LE(p.y, s.h + 0.5f) << c->name();
+                }
+                if (std::string(menu) == "HUD") boxes.push_back(k);
+            }
+            // HUD widgets never cover one another.
+            for (size_t a = 0; a < boxes.size(); ++a)
+                for (size_t b = a + 1; b < boxes.size(); ++b) {
+                    bool apart = boxes[a][2].x <= boxes[b][0].x || boxes[b][2].x <= boxes[a][0].x ||
+                                 boxes[a][2].y <= boxes[b][0].y || boxes[b][2].y <= boxes[a][0].y;
+                    EXPECT_TRUE(apart) << a << " and " << b;
+                }
+        }
+        w.rt().time().setTimeScale(1);
+    }
+}
+
+}  // namespace

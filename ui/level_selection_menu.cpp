@@ -1,0 +1,206 @@
+#include "ui/level_selection_menu.hpp"
+
+#include "ads/ad_requests.hpp"
+#include "audio_env/sounds_manager.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "flow/constants.hpp"
+#include "flow/data_base.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+constexpr int kLastLevel = Constants::levelsPerEpisode - 1;
+
+void switchTo(const char* menu) {
+    if (UIManager::instance) UIManager::instance->SwitchMenu(menu);
+}
+void setMode(GameManager::GameMode m) {
+    if (GameManager::Instance) GameManager::Instance->_currentGameMode = m;
+}
+void tap() {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();
+}
+}  // namespace
+
+void MainMenu::awake() { requestAd(runtime(), "banner", "hide"); }
+
+void MainMenu::onEnable() {
+    if (UIManager::instance) UIManager::instance->setTopBar(true);
+    // Only a player who has sound on gets it back: the menu must not undo the sound-off setting.
+    if (UserPrefs::isSound)
+        if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteSound();
+    requestAd(runtime(), "banner", "hide");
+}
+
+void MainMenu::OpenWorld() {
+    setMode(GameManager::GameMode::OpenWorld);
+    Variables::selectedLevel = 0;
+    switchTo("LevelSelection");
+}
+
+void MainMenu::ChallangeMode() {
+    setMode(GameManager::GameMode::ChallangeMode);
+    switchTo("LevelSelection");
+}
+
+void MainMenu::BeachMode() { switchTo("LevelSelection"); }
+void MainMenu::DesertMode() { switchTo("LevelSelection"); }
+void MainMenu::LoadLevel() { LoadLevelSelection(); }
+void MainMenu::LoadLevelSelection() { switchTo("LevelSelection"); }
+
+int LevelSelectionMenu::unlockedLevel() {
+    int u = DataBase::shared()._data.UnlockLevels;
+    if (u < 0 || u > kLastLevel) {
+        int clamped = u < 0 ? 0 : kLastLevel;
+        runtime().log().warning("UnlockLevels " + std::to_string(u) + " is outside the level list; " +
+                                std::to_string(clamped) + " is used");
+        u = clamped;
+    }
+    return u;
+}
+
+void LevelSelectionMenu::start() {
+    runtime().time().setTimeScale(1);
+    ChooseMode();
+    UpdateLevelSelection();
+}
+
+void LevelSelectionMenu::onEnable() {
+    runtime().log().info("OnEnable Called");
+    runtime().time().setTimeScale(1);
+    ChooseMode();
+    UpdateLevelSelection();
+    if (UIManager::instance) UIManager::instance->setTopBar(true);
+    UpdateInstractionData();
+}
+
+void LevelSelectionMenu::update() {
+    auto* in = runtime().system<engine::Input>();
+    if (in && in->getKeyUp(engine::KeyCode::Escape)) BackButton();
+}
+
+void LevelSelectionMenu::ChooseMode() {
+    isChallangeMOde = true;
+    isOpenWorld = false;
+    _currentGameMode =
+        GameManager::Instance ? GameManager::Instance->_currentGameMode : GameManager::GameMode::None;
+}
+
+void LevelSelectionMenu::UpdateLevelSelection() {
+    if (isChallangeMOde) UpdateLevelArray(unlockedLevel(), ChallangeModeLevels);
+}
+
+namespace {
+engine::SceneObject* childAt(engine::SceneObject* o, int i) {
+    return o && static_cast<int>(o->transform().childCount()) > i ? o->childObject(i) : nullptr;
+}
+void setChildActive(engine::SceneObject* o, int i, bool on) {
+    if (engine::SceneObject* c = childAt(o, i)) c->setActive(on);
+}
+void setStars(engine::SceneObject* o, float fill) {
+    if (!o) return;
+    if (engine::SceneObject* f = o->findChild("Stars/Filled"))
+        if (auto* img = f->getComponent<engine::Image>()) img->fillAmount = fill;
+}
+void setInteractable(engine::SceneObject* o, bool on) {
+    if (!o) return;
+    if (auto* b = o->getComponent<engine::Button>()) b->setInteractable(on);
+}
+}  // namespace
+
+void LevelSelectionMenu::UpdateLevelArray(int u, std::vector<engine::Ref<engine::SceneObject>>& levels) {
+    for (auto& l : levels) {
+        setInteractable(l.get(), false);
+        setChildActive(l.get(), 1, false);
+        setChildActive(l.get(), 4, true);
+        // An unlock badge left from an earlier showing would offer the wrong level.
+        if (engine::SceneObject* lock = childAt(l.get(), 4)) setChildActive(lock, 0, false);
+        setStars(l.get(), 0);
+    }
+    int n = static_cast<int>(levels.size());
+    for (int i = 0; i <= u && i < n; ++i) {
+        engine::SceneObject* l = levels[static_cast<size_t>(i)].get();
+        if (l) l->setActive(true);
+        setInteractable(l, true);
+        setChildActive(l, 4, false);
+        if (i > 0) setStars(levels[static_cast<size_t>(i - 1)].get(), 1);
+        if (i == u) {
+            runtime().log().info(std::to_string(u));
+            setChildActive(l, 1, true);
+            stopAllRoutines();
+            startRoutine(animateToSelectedLevel(u));
+        }
+    }
+    if (u != kLastLevel && u + 1 < n) {
+        engine::SceneObject* next = levels[static_cast<size_t>(u + 1)].get();
+        setInteractable(next, true);
+        if (engine::SceneObject* lock = childAt(next, 4)) setChildActive(lock, 0, true);
+    }
+    Variables::selectedLevel = u;
+}
+
+engine::Routine LevelSelectionMenu::animateToSelectedLevel(int i) {
+    if (i > 12) i = 12;
+    if (!LevelPanel) co_return;
+    LevelPanel->anchoredPosition = {0, 0};
+    co_await engine::seconds(1);
+    const float target = static_cast<float>(i) * 240.0f;
+    while (LevelPanel && LevelPanel->anchoredPosition.y < target) {
+        LevelPanel->anchoredPosition.y += 20;
+        co_await engine::seconds(0.001);
+    }
+    if (LevelPanel) LevelPanel->anchoredPosition = {0, target};
+}
+
+void LevelSelectionMenu::OnLevelButtonPress(int LevelID) {
+    tap();
+    int u = isChallangeMOde ? unlockedLevel() : 0;
+    if (LevelID >= 0 && LevelID <= u) {
+        Variables::selectedLevel = LevelID;
+        for (auto& l : ChallangeModeLevels) setChildActive(l.get(), 1, false);
+        if (LevelID < static_cast<int>(ChallangeModeLevels.size()))
+            setChildActive(ChallangeModeLevels[static_cast<size_t>(LevelID)].get(), 1, true);
+        UpdateInstractionData();
+    } else if (LevelID == u + 1) {
+        Variables::_rewardedAdType = Variables::RewardedType::LEVELUNLOCK;
+        if (UIManager::instance) UIManager::instance->SubMenu("Unlock");
+    }
+}
+
+void LevelSelectionMenu::OnTapToPlay() {
+    if (GameManager::Instance) GameManager::Instance->SelectGameplayScene(Variables::selectedLevel);
+}
+
+void LevelSelectionMenu::LoadVehicalSelectionMenu() {
+    if (GameManager::Instance) GameManager::Instance->LoadVehicalSelectionMenu();
+}
+
+void LevelSelectionMenu::BackButton() { switchTo("MainMenu"); }
+
+void LevelSelectionMenu::OnButtonPress(const std::string& ID) {
+    tap();
+    if (ID == "Back") {
+        runtime().time().setTimeScale(1);
+        // The list lives on the menu canvas for the whole run: leave it instead of destroying it.
+        BackButton();
+    }
+}
+
+void LevelSelectionMenu::OnDragStop(engine::Vec2) { stopAllRoutines(); }
+
+void LevelSelectionMenu::LevelUnlockReward() {
+    if (isChallangeMOde) {
+        UserPrefs::currentLevel_Challange += 1;
+        UserPrefs::Save();
+    }
+    UpdateLevelSelection();
+}
+
+void LevelSelectionMenu::UpdateInstractionData() {
+    int i = Variables::selectedLevel;
+    if (!InstractionArea || i < 0 || i >= static_cast<int>(instractionText.size())) return;
+    InstractionArea->setText(instractionText[static_cast<size_t>(i)]);
+}

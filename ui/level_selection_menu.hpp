@@ -1,0 +1,61 @@
+#pragma once
+// The main menu's mode buttons and the list of the fifteen challenge levels: selection, locks, stars,
+// the scroll to the newest unlocked level and the way into the chosen level.
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/ui/layout_rect.hpp"
+#include "engine/ui/text.hpp"
+#include "flow/game_manager.hpp"
+
+class MainMenu : public engine::Component {
+  public:
+    void awake() override;
+    void onEnable() override;
+    void OpenWorld();
+    void ChallangeMode();
+    void BeachMode();
+    void DesertMode();
+    void LoadLevel();
+
+  private:
+    void LoadLevelSelection();
+};
+
+class LevelSelectionMenu : public engine::Component {
+  public:
+    engine::Ref<engine::LayoutRect> LevelPanel;
+    std::vector<engine::Ref<engine::SceneObject>> ChallangeModeLevels;
+    std::vector<std::string> instractionText;
+    engine::Ref<engine::Text> InstractionArea;
+
+    void start() override;
+    void onEnable() override;
+    void update() override;
+
+    void OnLevelButtonPress(int LevelID);
+    void OnTapToPlay();
+    void LoadVehicalSelectionMenu();
+    void BackButton();
+    void OnButtonPress(const std::string& ID);
+    // Bound to the list's drag: a drag cancels the automatic scroll.
+    void OnDragStop(engine::Vec2 position);
+    void LevelUnlockReward();
+    void UpdateInstractionData();
+
+  private:
+    void ChooseMode();
+    void UpdateLevelSelection();
+    void UpdateLevelArray(int u, std::vector<engine::Ref<engine::SceneObject>>& levels);
+    engine::Routine animateToSelectedLevel(int i);
+    int unlockedLevel();
+
+    float movingFactor = 0.2f;
+    engine::Vec2 targetVector{0, 0};
+    bool notScrolling = false;
+    GameManager::GameMode _currentGameMode = GameManager::GameMode::None;
+    bool isChallangeMOde = false;
+    bool isOpenWorld = false;
+};

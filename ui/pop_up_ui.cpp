@@ -1,0 +1,154 @@
+#include "ui/pop_up_ui.hpp"
+
+#include <cmath>
+
+#include "ads/ad_requests.hpp"
+#include "audio_env/sounds_manager.hpp"
+#include "engine/core/text.hpp"
+#include "flow/coins_trace.hpp"
+#include "flow/constants.hpp"
+#include "flow/data_base.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+constexpr int kLastLevel = Constants::levelsPerEpisode - 1;
+
+void setTimeScale(engine::Runtime& rt, float s) { rt.time().setTimeScale(s); }
+void pauseLevel(bool val) {
+    if (References::Instance) References::Instance->Pause(val);
+}
+}  // namespace
+
+void PopUpUI::onEnable() {
+    if (tag == "LevelComplete") {
+        if (Variables::selectedLevel >= kLastLevel && NextButton) NextButton->setActive(false);
+        requestAd(runtime(), "banner", "hide");
+        requestAd(runtime(), "interstitial", "show");
+        SetCurrentLevel();
+    } else if (tag == "LevelFail") {
+        requestAd(runtime(), "banner", "hide");
+        requestAd(runtime(), "interstitial", "show");
+        if (levelfailtext)
+            levelfailtext->setText("If you are unable to finish the level, Buy a new stronger Rockhauler");
+    } else if (tag == "Pause") {
+        requestAd(runtime(), "banner", "hide");
+        requestAd(runtime(), "interstitial", "show");
+        setTimeScale(runtime(), 0);
+        pauseLevel(true);
+    }
+    if (UserPrefs::isMusic)
+        if (SoundsManager* s = SoundsManager::Instance()) s->muteMusicExceptEffectSource();
+}
+
+void PopUpUI::SetCurrentLevel() {
+    bool challenge = GameManager::Instance &&
+                     GameManager::Instance->_currentGameMode == GameManager::GameMode::ChallangeMode;
+    if (challenge && UserPrefs::currentLevel_Challange == Variables::selectedLevel)
+        UserPrefs::currentLevel_Challange += 1;
+    UserPrefs::Save();
+}
+
+void PopUpUI::unmute() {
+    SoundsManager* s = SoundsManager::Instance();
+    if (!s) return;
+    if (UserPrefs::isMusic) s->UnMuteMusic();
+    if (UserPrefs::isSound) s->UnMuteSound();
+}
+
+void PopUpUI::OnButtonPress(const std::string& ID) {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();
+    GameManager* gm = GameManager::Instance.get();
+    if (ID == "Restart") {
+        setTimeScale(runtime(), 1);
+        pauseLevel(false);
+        requestAd(runtime(), "banner", "show");
+        if (References::Instance) References::Instance->ClearEveryThing();
+        if (gm) gm->LoadLoadingScreen();
+        unmute();
+    } else if (ID == "Resume") {
+        pauseLevel(false);
+        requestAd(runtime(), "banner", "show");
+        setTimeScale(runtime(), 1);
+        if (UIManager::instance) UIManager::instance->SwitchMenu("HUD");
+        pauseLevel(false);
+        unmute();
+    } else if (ID == "Next") {
+        pauseLevel(false);
+        setTimeScale(runtime(), 1);
+        // There is no level after the last one: "Next" then replays the way to the last.
+        if (Variables::selectedLevel < kLastLevel) Variables::selectedLevel += 1;
+        if (gm) gm->LoadVehicalSelectionMenu();
+        unmute();
+    } else if (ID == "WatchVideo") {
+        object().setActive(false);
+        unmute();
+    } else if (ID == "levelCompleteNext") {
+        if (UIManager::instance) UIManager::instance->SwitchMenu("GameComplete2");
+    } else if (ID == "Home") {
+        SoundsManager* s = SoundsManager::Instance();
+        if (s) s->MuteMusic();
+        if (gm) gm->SelectHomeScene();
+        if (s) s->UnMuteMusic();
+    } else if (ID == "Close") {
+        pauseLevel(false);
+        object().setActive(false);
+    } else if (ID == "Policy") {
+        if (UIManager::instance) UIManager::instance->OpenPrivacyPolicy();
+    } else if (ID == "Enjoying" || ID == "EnjoyingClose") {
+        // the rate popup's buttons: the tap sound is all they do here
+    }
+}
+
+void PopUpUI::ShowLevelCompletePopup() {
+    if (!runtime().findWithTag("LevelExit")) setTimeScale(runtime(), 1);
+    if (UIManager::instance) UIManager::instance->SwitchMenu("LevelComplete");
+}
+
+void PopUpUI::BackButton() {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();
+    if (runtime().findWithTag("LevelExit")) OnButtonPress("Resume");
+    if (runtime().findWithTag("Enjoying")) {
+        OnButtonPress("Close");
+        ShowLevelCompletePopup();
+    }
+    if (runtime().findWithTag("LevelSettings")) OnButtonPress("Close");
+    if (runtime().findWithTag("LockedLevelScriptCoinVideo")) OnButtonPress("Close");
+}
+
+void PopUpUI::LoadNextLevel() {
+    if (GameManager::Instance) GameManager::Instance->LoadLoadingScreen();
+}
+
+void PopUpUI::DoubleReward() {
+    Variables::_rewardedAdType = Variables::RewardedType::DoubleReward;
+    requestAd(runtime(), "rewarded", "show");
+    // Until rewarded videos play, a requested video counts as watched.
+    if (auto* r = runtime().findObjectOfType<levelcompleteReward>()) r->payDoubleReward();
+}
+
+void levelcompleteReward::Stats(float coins, float time, float Reward, float TotalReward, float Boonus,
+                                float multiplayer) {
+    Coinearned(engine::formatGeneral(coins * multiplayer));
+    TimeTaken(engine::formatGeneral(time * multiplayer));
+    Levelreward(engine::formatGeneral(Reward * multiplayer));
+    Totalreward(engine::formatGeneral(TotalReward * multiplayer));
+    Bonus(engine::formatGeneral(Boonus * multiplayer));
+    total_ = TotalReward;
+    doubled_ = false;
+}
+
+void levelcompleteReward::payDoubleReward() {
+    if (doubled_ || total_ <= 0) return;  // once per level, and only after the reward was paid
+    doubled_ = true;
+    NotMultiplayed = true;
+    DataBase& db = DataBase::shared();
+    int old = db._data.Coins;
+    db._data.Coins = old + static_cast<int>(std::floor(total_));
+    traceCoinsChanged("Coins", old, db._data.Coins);
+    db.SaveDataToJson();
+    Totalreward(engine::formatGeneral(total_ * 2));
+}
