@@ -136,6 +136,15 @@ TEST_F(Flow, LoadsGoBehindTheLoadingScreenWithTruncatedPercentages) {
     for (auto& p : loading->loadingImages) pictures += p->activeSelf();
     EXPECT_EQ(pictures, 1);
 
+    // However many times it is shown, one picture covers the load.
+    for (int load = 0; load < 6; ++load) {
+        UIManager::instance->SwitchMenu("HUD");
+        UIManager::instance->SwitchMenu("Loading");
+        pictures = 0;
+        for (auto& p : loading->loadingImages) pictures += p->activeSelf();
+        EXPECT_EQ(pictures, 1) << "showing " << load;
+    }
+
     gm.SelectHomeScene();  // sound on: muted before loading
     EXPECT_FLOAT_EQ(level("MusicVol"), -60.0f);
     for (int i = 0; i < 120 && w->rt().activeScene().name != "MenuScene"; ++i) w->step();
