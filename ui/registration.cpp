@@ -36,6 +36,7 @@ void registerGameUiComponents(engine::Registry& reg) {
         .field("TaskCompletePopup", &U::TaskCompletePopup)
         .field("Data", &U::Data)
         .field("FadeIn", &U::FadeIn)
+        .field("NoticePanel", &U::NoticePanel)
         .op("SwitchMenu", &U::SwitchMenu)
         .op("ReloadCurrentMenu", &U::ReloadCurrentMenu)
         .op("BackButton", &U::BackButton)
@@ -50,6 +51,8 @@ void registerGameUiComponents(engine::Registry& reg) {
         .op("OpenRateUs", &U::OpenRateUs)
         .op("MoreGames", &U::MoreGames)
         .op("ExitApplication", &U::ExitApplication)
+        .op("BackKey", &U::BackKey)
+        .op("ShowNotice", &U::ShowNotice)
         .op("ShowControls", &U::ShowControls)
         .op("AddTrailler", &U::AddTrailler)
         .op("Fade_In", &U::Fade_In);
