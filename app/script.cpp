@@ -173,6 +173,12 @@ bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& 
                 why = "'" + path + "' has no Text";
                 return false;
             }
+            // A text is what the player sees: a hidden object shows nothing, unless the step asks
+            // about a hidden one.
+            if (!s.expect.contains("active") && !o->activeInHierarchy()) {
+                why = "'" + path + "' is not active in the hierarchy (it shows nothing)";
+                return false;
+            }
             if (t->text != want) {
                 why = "'" + path + "' shows '" + t->text + "', expected '" + want + "'";
                 return false;
@@ -232,8 +238,10 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 if (s.text == "focus") rt.notifyFocus(true);
                 if (s.text == "unfocus") rt.notifyFocus(false);
                 if (s.text == "quit") {
-                    rt.notifyQuit();
-                    rt.quit();
+                    rt.quit();              // the program sends the quit notification as it stops
+                    next_ = steps_.size();  // a quit ends the script; later steps never run
+                    stepStarted_ = false;
+                    return;
                 }
                 break;
             case Kind::Expect: {
