@@ -179,6 +179,7 @@ int run(const Options& opts) {
     const double fixedDt = opts.fixedDt > 0 ? opts.fixedDt : 1.0 / 60.0;
     double cap = window ? frameCap(opts, rt.assetsDir(), *window) : 0;
     if (!window && !opts.frames && !opts.seconds && !script) cap = 1.0 / fixedDt;
+    if (cap > 0) rt.log().infof("Frames are paced to {} a second", cap);
     using Clock = std::chrono::steady_clock;
     const Clock::duration period =
         cap > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap))

@@ -57,6 +57,9 @@ TEST_F(Flow, BootGoesThroughTheStartupScenesToTheMainMenu) {
               engine::ControllerType::Mobile);
     auto* analytics = w->rt().system<engine::Analytics>();
     EXPECT_TRUE(analytics->initialized());
+    // The analytics sink's file is in the data folder from the first launch on.
+    EXPECT_EQ(analytics->path(), engine::joinPath(data.path(), "analytics.jsonl"));
+    EXPECT_TRUE(engine::readFile(analytics->path()).value_or("").find("\"session\"") != std::string::npos);
     EXPECT_FLOAT_EQ(w->rt().time().timeScale(), 1.0f);
 }
 
