@@ -1,6 +1,8 @@
 #pragma once
 // Scripts drive the game from outside: {"steps": [...]} run in order, each from the start of a frame.
 //   {"wait": 2.5}                      wait real (unscaled) seconds
+//   {"wait": 10, "until": {...}}       wait until the expectation (as in expect) holds; fail if it
+//                                      still does not after the seconds
 //   {"key": "W", "for": 3.0}           hold a key
 //   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"}
 //   {"click": "Canvas/Menu/Play"}      press and release (next frame) finger 0 on a UI object's centre

@@ -73,7 +73,7 @@ bool UIManager::BackKey() {
 }
 
 void UIManager::ShowNotice(const std::string& message) {
-    runtime().log().warning(message);
+    runtime().log().info("Notice: " + message);
     if (!NoticePanel) return;
     if (engine::SceneObject* t = NoticePanel->findChild("Text"))
         if (auto* text = t->getComponent<engine::Text>()) text->text = message;

@@ -84,6 +84,30 @@ TEST(App, ScriptExpectationsPassAndFailByStep) {
               std::string::npos)
         << failed.output;
 
+    // A wait until an expectation holds ends as soon as it does, and fails if it never does.
+    struct UntilCase {
+        const char* until;
+        int status;
+    } untils[] = {{R"({"scene": "Intro"})", 0}, {R"({"object": "Hidden", "active": true})", 1}};
+    for (auto& c : untils) {
+        SCOPED_TRACE(c.until);
+        std::string f =
+            tmp.write("until.json", std::string(R"({"steps": [{"wait": 0.5, "until": )") + c.until + "}]}");
+        Result r = runGame(base + f + " --trace " + tmp.path() + "/until.jsonl");
+        EXPECT_EQ(r.status, c.status) << r.output;
+        auto events = readTrace(tmp.path() + "/until.jsonl");
+        ASSERT_FALSE(events.empty());
+        // Held at once: the run ends on its first frame; never: after the half second.
+        if (c.status == 0) {
+            EXPECT_LE(events.back()["frame"].get<int>(), 2);
+        }
+        if (c.status == 1) {
+            EXPECT_NE(r.output.find("script step 1 (wait until) failed after 0.5 s: 'Hidden' is inactive"),
+                      std::string::npos)
+                << r.output;
+        }
+    }
+
     // A quit ends the script successfully, with steps left that never run.
     std::string quit = tmp.write("quit.json", R"({"steps": [{"app": "quit"}, {"wait": 0.5},
         {"expect": {"scene": "never checked"}}]})");

@@ -157,13 +157,15 @@ TEST(Layout, ScreenshotsShowTheButtonsWhereTheLayoutPutsThem) {
             std::vector<std::pair<const char*, std::array<int, 3>>> buttons;
         } shots[] = {
             {"menu",
-             R"([{"wait": 2.0}])",
+             R"([{"wait": 60, "until": {"object": "GameManager/MainMenu", "active": true}}, {"wait": 0.1}])",
              {{"GameManager/MainMenu/Play", {0xF2, 0x99, 0x1A}},
               {"GameManager/MainMenu/Privacy", {0x5A, 0x6E, 0x8C}},
               {"GameManager/MainMenu/MoreGames", {0x5A, 0x6E, 0x8C}},
               {"GameManager/StoreButton", {0x33, 0xB3, 0x6B}}}},
             {"store",
-             R"([{"wait": 2.0}, {"click": "GameManager/StoreButton"}, {"wait": 0.3}])",
+             R"([{"wait": 60, "until": {"object": "GameManager/MainMenu", "active": true}},
+                 {"click": "GameManager/StoreButton"},
+                 {"wait": 60, "until": {"object": "GameManager/Shop", "active": true}}, {"wait": 0.1}])",
              {{"GameManager/Shop/Close", {0xC8, 0xD2, 0xE0}}}},
         };
         Screen layout(size);
