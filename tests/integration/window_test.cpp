@@ -133,6 +133,16 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
             }
         }
         EXPECT_GE(total, 20u);  // the main menu's six, the corner buttons, every overlay's close button
+        // The corner buttons sit in their corners at every shape, not inward on wide screens.
+        const float margin = 40.0f * static_cast<float>(size.h) / 1080.0f;
+        for (auto& [menu, boxes] : groups)
+            for (const Box& b : boxes) {
+                bool inCorner = true;
+                if (b.path == "GameManager/StoreButton")
+                    inCorner = size.w - b.x1 <= margin && size.h - b.y1 <= margin;
+                if (b.path == "GameManager/BackButton") inCorner = b.x0 <= margin && size.h - b.y1 <= margin;
+                EXPECT_TRUE(inCorner) << menu << ": " << b.path << " at " << b.x0 << "," << b.y1;
+            }
     }
 }
 
