@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_setup.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
@@ -36,34 +38,67 @@ std::string findAssets(const std::string& option) {
 }
 
 namespace {
-// The window, or null for a headless run (which then says so on its first line).
-std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<engine::GlBackend>& gl) {
+// The window, or null for a headless run. Null with `failed` set when a window was wanted (no
+// --headless) and cannot be had: the player is told how to get one.
+std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<engine::GlBackend>& gl,
+                                           bool& failed) {
+    failed = false;
     if (opts.headless) return nullptr;
-    std::string why = "no display is available";
-    if (engine::Window::displayAvailable()) {
-        engine::WindowOptions wo;
-        wo.width = opts.windowWidth;
-        wo.height = opts.windowHeight;
-        std::string err;
-        auto w = engine::Window::open(wo, err);
-        if (w) {
-            auto backend = std::make_unique<engine::GlBackend>();
-            if (backend->init(err)) {
-                gl = std::move(backend);
-                return w;
-            }
-        }
-        why = err;
+    if (!engine::Window::displayAvailable()) {
+        std::fprintf(stderr,
+                     "No display to open the game's window on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                     "Start it from a desktop session, or try it on a server with a virtual display:\n"
+                     "  xvfb-run -a ./play\n"
+                     "(--headless runs it without a window, for scripts and tests.)\n");
+        failed = true;
+        return nullptr;
     }
-    std::printf("Running headless: %s.\n", why.c_str());
+    engine::WindowOptions wo;
+    wo.width = opts.windowWidth;
+    wo.height = opts.windowHeight;
+    std::string err;
+    auto w = engine::Window::open(wo, err);
+    if (w) {
+        auto backend = std::make_unique<engine::GlBackend>();
+        if (backend->init(err)) {
+            gl = std::move(backend);
+            return w;
+        }
+    }
+    std::fprintf(stderr, "Cannot open the game's window: %s\n(--headless runs it without a window.)\n",
+                 err.c_str());
+    failed = true;
     return nullptr;
+}
+
+// The frame cap of a windowed run: --max-fps, else "maxFps" of the configuration file, else the
+// display's refresh rate, else 60. 0 means none.
+double frameCap(const Options& opts, const std::string& assets, const engine::Window& w) {
+    if (opts.maxFps) return *opts.maxFps;
+    std::string config = opts.config.empty() ? engine::joinPath(assets, "config.json") : opts.config;
+    if (auto text = engine::readFile(config)) {
+        nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_object() && j.contains("maxFps") && j["maxFps"].is_number() &&
+            j["maxFps"].get<double>() >= 0)
+            return j["maxFps"].get<double>();
+    }
+    int hz = w.refreshRate();
+    return hz > 0 ? hz : 60;
+}
+
+// The log file: every line, info and debug included. A long one is set aside as <file>.old first.
+std::shared_ptr<engine::FileSink> openLogFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) > (1u << 20) && !ec) fs::rename(path, path + ".old", ec);
+    return std::make_shared<engine::FileSink>(path);
 }
 }  // namespace
 
 int run(const Options& opts) {
     std::unique_ptr<engine::GlBackend> gl;
-    std::unique_ptr<engine::Window> window = openWindow(opts, gl);
-    std::fflush(stdout);
+    bool noWindow = false;
+    std::unique_ptr<engine::Window> window = openWindow(opts, gl, noWindow);
+    if (noWindow) return 2;
     if (!window && !opts.screenshot.empty()) {
         // The null renderer keeps no pixels, so there is nothing honest to write.
         std::fprintf(stderr,
@@ -75,15 +110,28 @@ int run(const Options& opts) {
     registerAll(registry);
     engine::Runtime rt(registry, findAssets(opts.assets));
 
-    auto stderrSink = std::make_shared<engine::StderrSink>();
+    // The console keeps to warnings and errors (and one first line naming the data folder); the
+    // game's info lines go to the log file, and to the console too with --verbose.
+    const std::string dataDir = engine::dataFolder(opts.dataDir);
+    engine::ensureFolder(dataDir);
+    std::printf("Groundworks data folder: %s\n", dataDir.c_str());
+    std::fflush(stdout);
+    auto stderrSink = std::make_shared<engine::StderrSink>(opts.verbose ? engine::LogLevel::Info
+                                                                        : engine::LogLevel::Warning);
     rt.log().addSink(stderrSink);
-    if (!opts.logFile.empty()) {
-        auto file = std::make_shared<engine::FileSink>(opts.logFile);
+    {
+        const std::string logPath =
+            opts.logFile.empty() ? engine::joinPath(dataDir, "groundworks.log") : opts.logFile;
+        auto file = opts.logFile.empty() ? openLogFile(logPath) : std::make_shared<engine::FileSink>(logPath);
         if (!file->ok()) {
-            std::fprintf(stderr, "--log-file: cannot write %s\n", opts.logFile.c_str());
-            return 2;
+            if (!opts.logFile.empty()) {
+                std::fprintf(stderr, "--log-file: cannot write %s\n", opts.logFile.c_str());
+                return 2;
+            }
+            rt.log().warning("The log file " + logPath + " cannot be written");
+        } else {
+            rt.log().addSink(file);
         }
-        rt.log().addSink(file);
     }
     if (!opts.trace.empty() && !rt.trace().openFile(opts.trace)) {
         std::fprintf(stderr, "--trace: cannot write %s\n", opts.trace.c_str());
@@ -103,7 +151,7 @@ int run(const Options& opts) {
         script = rt.addSystem(std::move(s));
     }
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
-    attachGame(rt, {engine::dataFolder(opts.dataDir), opts.config, window != nullptr});
+    attachGame(rt, {dataDir, opts.config, window != nullptr});
     std::unique_ptr<engine::RenderBackend> backend;
     if (gl)
         backend = std::move(gl);
@@ -124,9 +172,19 @@ int run(const Options& opts) {
     bool loaded = opts.scene.empty() ? rt.loadScene(0) : rt.loadScene(opts.scene);
     if (!loaded) return 1;
 
-    // Headless runs tick a fixed clock; a window runs on real time paced by vsync.
+    // Headless runs tick a fixed clock; a window runs on real time paced by vsync and by a frame cap
+    // where vsync is not honoured. A headless run that nothing ends (no limit, no script) keeps to
+    // real time rather than spinning a core.
     const bool fixedClock = !window || opts.fixedDt > 0;
     const double fixedDt = opts.fixedDt > 0 ? opts.fixedDt : 1.0 / 60.0;
+    double cap = window ? frameCap(opts, rt.assetsDir(), *window) : 0;
+    if (!window && !opts.frames && !opts.seconds && !script) cap = 1.0 / fixedDt;
+    if (cap > 0) rt.log().infof("Frames are paced to {} a second", cap);
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period =
+        cap > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap))
+                : Clock::duration::zero();
+    Clock::time_point nextFrame = Clock::now();
     engine::FrameClock clock;
     clock.tick();
     long frames = 0;
@@ -165,6 +223,14 @@ int run(const Options& opts) {
         }
         if (window) window->swap();
         if (stop) break;
+        if (period > Clock::duration::zero()) {
+            nextFrame += period;
+            const Clock::time_point now = Clock::now();
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else if (now - nextFrame > period)
+                nextFrame = now;  // far behind (a stall): start again from now rather than rush
+        }
         // A minimised window's swap does not wait for the display; keep the loop from spinning.
         if (window && window->minimised()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
@@ -172,6 +238,8 @@ int run(const Options& opts) {
         std::fprintf(stderr, "--screenshot: the run ended before a frame was drawn\n");
         return 1;
     }
+    // A quit by the game itself ends a script as successfully as its last step would.
+    if (script && rt.quitRequested() && !script->failed()) script->endByQuit();
     rt.notifyQuit();
     rt.shutdown();
     if (script && script->failed()) {

@@ -24,6 +24,8 @@ struct Options {
     int windowWidth = 1280, windowHeight = 720;
     bool stats = false;
     std::string scene;
+    bool verbose = false;          // the game's info lines on the console too
+    std::optional<double> maxFps;  // a windowed run's frame cap; 0 = none; unset: config, else display
 };
 
 // Parses argv. Returns an exit code to stop with (0 after --help), or nullopt to go on.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/runtime.hpp"
+#include "engine/core/text.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -55,9 +56,28 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             err = at + "expected a step object";
             return false;
         }
+        auto expectation = [&](const nlohmann::json& e, const char* what) {
+            if (!e.is_object() || e.empty()) return err = at + what + " needs an object", false;
+            for (auto& [k, v] : e.items()) {
+                if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text")
+                    return err = at + what + " cannot test '" + k + "'", false;
+                if (k == "active" ? !v.is_boolean() : !v.is_string())
+                    return err = at + what + " " + k +
+                                 (k == "active" ? " needs true or false" : " needs a string"),
+                           false;
+            }
+            if ((e.contains("active") || e.contains("text")) && !e.contains("object"))
+                return err = at + what + " active or text needs \"object\": a UI path", false;
+            return true;
+        };
         if (s.contains("wait")) {
             st.kind = Kind::Wait;
             if (!number(s["wait"], st.duration)) return err = at + "wait needs seconds", false;
+            if (s.contains("until")) {
+                // Wait at most that long for the expectation to hold.
+                st.expect = s["until"];
+                if (!expectation(st.expect, "until")) return false;
+            }
         } else if (s.contains("key")) {
             st.kind = Kind::Key;
             if (!s["key"].is_string() ||
@@ -74,18 +94,7 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
         } else if (s.contains("expect")) {
             st.kind = Kind::Expect;
             st.expect = s["expect"];
-            if (!st.expect.is_object() || st.expect.empty())
-                return err = at + "expect needs an object", false;
-            for (auto& [k, v] : st.expect.items()) {
-                if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text")
-                    return err = at + "expect cannot test '" + k + "'", false;
-                if (k == "active" ? !v.is_boolean() : !v.is_string())
-                    return err = at + "expect " + k +
-                                 (k == "active" ? " needs true or false" : " needs a string"),
-                           false;
-            }
-            if ((st.expect.contains("active") || st.expect.contains("text")) && !st.expect.contains("object"))
-                return err = at + "expect active or text needs \"object\": a UI path", false;
+            if (!expectation(st.expect, "expect")) return false;
         } else if (s.contains("click")) {
             st.kind = Kind::Click;
             if (!s["click"].is_string() || s["click"].get<std::string>().empty())
@@ -173,6 +182,12 @@ bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& 
                 why = "'" + path + "' has no Text";
                 return false;
             }
+            // A text is what the player sees: a hidden object shows nothing, unless the step asks
+            // about a hidden one.
+            if (!s.expect.contains("active") && !o->activeInHierarchy()) {
+                why = "'" + path + "' is not active in the hierarchy (it shows nothing)";
+                return false;
+            }
             if (t->text != want) {
                 why = "'" + path + "' shows '" + t->text + "', expected '" + want + "'";
                 return false;
@@ -219,9 +234,20 @@ void ScriptRunner::input(engine::Runtime& rt) {
             return;
         }
         switch (s.kind) {
-            case Kind::Wait:
+            case Kind::Wait: {
                 done = elapsed_ + 1e-9 >= s.duration;
+                if (s.expect.is_null()) break;
+                std::string why;
+                if (check(rt, s, why)) {
+                    done = true;
+                } else if (done) {
+                    failure_ = "script step " + std::to_string(next_ + 1) + " (wait until) failed after " +
+                               engine::formatGeneral(s.duration) + " s: " + why;
+                    rt.quit();
+                    return;
+                }
                 break;
+            }
             case Kind::Key:
                 done = elapsed_ + 1e-9 >= s.duration;
                 if (done && in) in->feedKey(s.key, false);
@@ -232,8 +258,10 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 if (s.text == "focus") rt.notifyFocus(true);
                 if (s.text == "unfocus") rt.notifyFocus(false);
                 if (s.text == "quit") {
-                    rt.notifyQuit();
-                    rt.quit();
+                    rt.quit();              // the program sends the quit notification as it stops
+                    next_ = steps_.size();  // a quit ends the script; later steps never run
+                    stepStarted_ = false;
+                    return;
                 }
                 break;
             case Kind::Expect: {

@@ -1,6 +1,8 @@
 #pragma once
 // Scripts drive the game from outside: {"steps": [...]} run in order, each from the start of a frame.
 //   {"wait": 2.5}                      wait real (unscaled) seconds
+//   {"wait": 10, "until": {...}}       wait until the expectation (as in expect) holds; fail if it
+//                                      still does not after the seconds
 //   {"key": "W", "for": 3.0}           hold a key
 //   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"}
 //   {"click": "Canvas/Menu/Play"}      press and release (next frame) finger 0 on a UI object's centre
@@ -13,7 +15,10 @@
 //   {"expect": {"object": "Canvas/Popup", "active": false}}
 //                                      an object (found even when inactive) is or is not active
 //   {"expect": {"object": "Canvas/Coins", "text": "120"}}
-//                                      the object's Text shows exactly this string
+//                                      the object's Text shows exactly this string, and the
+//                                      object is active in the hierarchy (say "active": false to
+//                                      read a hidden one's text)
+// A quit (the step, or a button that quits) ends the script successfully.
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
 #include <string>
@@ -48,6 +53,9 @@ class ScriptRunner : public engine::System {
     void input(engine::Runtime& rt) override;
 
     bool finished() const { return next_ >= steps_.size(); }
+    // The game quitting (an exit button, the window closed) also ends the script: what was left
+    // cannot run, and nothing failed.
+    void endByQuit() { next_ = steps_.size(); }
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 

@@ -21,6 +21,7 @@ void SoundsManager::start() {
 }
 
 void SoundsManager::MuteSound() {
+    ++mutes_;
     engine::AudioMixer* m = MasterVol.get(runtime());
     if (!m) return;
     m->setFloat("MusicVol", kMutedDb);
@@ -51,8 +52,10 @@ void SoundsManager::Swipe() {
     oneShot(SwipeSound);
 }
 
-engine::Routine SoundsManager::unmuteAfterDelay() {
+engine::Routine SoundsManager::unmuteAfterDelay(unsigned mutedAt) {
     co_await engine::seconds(2.0);
+    // Sound switched off meanwhile, or muted again since (a load, another result): stay quiet.
+    if (!UserPrefs::isSound || mutes_ != mutedAt) co_return;
     UnMuteSound();
 }
 
@@ -60,13 +63,13 @@ void SoundsManager::Level_Complete() {
     MuteSound();
     oneShot(Blast);
     oneShot(LevelComplete);
-    startRoutine(unmuteAfterDelay());
+    startRoutine(unmuteAfterDelay(mutes_));
 }
 
 void SoundsManager::Level_Fail() {
     MuteSound();
     oneShot(LevelFail);
-    startRoutine(unmuteAfterDelay());
+    startRoutine(unmuteAfterDelay(mutes_));
 }
 
 void SoundsManager::playMusic(engine::AudioClipRef& clip) {

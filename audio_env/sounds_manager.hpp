@@ -39,7 +39,9 @@ class SoundsManager : public SingeltonBase<SoundsManager> {
     void setAll(float db);
     void oneShot(engine::AudioClipRef& clip);
     void playMusic(engine::AudioClipRef& clip);
-    engine::Routine unmuteAfterDelay();
+    engine::Routine unmuteAfterDelay(unsigned mutedAt);
+
+    unsigned mutes_ = 0;  // counts MuteSound calls, so a later mute cancels a pending unmute
 };
 
 // Plays the audio source on its own object (bound, for instance, to an intro animation event).

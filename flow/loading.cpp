@@ -3,10 +3,10 @@
 #include "flow/game_manager.hpp"
 
 void Loading::onEnable() {
-    // One of the first four pictures; earlier ones stay on, as nothing turns them off again.
-    int i = runtime().random().intInclusive(0, 3);
-    if (static_cast<size_t>(i) < loadingImages.size() && loadingImages[static_cast<size_t>(i)])
-        loadingImages[static_cast<size_t>(i)]->setActive(true);
+    // One of the first four pictures, and only that one: pictures of earlier showings go off.
+    size_t pick = static_cast<size_t>(runtime().random().intInclusive(0, 3));
+    for (size_t i = 0; i < loadingImages.size(); ++i)
+        if (loadingImages[i]) loadingImages[i]->setActive(i == pick);
 }
 
 void Loading::update() {

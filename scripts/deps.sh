@@ -6,7 +6,8 @@ GW_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev nlohmann-json3-dev libglm-dev libstb-dev
   libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  fonts-dejavu-core xvfb xauth libgl1-mesa-dri xdotool
+  xdg-utils
   clang libclang-rt-14-dev
 )
 

@@ -1,8 +1,10 @@
 #include "ui/ui_manager.hpp"
 
 #include "audio_env/sounds_manager.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/app_services.hpp"
 #include "engine/services/analytics.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "flow/constants.hpp"
 #include "flow/game_manager.hpp"
@@ -23,6 +25,66 @@ void UIManager::awake() {
     PreviousMenu = "MainMenu";
     ShowBackButton(false);
     setTopBar(false);
+    if (auto* s = runtime().system<engine::AppServices>()) {
+        engine::Ref<UIManager> self = this;
+        s->setOpenFailedHandler([self](const std::string& url) {
+            if (self)
+                self->ShowNotice("Could not open " + url +
+                                 ": no web browser or desktop opener (xdg-open) is installed.");
+        });
+    }
+}
+
+void UIManager::update() {
+    auto* in = runtime().system<engine::Input>();
+    if (in && in->getKeyUp(engine::KeyCode::Escape)) BackKey();
+}
+
+bool UIManager::BackKey() {
+    // Topmost first: the overlay drawn last among the open ones that offer a close button.
+    engine::SceneObject* top = nullptr;
+    int topIndex = -1;
+    auto consider = [&](const std::vector<AllMenus>& list) {
+        for (const AllMenus& m : list) {
+            if (!m.menu || !m.menu->activeInHierarchy()) continue;
+            engine::SceneObject* close = m.menu->findChild("Close");
+            if (!close || !close->activeInHierarchy() || !close->getComponent<engine::Button>()) continue;
+            int index = m.menu->transform().siblingIndex();
+            if (index > topIndex) {
+                topIndex = index;
+                top = close;
+            }
+        }
+    };
+    consider(subMenus);
+    consider(specialMenus);
+    if (top) {
+        top->getComponent<engine::Button>()->press();
+        return true;
+    }
+    // The level list goes back to the main menu on the back key.
+    if (currentMenu_.name == "LevelSelection") {
+        for (const AllMenus& m : allMenus)
+            if (m.name == "LevelSelection" && m.menu && m.menu->activeInHierarchy()) {
+                SwitchMenu("MainMenu");
+                return true;
+            }
+    }
+    return false;
+}
+
+void UIManager::ShowNotice(const std::string& message) {
+    runtime().log().info("Notice: " + message);
+    if (!NoticePanel) return;
+    if (engine::SceneObject* t = NoticePanel->findChild("Text"))
+        if (auto* text = t->getComponent<engine::Text>()) text->text = message;
+    NoticePanel->setActive(true);
+    startRoutine(hideNoticeLater(++notices_));
+}
+
+engine::Routine UIManager::hideNoticeLater(int shown) {
+    co_await engine::realSeconds(5.0);
+    if (shown == notices_ && NoticePanel) NoticePanel->setActive(false);  // a newer notice keeps it up
 }
 
 void UIManager::HideAll() {
@@ -52,13 +114,15 @@ void UIManager::ShowStoreButto(const std::string& menu) {
         StoreButton->setActive(false);
 }
 
-engine::Routine UIManager::EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel) {
+engine::Routine UIManager::EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel, std::string name) {
     co_await engine::seconds(0.1);
+    // Another menu shown during the delay wins: this one stays hidden.
+    if (currentMenu_.name != name) co_return;
     if (panel) panel->setActive(true);
     if (TopBar) TopBar->setActive(true);
 }
 
-void UIManager::SwitchMenu(const std::string& menuToShow) {
+void UIManager::SwitchMenu(std::string menuToShow) {
     notfound = false;
     currentMenu_.name = menuToShow;
     HideAll();
@@ -78,7 +142,7 @@ void UIManager::SwitchMenu(const std::string& menuToShow) {
             if (auto* a = runtime().system<engine::Analytics>()) a->designEvent(menuToShow);
             if (name == "Pause" && References::Instance) References::Instance->Pause(true);
             setTopBar(false);
-            startRoutine(EnableDustafterSmoke(panel));
+            startRoutine(EnableDustafterSmoke(panel, menuToShow));
             previousMenuList(menuToShow);
             notfound = true;
         }

@@ -49,10 +49,14 @@ class UIManager : public engine::Component {
     DataBase* Data = nullptr;
     engine::Ref<engine::SceneObject> FadeIn;
     engine::Ref<OffroadCameraController> OffroadCameraCont;
+    // A short message over every screen (an address that could not be opened); a "Text" child shows it.
+    engine::Ref<engine::SceneObject> NoticePanel;
 
     void awake() override;
+    void update() override;
 
-    void SwitchMenu(const std::string& menuToShow);
+    // By value: callers pass fields this call rewrites (BackButton passes PreviousMenu).
+    void SwitchMenu(std::string menuToShow);
     void ReloadCurrentMenu();
     void BackButton();
     void SubMenu(const std::string& menuToShow);
@@ -66,6 +70,11 @@ class UIManager : public engine::Component {
     void OpenRateUs();
     void MoreGames();
     void ExitApplication();
+    // The device back key (Escape): closes the topmost open popup or overlay through its "Close"
+    // button; on the level list it returns to the main menu. True when it did something.
+    bool BackKey();
+    // Shows a message for a few seconds.
+    void ShowNotice(const std::string& message);
     // Bound by screen buttons; they change nothing.
     void ShowControls(bool) {}
     void AddTrailler() {}
@@ -103,13 +112,16 @@ class UIManager : public engine::Component {
     void previousMenuList(const std::string& menu);
     void ShowStoreButto(const std::string& menu);
     void LoadFirstLevelOnTutorialDirect();
-    engine::Routine EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel);
+    engine::Routine EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel, std::string name);
     void openAddress(const std::string& url);
     engine::Routine TimmerPulsebehaviour();
     engine::Routine TaskCompleteEffect();
     // Calls a registered operation on the first active component of a type found by its registered name
     // (for parts that arrive later, such as checkpoints and open-world missions); false when none exists.
     bool callByTypeName(std::string_view type, std::string_view op);
+    engine::Routine hideNoticeLater(int shown);
+
+    int notices_ = 0;
 
     AllMenus currentMenu_;
     float initFule = 0;

@@ -20,7 +20,9 @@ class AudioOutput {
 
 std::unique_ptr<AudioOutput> makeNullOutput(int sampleRate);
 // Opens the default device at about `sampleRate` (the device may choose another), buffering
-// `latencyFrames` ahead. Null with `why` set when there is no device or SDL audio fails.
-std::unique_ptr<AudioOutput> openSdlOutput(int sampleRate, int latencyFrames, std::string& why);
+// `latencyFrames` ahead. Null with `why` set when there is no device or SDL audio fails. What the sound
+// libraries print meanwhile is kept off the console and handed back in `chatter` when given.
+std::unique_ptr<AudioOutput> openSdlOutput(int sampleRate, int latencyFrames, std::string& why,
+                                           std::string* chatter = nullptr);
 
 }  // namespace engine

@@ -9,8 +9,14 @@ namespace engine {
 
 AudioSystem::AudioSystem(Runtime& rt, AudioOptions o) : rt_(rt), clips_(findClipsDir(o.clipsDir), &rt.log()) {
     if (o.backend == AudioOptions::Backend::Sdl) {
-        std::string why;
-        output_ = openSdlOutput(o.sampleRate, o.latencyFrames, why);
+        std::string why, chatter;
+        output_ = openSdlOutput(o.sampleRate, o.latencyFrames, why, &chatter);
+        for (size_t at = 0; at < chatter.size();) {
+            size_t end = chatter.find('\n', at);
+            if (end == std::string::npos) end = chatter.size();
+            if (end > at) rt.log().debug("audio: " + chatter.substr(at, end - at));
+            at = end + 1;
+        }
         if (!output_) rt.log().debugf("audio: no SDL output ({}); using the null backend", why);
     }
     if (!output_) output_ = makeNullOutput(o.sampleRate);

@@ -1,6 +1,9 @@
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/audio/audio_output.hpp"
@@ -70,11 +73,55 @@ class SdlOutput : public AudioOutput {
     std::unique_ptr<AudioRing> ring_;
 };
 
+// Sound libraries print to stderr while they look for a device (ALSA does so on every machine without a
+// sound card). Holds stderr in a temporary file for its lifetime and hands over what was written.
+class StderrCapture {
+  public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && dup2(fileno(file_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~StderrCapture() { finish(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string finish() {
+        std::string text;
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            std::rewind(file_);
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0 && text.size() < 65536)
+                text.append(buf, n);
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+  private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
 }  // namespace
 
-std::unique_ptr<AudioOutput> openSdlOutput(int sampleRate, int latencyFrames, std::string& why) {
+std::unique_ptr<AudioOutput> openSdlOutput(int sampleRate, int latencyFrames, std::string& why,
+                                           std::string* chatter) {
+    StderrCapture capture;
     auto out = std::make_unique<SdlOutput>();
-    if (!out->open(sampleRate, latencyFrames, why)) return nullptr;
+    if (!out->open(sampleRate, latencyFrames, why)) out.reset();
+    std::string text = capture.finish();
+    if (chatter) *chatter = std::move(text);
     return out;
 }
 

@@ -89,20 +89,67 @@ float Input::getAxis(std::string_view name) const {
     return 0.0f;
 }
 
-void Input::feedTouch(int finger, Vec2 p, bool down) {
-    for (auto& f : pendingFingers_)
-        if (f.id == finger) {
-            f.pos = p;
-            f.down = down;
-            return;
+bool Input::apply(const Event& e) {
+    switch (e.kind) {
+        case Event::Key: {
+            size_t k = static_cast<size_t>(e.code);
+            if (held_[k] == e.down) return true;
+            if (keyChanged_[k]) return false;
+            held_[k] = e.down;
+            keyChanged_[k] = anyChange_ = true;
+            return true;
         }
-    pendingFingers_.push_back({finger, p, down});
-}
-
-void Input::releaseAll() {
-    pendingHeld_.fill(false);
-    pendingMouse_.fill(false);
-    for (auto& f : pendingFingers_) f.down = false;
+        case Event::MouseButton: {
+            size_t b = static_cast<size_t>(e.code);
+            if (mouse_[b] == e.down) return true;
+            if (mouseChanged_[b]) return false;
+            mouse_[b] = e.down;
+            mouseChanged_[b] = anyChange_ = true;
+            return true;
+        }
+        case Event::MousePosition:
+            mousePos_ = e.pos;
+            return true;
+        case Event::Scroll:
+            scroll_ += e.pos.x;
+            return true;
+        case Event::Acceleration:
+            rawAcceleration_ = e.acc;
+            return true;
+        case Event::Touch: {
+            auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                                   [&](const Finger& f) { return f.id == e.code; });
+            bool wasDown = it != fingers_.end() && it->down;
+            if (wasDown != e.down) {
+                if (std::find(fingersChanged_.begin(), fingersChanged_.end(), e.code) !=
+                    fingersChanged_.end())
+                    return false;
+                fingersChanged_.push_back(e.code);
+                anyChange_ = true;
+            }
+            if (it == fingers_.end())
+                fingers_.push_back({e.code, e.pos, e.down});
+            else
+                *it = {e.code, e.pos, e.down};
+            fingerFed_ = true;
+            return true;
+        }
+        case Event::ReleaseAll:
+            // Applied whole at the start of a frame's events, so nothing it releases went down this frame.
+            if (anyChange_) return false;
+            for (size_t k = 0; k < kKeys; ++k) keyChanged_[k] = held_[k];
+            for (size_t b = 0; b < 3; ++b) mouseChanged_[b] = mouse_[b];
+            held_.fill(false);
+            mouse_.fill(false);
+            for (auto& f : fingers_) {
+                if (f.down) fingersChanged_.push_back(f.id);
+                f.down = false;
+                fingerFed_ = true;
+            }
+            anyChange_ = true;
+            return true;
+    }
+    return true;
 }
 
 void Input::updateTouch(int id, bool down, Vec2 pos) {
@@ -123,14 +170,19 @@ void Input::updateTouch(int id, bool down, Vec2 pos) {
 
 void Input::input(Runtime&) {
     prevHeld_ = held_;
-    held_ = pendingHeld_;
     prevMouse_ = mouse_;
-    mouse_ = pendingMouse_;
     prevMousePos_ = mousePos_;
-    mousePos_ = pendingMousePos_;
-    scroll_ = pendingScroll_;
-    pendingScroll_ = 0;
-    acceleration_ = pendingAccel_;
+    scroll_ = 0;
+    keyChanged_.fill(false);
+    mouseChanged_.fill(false);
+    fingersChanged_.clear();
+    fingerFed_ = false;
+    anyChange_ = false;
+    size_t used = 0;
+    while (used < queue_.size() && apply(queue_[used])) ++used;
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(used));
+
+    acceleration_ = rawAcceleration_;
     if (keysTilt_) {
         float x =
             (held_[idx(KeyCode::RightArrow)] ? 0.5f : 0.0f) - (held_[idx(KeyCode::LeftArrow)] ? 0.5f : 0.0f);
@@ -143,14 +195,11 @@ void Input::input(Runtime&) {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
-    // A finger fed this frame, even one lifting, keeps the mouse off finger 0: otherwise the lift would
-    // be reported at the mouse's position.
-    bool realTouch = false;
-    for (auto& f : pendingFingers_) {
-        updateTouch(f.id, f.down, f.pos);
-        realTouch = true;
-    }
-    std::erase_if(pendingFingers_, [](const Finger& f) { return !f.down; });
+    // A real finger, held or fed this frame (even one lifting), keeps the mouse off finger 0: otherwise
+    // the lift would be reported at the mouse's position.
+    bool realTouch = fingerFed_ || !fingers_.empty();
+    for (auto& f : fingers_) updateTouch(f.id, f.down, f.pos);
+    std::erase_if(fingers_, [](const Finger& f) { return !f.down; });
     if (mouseAsTouch_ && !realTouch) {
         bool known =
             std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.fingerId == 0; });

@@ -1,7 +1,10 @@
 #pragma once
 // Keys, mouse, touches, named axes and the accelerometer. Raw events are fed in (by the window layer or
 // by a script) at any time and take effect at the start of the next frame, so a frame sees one
-// consistent state: "down" and "up" are true for exactly the frame a change arrives in.
+// consistent state: "down" and "up" are true for exactly the frame a change arrives in. Events are
+// applied in order; one that would undo a change already made this frame (a key or button released, a
+// finger lifted, in the frame it went down) waits for the next frame with everything after it, so a
+// press and its release that arrive together still make a click.
 #include <array>
 #include <string_view>
 #include <vector>
@@ -121,17 +124,17 @@ class Input : public System {
     void setKeysTilt(bool on) { keysTilt_ = on; }
 
     // ---- feeding ----
-    void feedKey(KeyCode k, bool down) { pendingHeld_[idx(k)] = down; }
+    void feedKey(KeyCode k, bool down) { push({Event::Key, static_cast<int>(idx(k)), down}); }
     void feedMouseButton(int b, bool down) {
-        if (b >= 0 && b < 3) pendingMouse_[b] = down;
+        if (b >= 0 && b < 3) push({Event::MouseButton, b, down});
     }
-    void feedMousePosition(Vec2 p) { pendingMousePos_ = p; }
-    void feedScroll(float dy) { pendingScroll_ += dy; }
+    void feedMousePosition(Vec2 p) { push({Event::MousePosition, 0, false, p}); }
+    void feedScroll(float dy) { push({Event::Scroll, 0, false, Vec2(dy, 0)}); }
     // A real touch: down, moved, or lifted at a position.
-    void feedTouch(int finger, Vec2 p, bool down);
-    void feedAcceleration(Vec3 a) { pendingAccel_ = a; }
+    void feedTouch(int finger, Vec2 p, bool down) { push({Event::Touch, finger, down, p}); }
+    void feedAcceleration(Vec3 a) { push({Event::Acceleration, 0, false, Vec2(0), a}); }
     // Releases everything (focus lost).
-    void releaseAll();
+    void releaseAll() { push({Event::ReleaseAll}); }
 
     void input(Runtime&) override;
 
@@ -145,16 +148,30 @@ class Input : public System {
         Vec2 pos;
         bool down;
     };
+    struct Event {
+        enum Kind { Key, MouseButton, MousePosition, Scroll, Touch, Acceleration, ReleaseAll } kind;
+        int code = 0;  // key index, mouse button or finger id
+        bool down = false;
+        Vec2 pos{0};  // position; x is the wheel's movement for Scroll
+        Vec3 acc{0};
+    };
+    void push(const Event& e) { queue_.push_back(e); }
+    // Applies queued events in order until one would undo a change of this frame; false there.
+    bool apply(const Event& e);
     void updateTouch(int id, bool down, Vec2 pos);
 
     static constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
-    std::array<bool, kKeys> held_{}, prevHeld_{}, pendingHeld_{};
-    std::array<bool, 3> mouse_{}, prevMouse_{}, pendingMouse_{};
-    Vec2 mousePos_{0}, prevMousePos_{0}, pendingMousePos_{0};
-    float scroll_ = 0, pendingScroll_ = 0;
-    Vec3 acceleration_{0, -1, 0}, pendingAccel_{0, -1, 0};
+    std::array<bool, kKeys> held_{}, prevHeld_{}, keyChanged_{};
+    std::array<bool, 3> mouse_{}, prevMouse_{}, mouseChanged_{};
+    Vec2 mousePos_{0}, prevMousePos_{0};
+    float scroll_ = 0;
+    Vec3 acceleration_{0, -1, 0}, rawAcceleration_{0, -1, 0};
     std::vector<Touch> touches_;
-    std::vector<Finger> fingers_, pendingFingers_;
+    std::vector<Finger> fingers_;      // real fingers as the applied events left them
+    std::vector<int> fingersChanged_;  // fingers that went down or up this frame
+    bool fingerFed_ = false;           // a real finger event was applied this frame
+    bool anyChange_ = false;
+    std::vector<Event> queue_;
     bool mouseAsTouch_ = true;
     bool keysTilt_ = false;
 };

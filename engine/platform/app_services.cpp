@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <arpa/inet.h>
@@ -56,17 +57,42 @@ bool AppServices::openURL(Runtime& rt, std::string_view url) {
         return true;
     }
     std::string arg(url);
-    char prog[] = "xdg-open";
-    char* argv[] = {prog, arg.data(), nullptr};
+    std::string prog = opener_;
+    char* argv[] = {prog.data(), arg.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        rt.log().warning("Could not start xdg-open for \"" + arg + "\"");
+    if (int e = posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv, environ); e != 0) {
+        failed(rt, arg, "cannot start " + opener_ + ": " + std::strerror(e));
         return false;
     }
-    // The opener returns quickly; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    children_.push_back({pid, arg});
     return true;
+}
+
+void AppServices::failed(Runtime& rt, const std::string& url, const std::string& why) {
+    rt.log().warning("Could not open \"" + url + "\": " + why);
+    if (openFailed_) openFailed_(url);
+}
+
+void AppServices::reapOpeners(Runtime& rt) {
+    // Each finished opener is waited for, so none is left a zombie until the game exits.
+    std::erase_if(children_, [&](const Child& c) {
+        int status = 0;
+        pid_t r = waitpid(c.pid, &status, WNOHANG);
+        if (r == 0) return false;  // still running
+        if (r == c.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            failed(rt, c.url,
+                   opener_ + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
+                                                : std::string(" was killed")));
+        return true;
+    });
+}
+
+AppServices::~AppServices() {
+    // Openers still running at exit are left to finish on their own; those done are reaped.
+    for (const Child& c : children_) {
+        int status = 0;
+        waitpid(c.pid, &status, WNOHANG);
+    }
 }
 
 void AppServices::quit(Runtime& rt) { rt.quit(); }

@@ -1,9 +1,12 @@
 #pragma once
 // Application services the game asks the platform for: open an address, quit, device facts, and
 // whether the internet is reachable. Headless runs record addresses instead of opening them.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "engine/core/system.hpp"
 
@@ -15,6 +18,9 @@ class AppServices : public System {
   public:
     // `openForReal`: start the desktop's opener (windowed runs); otherwise only record the address.
     AppServices(std::string dataFolder, bool openForReal);
+    ~AppServices() override;
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
 
     const std::string& dataFolder() const { return dataFolder_; }
 
@@ -23,6 +29,18 @@ class AppServices : public System {
     bool openURL(Runtime& rt, std::string_view url);
     const std::vector<std::string>& openedURLs() const { return opened_; }
     static bool acceptableURL(std::string_view url);
+    // Called (on the main thread) when an address could not be opened: the opener is missing or
+    // failed. The argument is the address.
+    void setOpenFailedHandler(std::function<void(const std::string&)> h) { openFailed_ = std::move(h); }
+    // Whether addresses are really opened (a windowed run) or only recorded.
+    void setOpenForReal(bool on) { openForReal_ = on; }
+    // The opener program (default "xdg-open", looked up on PATH).
+    void setOpener(std::string program) { opener_ = std::move(program); }
+    // Openers started and not yet finished; each is reaped at the start of a frame once it exits.
+    size_t runningOpeners() const { return children_.size(); }
+    // Reaps finished openers now (also done at the start of every frame).
+    void reapOpeners(Runtime& rt);
+    void input(Runtime& rt) override { reapOpeners(rt); }
 
     // Ends the run at the end of this frame (the runtime sends the quit notification first).
     void quit(Runtime& rt);
@@ -36,9 +54,18 @@ class AppServices : public System {
     void setProbeAddress(std::string a) { probeAddress_ = std::move(a); }
 
   private:
+    struct Child {
+        pid_t pid;
+        std::string url;
+    };
+    void failed(Runtime& rt, const std::string& url, const std::string& why);
+
     std::string dataFolder_;
     bool openForReal_;
+    std::string opener_ = "xdg-open";
     std::vector<std::string> opened_;
+    std::vector<Child> children_;
+    std::function<void(const std::string&)> openFailed_;
     std::string probeAddress_;
 };
 

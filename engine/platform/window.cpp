@@ -210,4 +210,10 @@ bool Window::pumpEvents(const EventTargets& t) {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+int Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 }  // namespace engine

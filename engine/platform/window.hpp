@@ -49,6 +49,8 @@ class Window {
     int width() const { return width_; }
     int height() const { return height_; }
     bool minimised() const { return minimised_; }
+    // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
+    int refreshRate() const;
 
     // Handles every waiting event; returns false once the window was asked to close.
     bool pumpEvents(const EventTargets& t);

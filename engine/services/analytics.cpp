@@ -12,11 +12,6 @@ namespace engine {
 Analytics::Analytics(std::string dataFolder)
     : path_(dataFolder.empty() ? "analytics.jsonl" : dataFolder + "/analytics.jsonl") {}
 
-void Analytics::initialize(Runtime& rt) {
-    rt_ = &rt;
-    initialized_ = true;
-}
-
 void Analytics::write(const std::string& line) {
     if (!initialized_) return;
     // One append per event: a crash can at most cut the last line short, which readers skip.
@@ -37,6 +32,14 @@ static std::string stamp(nlohmann::json e, Runtime* rt) {
         e["time"] = rt->time().time();
     }
     return e.dump();
+}
+
+void Analytics::initialize(Runtime& rt) {
+    if (initialized_) return;
+    rt_ = &rt;
+    initialized_ = true;
+    // Every session starts its own line, so the sink's file is there from the first launch on.
+    write(stamp({{"kind", "session"}, {"status", "start"}}, rt_));
 }
 
 void Analytics::progressionEvent(std::string_view status, std::string_view name) {

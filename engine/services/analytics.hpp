@@ -1,6 +1,7 @@
 #pragma once
 // The analytics stand-in: every event is one JSON line appended to analytics.jsonl in the data folder.
-// Nothing leaves the machine. Events before initialize() are dropped, as a real service would.
+// Nothing leaves the machine. Events before initialize() are dropped, as a real service would; the
+// first line of each session marks its start.
 #include <string>
 #include <string_view>
 

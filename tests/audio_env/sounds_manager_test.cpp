@@ -83,6 +83,27 @@ TEST_F(Sounds, LevelCompleteMutesPlaysBothClipsAndRestoresTwoSecondsLater) {
     expectLevels(-20, -20, -20, -20);
 }
 
+TEST_F(Sounds, ThePendingUnmuteHonoursTheSoundSwitchAndALaterMute) {
+    struct Case {
+        const char* what;
+        bool soundOn;
+        bool muteAgain;  // something mutes (a load) one second after the result
+        float musicAfter;
+    } cases[] = {
+        {"sound on", true, false, -20}, {"sound off", false, false, -60}, {"muted again", true, true, -60}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sm->UnMuteSound();
+        UserPrefs::isSound = true;
+        sm->Level_Complete();
+        UserPrefs::isSound = c.soundOn;
+        w.run(1.0);
+        if (c.muteAgain) sm->MuteSound();
+        w.run(1.5);
+        expectLevels(c.musicAfter, -20, c.musicAfter, c.musicAfter);
+    }
+}
+
 TEST_F(Sounds, TapIsAOneShotAndMusicFollowsTheMusicSwitch) {
     sm->Tap();
     sm->Tap();

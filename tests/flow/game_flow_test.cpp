@@ -8,6 +8,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
 #include "engine/services/analytics.hpp"
+#include "engine/ui/button.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
 #include "flow/user_prefs.hpp"
@@ -57,7 +58,36 @@ TEST_F(Flow, BootGoesThroughTheStartupScenesToTheMainMenu) {
               engine::ControllerType::Mobile);
     auto* analytics = w->rt().system<engine::Analytics>();
     EXPECT_TRUE(analytics->initialized());
+    // The analytics sink's file is in the data folder from the first launch on.
+    EXPECT_EQ(analytics->path(), engine::joinPath(data.path(), "analytics.jsonl"));
+    EXPECT_TRUE(engine::readFile(analytics->path()).value_or("").find("\"session\"") != std::string::npos);
     EXPECT_FLOAT_EQ(w->rt().time().timeScale(), 1.0f);
+}
+
+TEST_F(Flow, StartUpShowsALoadingScreenAndNoButtonUntilTheMainMenu) {
+    w = std::make_unique<testing_support::TestWorld>();
+    w->attachGame(data.path());
+    ASSERT_TRUE(w->rt().loadBuildList());
+    ASSERT_TRUE(w->rt().loadScene(0));
+    int frames = 0;
+    for (; frames < 600 && w->rt().activeScene().name != "MenuScene"; ++frames) {
+        w->step();
+        if (w->rt().activeScene().name == "MenuScene") break;
+        SCOPED_TRACE(w->rt().activeScene().name + " frame " + std::to_string(frames));
+        std::vector<engine::Button*> buttons;
+        w->rt().findObjectsOfType(buttons);
+        for (auto* b : buttons) ADD_FAILURE() << "a button shows: " << b->object().name();
+        // Something covers the screen: the intro's loading look, then the loading screen.
+        engine::SceneObject* cover = w->rt().find("Canvas/Splash");
+        if (!cover) cover = w->rt().find("GameManager/Loading");
+        EXPECT_TRUE(cover && cover->activeInHierarchy());
+    }
+    EXPECT_GT(frames, 30);  // the start-up scene stays up for a while: the check above saw it
+    w->step();
+    engine::SceneObject* gm = w->rt().find("GameManager");
+    ASSERT_NE(gm, nullptr);
+    EXPECT_FALSE(gm->findChild("Loading")->activeInHierarchy());
+    EXPECT_TRUE(gm->findChild("StoreButton")->activeInHierarchy());
 }
 
 TEST_F(Flow, FirstLaunchSavesTheProfileOnceAndWritesTheSettingsFile) {
@@ -135,6 +165,15 @@ TEST_F(Flow, LoadsGoBehindTheLoadingScreenWithTruncatedPercentages) {
     int pictures = 0;
     for (auto& p : loading->loadingImages) pictures += p->activeSelf();
     EXPECT_EQ(pictures, 1);
+
+    // However many times it is shown, one picture covers the load.
+    for (int load = 0; load < 6; ++load) {
+        UIManager::instance->SwitchMenu("HUD");
+        UIManager::instance->SwitchMenu("Loading");
+        pictures = 0;
+        for (auto& p : loading->loadingImages) pictures += p->activeSelf();
+        EXPECT_EQ(pictures, 1) << "showing " << load;
+    }
 
     gm.SelectHomeScene();  // sound on: muted before loading
     EXPECT_FLOAT_EQ(level("MusicVol"), -60.0f);

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/platform/app_services.hpp"
+#include "engine/ui/text.hpp"
 #include "flow/constants.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/user_prefs.hpp"
@@ -53,6 +54,10 @@ TEST_F(Menus, BackTargetsFollowTheMenuShown) {
         EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.show});
         ui->BackButton();
         EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.back});
+        // The menu shown, not the back target it sets, names the switch and decides the back button.
+        EXPECT_EQ(ui->currentMenu().name, c.back);
+        EXPECT_EQ(w.rt().trace().named("menu_shown").back().at("name"), c.back);
+        EXPECT_EQ(shown("BackButton"), std::string(c.back) != "MainMenu");
     }
     ui->SwitchMenu("SelectionMenu");
     ui->SwitchMenu("LevelComplete");  // leaves the back target alone
@@ -108,6 +113,65 @@ TEST_F(Menus, SmokeMenusShowAfterADelayWithTheTopBar) {
     w.run(0.15);
     EXPECT_TRUE(shown("Pause"));
     EXPECT_TRUE(shown("TopBar"));
+}
+
+TEST_F(Menus, AMenuShownDuringTheSmokeDelayCancelsTheDelayedShow) {
+    ui->SwitchMenu("Pause");
+    w.step();
+    ui->SwitchMenu("HUD");
+    w.run(0.3);
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"HUD"});
+    EXPECT_FALSE(shown("TopBar"));
+}
+
+TEST_F(Menus, EveryOverlayHasACloseButtonAndTheBackKeyClosesTheTopmostFirst) {
+    for (auto* list : {&ui->subMenus, &ui->specialMenus})
+        for (auto& m : *list) {
+            SCOPED_TRACE(m.name);
+            ASSERT_TRUE(m.menu);
+            engine::SceneObject* close = m.menu->findChild("Close");
+            ASSERT_NE(close, nullptr);
+            ui->SwitchMenu("MainMenu");
+            m.menu->setActive(true);
+            w.step();
+            EXPECT_TRUE(w.click("GameManager/" + m.name + "/Close"));
+            EXPECT_FALSE(m.menu->activeSelf());
+        }
+    auto backKey = [&] {
+        w.key(engine::KeyCode::Escape, true);
+        w.step();
+        w.key(engine::KeyCode::Escape, false);
+        w.step();
+    };
+    ui->SwitchMenu("MainMenu");
+    ui->SubMenu("NotEnoughCoins");
+    ui->SpecialMenus("Shop");  // the Store is drawn over the popups
+    backKey();
+    EXPECT_FALSE(shown("Shop"));
+    EXPECT_TRUE(shown("NotEnoughCoins"));
+    backKey();
+    EXPECT_FALSE(shown("NotEnoughCoins"));
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"MainMenu"});
+    backKey();  // nothing open over the main menu: nothing changes
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"MainMenu"});
+    ui->SwitchMenu("LevelSelection");  // the level list goes back to the main menu
+    backKey();
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"MainMenu"});
+    ui->SwitchMenu("Setting");  // elsewhere the back key leaves the menu alone
+    backKey();
+    EXPECT_EQ(visibleMenus(), std::vector<std::string>{"Setting"});
+}
+
+TEST_F(Menus, AnAddressThatCannotBeOpenedIsSaidOnScreen) {
+    auto* s = w.rt().system<engine::AppServices>();
+    s->setOpener("/nonexistent/xdg-open");
+    s->setOpenForReal(true);
+    ui->OpenRateUs();
+    ASSERT_TRUE(shown("Notice"));
+    auto* text = panel("Notice")->findChild("Text")->getComponent<engine::Text>();
+    EXPECT_NE(text->text.find(Constants::rateUsURL), std::string::npos) << text->text;
+    w.run(6.0);
+    EXPECT_FALSE(shown("Notice"));
 }
 
 TEST_F(Menus, ModeSelectionStartsTheFirstLevelWhileTheTutorialIsUnfinished) {

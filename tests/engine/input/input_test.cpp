@@ -1,6 +1,7 @@
 // Touch phases, the mouse as finger 0, axes, the back key and the stand-in tilt.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "app/script.hpp"
@@ -42,6 +43,66 @@ TEST(Input, AFingerGoesThroughBeganMovedStationaryEndedThenIsGone) {
         EXPECT_EQ(t.position, s.pos);
         EXPECT_EQ(t.deltaPosition, s.delta);
     }
+}
+
+// A press and its release fed before one frame (a tap-to-click) are both seen, in order: the press on
+// that frame, the release on the next. The same holds for keys and fingers, and across them.
+TEST(Input, APressAndItsReleaseInOneFrameAreBothDelivered) {
+    TestWorld w;
+    auto& in = w.input();
+    using engine::KeyCode;
+    struct Control {
+        const char* name;
+        std::function<void(bool)> feed;
+        std::function<bool()> held;
+    } controls[] = {
+        {"mouse", [&](bool d) { in.feedMouseButton(0, d); }, [&] { return in.getMouseButton(0); }},
+        {"key", [&](bool d) { in.feedKey(KeyCode::Escape, d); }, [&] { return in.getKey(KeyCode::Escape); }},
+        {"finger",
+         [&](bool d) {
+             in.feedTouch(4, {70, 80}, d);
+         },
+         [&] {
+             return in.touchCount() == 1 && in.getTouch(0).fingerId == 4 &&
+                    in.getTouch(0).phase != TouchPhase::Ended;
+         }},
+    };
+    for (auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        // Two whole presses before one frame: down, up, down, up on four frames.
+        for (int i = 0; i < 2; ++i) {
+            c.feed(true);
+            c.feed(false);
+        }
+        bool seen[4];
+        for (bool& b : seen) {
+            w.step();
+            b = c.held();
+        }
+        EXPECT_TRUE(seen[0] && !seen[1] && seen[2] && !seen[3]);
+        w.step();
+    }
+    // A finger's press and lift make a began touch, then an ended one, where it lifted.
+    in.feedTouch(4, {70, 80}, true);
+    in.feedTouch(4, {72, 80}, false);
+    w.step();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Began);
+    w.step();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.getTouch(0).position, Vec2(72, 80));
+    w.step();
+    // What follows a release that has to wait waits with it: the order across controls holds.
+    in.feedMouseButton(0, true);
+    in.feedMouseButton(0, false);
+    in.feedKey(KeyCode::Space, true);
+    w.step();
+    EXPECT_TRUE(in.getMouseButtonDown(0));
+    EXPECT_FALSE(in.getKey(KeyCode::Space));
+    w.step();
+    EXPECT_TRUE(in.getMouseButtonUp(0));
+    EXPECT_TRUE(in.getKeyDown(KeyCode::Space));
 }
 
 TEST(Input, TheLeftMouseButtonPlaysFingerZeroUnlessARealFingerIsDown) {

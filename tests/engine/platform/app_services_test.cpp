@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/platform/app_services.hpp"
@@ -39,6 +44,37 @@ TEST(AppServices, OpensOnlyHttpAndHttpsAndRecordsWhenHeadless) {
     EXPECT_EQ(w.rt().trace().named("url_opened").size(), opened);
     EXPECT_TRUE(w.logs().contains("Refusing to open \"file:///etc/passwd\""));
     EXPECT_FALSE(s.internetReachable());  // no probe address configured
+}
+
+// Real openers: each is reaped once it exits (no zombie is left), and an opener that is missing or
+// fails is reported, with the address, to the failure handler.
+TEST(AppServices, OpenersAreReapedAndFailuresReported) {
+    struct Case {
+        const char* opener;
+        bool started;
+        bool fails;
+    } cases[] = {{"true", true, false}, {"false", true, true}, {"/nonexistent/xdg-open", false, true}};
+    testing_support::TestWorld w;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        engine::AppServices s("", true);
+        s.setOpener(c.opener);
+        std::vector<std::string> failed;
+        s.setOpenFailedHandler([&](const std::string& url) { failed.push_back(url); });
+        EXPECT_EQ(s.openURL(w.rt(), "https://example.org/privacy"), c.started);
+        // Wait for the child to exit (without reaping it), then let a frame's reaping run.
+        for (int i = 0; i < 2000 && c.started; ++i) {
+            siginfo_t info{};
+            if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        s.input(w.rt());
+        EXPECT_EQ(s.runningOpeners(), 0u);
+        // Nothing is left to reap: the opener is gone, not a zombie.
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(failed, c.fails ? std::vector<std::string>{"https://example.org/privacy"}
+                                  : std::vector<std::string>{});
+    }
 }
 
 TEST(AppServices, ReachabilityIsAConnectionToTheConfiguredProbe) {

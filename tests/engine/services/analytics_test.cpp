@@ -21,12 +21,14 @@ TEST(Analytics, WritesOneJsonLineAnEventOnlyOnceInitialised) {
     std::ifstream in(a.path());
     std::vector<nlohmann::json> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0]["kind"], "progression");
-    EXPECT_EQ(lines[0]["name"], "Level 1 Mode ChallangeMode");
-    EXPECT_EQ(lines[1]["id"], "Music : 0.5");
-    EXPECT_EQ(lines[2]["placement"], "LevelComplete");
-    EXPECT_EQ(a.eventsWritten(), 3);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["kind"], "session");  // the session's start, written by initialize()
+    EXPECT_EQ(lines[0]["status"], "start");
+    EXPECT_EQ(lines[1]["kind"], "progression");
+    EXPECT_EQ(lines[1]["name"], "Level 1 Mode ChallangeMode");
+    EXPECT_EQ(lines[2]["id"], "Music : 0.5");
+    EXPECT_EQ(lines[3]["placement"], "LevelComplete");
+    EXPECT_EQ(a.eventsWritten(), 4);
 }
 
 }  // namespace

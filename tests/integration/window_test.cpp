@@ -1,0 +1,279 @@
+// The game in a real window under Xvfb, driven by real window events (xdotool), and the menus' layout
+// at the window shapes players have, from 4:3 to 21:9.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/render/image_io.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/layout_rect.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "flow/user_prefs.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::TestWorld;
+
+struct Size {
+    int w, h;
+    std::string text() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+
+struct Box {
+    std::string path;
+    float x0, y0, x1, y1;  // screen pixels, origin bottom-left
+};
+
+std::string pathOf(engine::SceneObject* o) {
+    std::string p = o->name();
+    for (engine::SceneObject* a = o->parentObject(); a; a = a->parentObject()) p = a->name() + "/" + p;
+    return p;
+}
+
+// Every active button under `root`, with its rectangle from the layout's world corners.
+void buttonsUnder(engine::SceneObject* root, std::vector<Box>& out) {
+    if (!root->activeInHierarchy()) return;
+    if (root->getComponent<engine::Button>())
+        if (auto* r = root->getComponent<engine::LayoutRect>()) {
+            auto c = r->worldCorners();
+            out.push_back({pathOf(root), std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y),
+                           std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)});
+        }
+    for (int i = 0; i < static_cast<int>(root->transform().childCount()); ++i)
+        buttonsUnder(root->childObject(i), out);
+}
+
+// The start-up scene's canvas laid out for a window of `size`.
+struct Screen {
+    TestWorld w;
+    UIManager* ui = nullptr;
+    explicit Screen(Size size) {
+        w.attachGame();
+        w.rt().system<engine::RenderSystem>()->setScreenSize(size.w, size.h);
+        EXPECT_TRUE(w.rt().loadBuildList());
+        EXPECT_TRUE(w.rt().loadScene(1));
+        w.step();
+        ui = UIManager::instance.get();
+        UserPrefs::isTutorialFinished = true;  // so the mode screen shows instead of starting a level
+    }
+    engine::SceneObject* object(const std::string& path) { return w.rt().find(path); }
+    // A point inside a UI object's rectangle, left of its label, in window pixels counted from the top.
+    std::pair<int, int> besideLabel(const std::string& path, Size size) {
+        std::vector<Box> boxes;
+        engine::SceneObject* o = w.rt().find(path);
+        if (o) buttonsUnder(o, boxes);
+        EXPECT_FALSE(boxes.empty()) << path;
+        if (boxes.empty()) return {-1, -1};
+        const Box& b = boxes.front();
+        return {static_cast<int>(b.x0 + (b.x1 - b.x0) * 0.06f),
+                size.h - 1 - static_cast<int>((b.y0 + b.y1) / 2)};
+    }
+    // Centre of a UI object in window pixels counted from the top, as X counts them.
+    std::pair<int, int> windowPoint(const std::string& path, Size size) {
+        engine::Vec2 c;
+        engine::SceneObject* o = w.rt().find(path);
+        EXPECT_TRUE(o && engine::ui::screenCenterOf(*o, c)) << path;
+        return {static_cast<int>(std::lround(c.x)), size.h - 1 - static_cast<int>(std::lround(c.y))};
+    }
+};
+
+const Size kSizes[] = {{800, 600}, {1280, 720}, {2400, 1080}};
+
+TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMenu) {
+    const Size shapes[] = {{800, 600}, {1280, 720}, {2400, 1080}, {2520, 1080}};
+    for (Size size : shapes) {
+        SCOPED_TRACE(size.text());
+        Screen s(size);
+        ASSERT_NE(s.ui, nullptr);
+        engine::SceneObject* canvas = s.object("GameManager");
+        // An exclusive menu shows with the corner buttons; an overlay's buttons are its own.
+        std::vector<std::pair<std::string, std::vector<Box>>> groups;
+        for (auto& m : s.ui->allMenus) {
+            s.ui->setTopBar(true);
+            s.ui->SwitchMenu(m.name);
+            s.w.step();
+            if (m.name == "Pause") s.w.run(0.15);  // a smoke menu shows a little later
+            std::vector<Box> boxes;
+            buttonsUnder(m.menu.get(), boxes);
+            for (const char* corner : {"BackButton", "StoreButton"})
+                buttonsUnder(canvas->findChild(corner), boxes);
+            groups.emplace_back(m.name, boxes);
+        }
+        for (auto* list : {&s.ui->subMenus, &s.ui->specialMenus})
+            for (auto& m : *list) {
+                m.menu->setActive(true);
+                s.w.step();
+                std::vector<Box> boxes;
+                buttonsUnder(m.menu.get(), boxes);
+                groups.emplace_back(m.name, boxes);
+                m.menu->setActive(false);
+            }
+        size_t total = 0;
+        for (auto& [menu, boxes] : groups) {
+            SCOPED_TRACE(menu);
+            total += boxes.size();
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const Box& a = boxes[i];
+                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= size.w && a.y1 <= size.h)
+                    << a.path << " spans " << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const Box& b = boxes[j];
+                    bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+                    EXPECT_FALSE(overlap) << a.path << " and " << b.path;
+                }
+            }
+        }
+        EXPECT_GE(total, 20u);  // the main menu's six, the corner buttons, every overlay's close button
+        // The corner buttons sit in their corners at every shape, not inward on wide screens.
+        const float margin = 40.0f * static_cast<float>(size.h) / 1080.0f;
+        for (auto& [menu, boxes] : groups)
+            for (const Box& b : boxes) {
+                bool inCorner = true;
+                if (b.path == "GameManager/StoreButton")
+                    inCorner = size.w - b.x1 <= margin && size.h - b.y1 <= margin;
+                if (b.path == "GameManager/BackButton") inCorner = b.x0 <= margin && size.h - b.y1 <= margin;
+                EXPECT_TRUE(inCorner) << menu << ": " << b.path << " at " << b.x0 << "," << b.y1;
+            }
+    }
+}
+
+std::string xvfbRun() {
+    // The system's GL driver keeps a few allocations until exit, which a sanitizer build would report
+    // as leaks of the child; memory errors are still caught.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+           ":detect_leaks=0 xvfb-run -a -s '-screen 0 2560x1440x24' ";
+}
+
+// Screenshots of the main menu and of the Store at each size: not blank, and each button's colour is at
+// the centre the layout gives it.
+TEST(Layout, ScreenshotsShowTheButtonsWhereTheLayoutPutsThem) {
+    if (!testing_support::haveCommand("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    for (Size size : kSizes) {
+        SCOPED_TRACE(size.text());
+        TempDir tmp;
+        struct Shot {
+            const char* name;
+            const char* steps;
+            std::vector<std::pair<const char*, std::array<int, 3>>> buttons;
+        } shots[] = {
+            {"menu",
+             R"([{"wait": 60, "until": {"object": "GameManager/MainMenu", "active": true}}, {"wait": 0.1}])",
+             {{"GameManager/MainMenu/Play", {0xF2, 0x99, 0x1A}},
+              {"GameManager/MainMenu/Privacy", {0x5A, 0x6E, 0x8C}},
+              {"GameManager/MainMenu/MoreGames", {0x5A, 0x6E, 0x8C}},
+              {"GameManager/StoreButton", {0x33, 0xB3, 0x6B}}}},
+            {"store",
+             R"([{"wait": 60, "until": {"object": "GameManager/MainMenu", "active": true}},
+                 {"click": "GameManager/StoreButton"},
+                 {"wait": 60, "until": {"object": "GameManager/Shop", "active": true}}, {"wait": 0.1}])",
+             {{"GameManager/Shop/Close", {0xC8, 0xD2, 0xE0}}}},
+        };
+        Screen layout(size);
+        layout.ui->SwitchMenu("MainMenu");
+        layout.ui->SpecialMenus("Shop");
+        layout.w.step();
+        for (const Shot& shot : shots) {
+            SCOPED_TRACE(shot.name);
+            std::string script =
+                tmp.write(std::string(shot.name) + ".json", std::string(R"({"steps": )") + shot.steps + "}");
+            std::string png = tmp.path() + "/" + shot.name + ".png";
+            std::string out;
+            int rc = testing_support::runCommand(xvfbRun() + GW_BIN_DIR + "/groundworks --data-dir " +
+                                                     tmp.path() + " --window " + size.text() + " --script " +
+                                                     script + " --screenshot " + png,
+                                                 out);
+            ASSERT_EQ(rc, 0) << out;
+            engine::ImageData img;
+            std::string err;
+            ASSERT_TRUE(engine::loadImage(png, img, err)) << err;
+            ASSERT_EQ(img.width, size.w);
+            ASSERT_EQ(img.height, size.h);
+            std::set<uint32_t> colours;
+            for (int y = 0; y < img.height; y += 7)
+                for (int x = 0; x < img.width; x += 7) {
+                    const uint8_t* p = img.at(x, y);
+                    colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+                }
+            EXPECT_GE(colours.size(), 4u) << "the frame is blank";
+            for (auto& [path, rgb] : shot.buttons) {
+                SCOPED_TRACE(path);
+                auto [x, y] = layout.besideLabel(path, size);
+                ASSERT_TRUE(x >= 0 && x < size.w && y >= 0 && y < size.h) << x << "," << y;
+                const uint8_t* p = img.at(x, y);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(p[c], rgb[static_cast<size_t>(c)], 16) << "channel " << c;
+            }
+        }
+    }
+}
+
+// Real clicks and keys, sent to the window by xdotool as a player's touchpad or an automation tool
+// would: press and release arrive together, within one frame. The Store is opened and closed with
+// Escape (while it is open it covers the Settings button), then Settings, Back and Exit are clicked.
+TEST(Window, RealClicksAndTheBackKeyReachTheMenusAtEveryWindowSize) {
+    if (!testing_support::haveCommand("xvfb-run") || !testing_support::haveCommand("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    for (Size size : kSizes) {
+        SCOPED_TRACE(size.text());
+        TempDir tmp;
+        Screen layout(size);
+        layout.ui->SwitchMenu("MainMenu");
+        layout.w.step();
+        auto at = [&](const std::string& path) {
+            auto [x, y] = layout.windowPoint(path, size);
+            return std::to_string(x) + " " + std::to_string(y);
+        };
+        const std::string store = at("GameManager/StoreButton"),
+                          settings = at("GameManager/MainMenu/Settings"),
+                          exitButton = at("GameManager/MainMenu/Exit");
+        layout.ui->SwitchMenu("Setting");  // the back button shows on the settings screen
+        layout.w.step();
+        const std::string back = at("GameManager/BackButton");
+        std::string trace = tmp.path() + "/trace.jsonl";
+        std::ostringstream sh;
+        // Each action waits for the trace to show what the one before did, so nothing races the game.
+        sh << "trace=" << trace << "\n"
+           << GW_BIN_DIR << "/groundworks --data-dir " << tmp.path() << " --window " << size.text()
+           << " --trace $trace --seconds 60 &\n"
+           << "pid=$!\n"
+           << "seen() { for i in $(seq 1 600); do grep -q \"$1\" $trace 2>/dev/null && return 0;"
+              " kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done; echo \"never saw $1\"; return 1; }\n"
+           << "seen '\"name\":\"MainMenu\"' || exit 3\n"
+           << "win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)\n"
+           << "[ -n \"$win\" ] || { echo no window; exit 3; }\n"
+           << "xdotool windowfocus --sync $win\n"
+           << "click() { xdotool mousemove --window $win $1 $2 click 1; }\n"
+           << "click " << store << "\n"
+           << "seen 'GameManager/StoreButton' || exit 4\n"
+           << "xdotool key Escape\n"
+           << "seen 'GameManager/Shop/Close' || exit 5\n"
+           << "click " << settings << "\n"
+           << "seen '\"name\":\"Setting\"' || exit 6\n"
+           << "click " << back << "\n"
+           << "seen 'GameManager/BackButton' || exit 7\n"
+           << "click " << exitButton << "\n"
+           << "wait $pid; echo \"game exited $?\"\n";
+        std::string driver = tmp.write("drive.sh", sh.str());
+        std::string out;
+        int rc = testing_support::runCommand(xvfbRun() + "sh " + driver, out);
+        EXPECT_EQ(rc, 0) << out;
+        // Exit was clicked: the game quit by itself, long before its time limit.
+        EXPECT_NE(out.find("game exited 0"), std::string::npos) << out;
+        std::ifstream in(trace);
+        std::stringstream all;
+        all << in.rdbuf();
+        EXPECT_NE(all.str().find("GameManager/MainMenu/Exit"), std::string::npos) << all.str();
+    }
+}
+
+}  // namespace
