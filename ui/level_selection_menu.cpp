@@ -79,7 +79,12 @@ void LevelSelectionMenu::onEnable() {
 
 void LevelSelectionMenu::update() {
     auto* in = runtime().system<engine::Input>();
-    if (in && in->getKeyUp(engine::KeyCode::Escape)) BackButton();
+    // An overlay over the list takes the back key first (the menu manager closes it).
+    if (!in || !in->getKeyUp(engine::KeyCode::Escape)) return;
+    if (UIManager::instance &&
+        (UIManager::instance->backKeyUsedThisFrame() || UIManager::instance->BackKey()))
+        return;
+    BackButton();
 }
 
 void LevelSelectionMenu::ChooseMode() {

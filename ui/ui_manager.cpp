@@ -37,7 +37,7 @@ void UIManager::awake() {
 
 void UIManager::update() {
     auto* in = runtime().system<engine::Input>();
-    if (in && in->getKeyUp(engine::KeyCode::Escape)) BackKey();
+    if (in && in->getKeyUp(engine::KeyCode::Escape) && !backKeyUsedThisFrame()) BackKey();
 }
 
 bool UIManager::BackKey() {
@@ -59,16 +59,9 @@ bool UIManager::BackKey() {
     consider(subMenus);
     consider(specialMenus);
     if (top) {
+        backKeyFrame_ = runtime().time().frameCount();
         top->getComponent<engine::Button>()->press();
         return true;
-    }
-    // The level list goes back to the main menu on the back key.
-    if (currentMenu_.name == "LevelSelection") {
-        for (const AllMenus& m : allMenus)
-            if (m.name == "LevelSelection" && m.menu && m.menu->activeInHierarchy()) {
-                SwitchMenu("MainMenu");
-                return true;
-            }
     }
     return false;
 }

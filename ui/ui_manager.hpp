@@ -73,6 +73,10 @@ class UIManager : public engine::Component {
     // The device back key (Escape): closes the topmost open popup or overlay through its "Close"
     // button; on the level list it returns to the main menu. True when it did something.
     bool BackKey();
+    // True when the back key of this frame closed an overlay, so menus under it leave it alone.
+    bool backKeyUsedThisFrame() const {
+        return backKeyFrame_ == runtime().time().frameCount() && backKeyFrame_ != 0;
+    }
     // Shows a message for a few seconds.
     void ShowNotice(const std::string& message);
     // Bound by screen buttons; they change nothing.
@@ -107,6 +111,7 @@ class UIManager : public engine::Component {
     static void resetStatics() { instance.reset(); }
 
   private:
+    uint64_t backKeyFrame_ = 0;
     void HideAll();
     void HideAllSubMenus();
     void previousMenuList(const std::string& menu);

@@ -202,7 +202,7 @@ TEST_F(Level, AGateTriggerCountsOnceAndShowsOnTheHud) {
     ASSERT_TRUE(gate);
     auto* trigger = gate->getComponent<TaskCompleteTrigger>();
     // Two colliders of the vehicle entering in the same step.
-    engine::SceneObject* body = References::Player->findChild("Body");
+    engine::SceneObject* body = References::Player.get();  // the vehicle's chassis collider sits on its root
     auto* first = body->getComponent<engine::BoxCollider>();
     engine::SceneObject* extra = w.rt().createObject("Extra", &body->transform());
     extra->setTag("Player");
@@ -301,7 +301,7 @@ TEST_F(Level, ATutorialTriggerHoldsTheVehicleForASecond) {
 
     auto* vc = References::Player->getComponent<engine::VehicleController>();
     References::Player->getComponent<engine::RigidBody>()->setVelocity({0, 0, 8});
-    t->onTriggerEnter(*References::Player->findChild("Body")->getComponent<engine::BoxCollider>());
+    t->onTriggerEnter(*References::Player->getComponent<engine::BoxCollider>());
     EXPECT_EQ(References::Player->transform().position(), engine::Vec3(3, 0.5f, 9));
     EXPECT_EQ(References::Player->getComponent<engine::RigidBody>()->velocity(), engine::Vec3(0, 0, 0));
     EXPECT_FALSE(vc->canControl);

@@ -41,7 +41,12 @@ TEST(RewardKill, AKillAfterTheRewardSaveKeepsTheNewBalance) {
     testing_support::TempDir data;
     std::string bin = std::string(GW_BIN_DIR) + "/groundworks";
     std::string trace = data.path() + "/t.jsonl";
-    std::string script = std::string(GW_SOURCE_DIR) + "/tests/integration/scripts/level00_then_wait.json";
+    // The level 0 bot, then a long wait, so the run is still going when it is killed.
+    json bot;
+    std::ifstream(std::string(GW_SOURCE_DIR) + "/assets/scripts/bots/level00.json") >> bot;
+    bot["steps"].push_back({{"wait", 600}});
+    std::string script = data.path() + "/level00_then_wait.json";
+    std::ofstream(script) << bot.dump();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -13,6 +13,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/layout_rect.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "flow/user_prefs.hpp"
 #include "tests/support/test_world.hpp"
@@ -39,17 +40,48 @@ std::string pathOf(engine::SceneObject* o) {
     return p;
 }
 
-// Every active button under `root`, with its rectangle from the layout's world corners.
-void buttonsUnder(engine::SceneObject* root, std::vector<Box>& out) {
+Box boxOf(const std::string& path, engine::LayoutRect& r) {
+    auto c = r.worldCorners();
+    return {path, std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+            std::max(c[0].y, c[2].y)};
+}
+
+// Every active button under `root`, with its rectangle from the layout's world corners. Buttons in a
+// scroll view count as far as its viewport shows them (see viewportsUnder for the viewport itself).
+void buttonsUnder(engine::SceneObject* root, std::vector<Box>& out, const Box* clip = nullptr) {
     if (!root->activeInHierarchy()) return;
+    Box view;
+    if (auto* sv = root->getComponent<engine::ScrollView>())
+        if (engine::LayoutRect* vr = sv->viewRect()) {
+            view = boxOf(pathOf(root) + " (viewport)", *vr);
+            if (clip) {
+                view.x0 = std::max(view.x0, clip->x0), view.y0 = std::max(view.y0, clip->y0);
+                view.x1 = std::min(view.x1, clip->x1), view.y1 = std::min(view.y1, clip->y1);
+            }
+            clip = &view;
+        }
     if (root->getComponent<engine::Button>())
         if (auto* r = root->getComponent<engine::LayoutRect>()) {
-            auto c = r->worldCorners();
-            out.push_back({pathOf(root), std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y),
-                           std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)});
+            Box b = boxOf(pathOf(root), *r);
+            bool shown = true;
+            if (clip) {
+                b.x0 = std::max(b.x0, clip->x0), b.y0 = std::max(b.y0, clip->y0);
+                b.x1 = std::min(b.x1, clip->x1), b.y1 = std::min(b.y1, clip->y1);
+                shown = b.x0 < b.x1 && b.y0 < b.y1;  // scrolled out of sight
+            }
+            if (shown) out.push_back(b);
         }
     for (int i = 0; i < static_cast<int>(root->transform().childCount()); ++i)
-        buttonsUnder(root->childObject(i), out);
+        buttonsUnder(root->childObject(i), out, clip);
+}
+
+// The viewports of the active scroll views under `root`: what a list shows must fit the window.
+void viewportsUnder(engine::SceneObject* root, std::vector<Box>& out) {
+    if (!root->activeInHierarchy()) return;
+    if (auto* sv = root->getComponent<engine::ScrollView>())
+        if (engine::LayoutRect* vr = sv->viewRect()) out.push_back(boxOf(pathOf(root) + " (viewport)", *vr));
+    for (int i = 0; i < static_cast<int>(root->transform().childCount()); ++i)
+        viewportsUnder(root->childObject(i), out);
 }
 
 // The start-up scene's canvas laid out for a window of `size`.
@@ -102,8 +134,13 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
             s.ui->SwitchMenu(m.name);
             s.w.step();
             if (m.name == "Pause") s.w.run(0.15);  // a smoke menu shows a little later
-            std::vector<Box> boxes;
+            std::vector<Box> boxes, views;
             buttonsUnder(m.menu.get(), boxes);
+            viewportsUnder(m.menu.get(), views);
+            for (const Box& v : views)
+                EXPECT_TRUE(v.x0 >= -0.5f && v.y0 >= -0.5f && v.x1 <= size.w + 0.5f && v.y1 <= size.h + 0.5f)
+                    << m.name << ": " << v.path << " spans " << v.x0 << "," << v.y0 << " to " << v.x1 << ","
+                    << v.y1;
             for (const char* corner : {"BackButton", "StoreButton"})
                 buttonsUnder(canvas->findChild(corner), boxes);
             groups.emplace_back(m.name, boxes);

@@ -179,11 +179,19 @@ TEST_F(LevelList, PressingLevelsSelectsOrOffersTheUnlockAndBackLeaves) {
     EXPECT_TRUE(find("Unlock")->activeSelf());
     list->OnLevelButtonPress(9);  // further locked levels do nothing
     EXPECT_EQ(Variables::selectedLevel, 2);
-    w.key(engine::KeyCode::Escape, true);
-    w.step();
-    w.key(engine::KeyCode::Escape, false);
-    w.step();
+    // The back key closes the unlock offer on top first, then leaves the list.
+    auto back = [&] {
+        w.key(engine::KeyCode::Escape, true);
+        w.step();
+        w.key(engine::KeyCode::Escape, false);
+        w.step();
+    };
+    back();
+    EXPECT_FALSE(find("Unlock")->activeSelf());
+    EXPECT_TRUE(find("LevelSelection")->activeSelf());
+    back();
     EXPECT_TRUE(find("MainMenu")->activeSelf());
+    EXPECT_FALSE(find("LevelSelection")->activeSelf());
 }
 
 TEST_F(LevelList, ModeButtonsSetTheModeAndOpenTheList) {
