@@ -6,6 +6,11 @@
 
 namespace engine {
 
+size_t nextTypeKey() {
+    static size_t next = 0;
+    return next++;
+}
+
 Runtime::Runtime(const Registry& registry, std::string assetsDir)
     : registry_(registry),
       assets_(std::make_unique<AssetStore>(std::move(assetsDir))),
@@ -64,6 +69,7 @@ SceneObject* Runtime::createObject(std::string name, Transform* parent) {
 
 void Runtime::adopt(Staging& st, int scene) {
     DeferDestruction guard(*this);
+    worldChanged();
     for (auto& o : st.objects) {
         o->scene_ = scene;
         o->registered_ = true;
@@ -95,6 +101,7 @@ void Runtime::adopt(Staging& st, int scene) {
 
 void Runtime::componentAttached(Component& c) {
     DeferDestruction guard(*this);
+    worldChanged();
     c.serial_ = nextSerial_++;
     SceneObject& o = c.object();
     if (o.activeInHierarchy_ && !o.destroyPending_) {
@@ -143,6 +150,7 @@ void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
     bool parentActive = !root.transform_.parent() || root.transform_.parent()->object().activeInHierarchy_;
     walk(walk, root, parentActive);
     (void)nowActive;
+    if (!flipped.empty()) worldChanged();
     for (SceneObject* o : flipped) {
         if (o->destroyPending_) continue;
         if (o->activeInHierarchy_) {
@@ -308,6 +316,7 @@ void Runtime::dontDestroyOnLoad(SceneObject* o) {
 
 void Runtime::markDestroyed(Component& c) {
     if (c.dead_) return;
+    worldChanged();
     scheduler_->stopAllRoutines(c);
     if (c.enableSent_) disableComponent(c);
     if (c.awoken_) c.onDestroy();
@@ -321,6 +330,7 @@ void Runtime::markDestroyed(Component& c) {
 void Runtime::markDestroyed(SceneObject& o) {
     if (!o.alive()) return;
     Ref<SceneObject> keep(&o);
+    worldChanged();
     // Children go first.
     std::vector<Transform*> kids = o.transform_.children();
     for (Transform* k : kids) markDestroyed(k->object());
@@ -370,6 +380,7 @@ void Runtime::flushDestroyed() {
         std::erase_if(cs, [](const std::unique_ptr<Component>& c) { return !c; });
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return !o->alive(); });
+    worldChanged();
 }
 
 // ---------------------------------------------------------------- find

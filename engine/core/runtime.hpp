@@ -31,6 +31,14 @@ namespace engine {
 class Staging;
 class AssetStore;
 
+// A small number per C++ type, handed out on first use: the key of the runtime's lookup caches.
+size_t nextTypeKey();
+template <class T>
+size_t typeKey() {
+    static const size_t key = nextTypeKey();
+    return key;
+}
+
 class Runtime {
   public:
     explicit Runtime(const Registry& registry, std::string assetsDir = "assets");
@@ -52,14 +60,12 @@ class Runtime {
     T* addSystem(std::unique_ptr<T> s) {
         T* p = s.get();
         systems_.push_back(std::move(s));
+        systemCache_.clear();  // a type looked up and not found may be this one
         return p;
     }
+    // The first system that is a T; looked up once per type, then remembered.
     template <class T>
-    T* system() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
-    }
+    T* system() const;
 
     // ---- objects ----
     // A new, active, empty object in the current scene (or under `parent`).
@@ -153,12 +159,21 @@ class Runtime {
         Ref<Component> component;
         double due;
     };
+    struct FoundObject {
+        uint64_t version = 0;   // worldVersion_ when looked up; 0: never
+        void* found = nullptr;  // the T*
+    };
 
     void runStarts();
     void runFixedSteps();
     void flushDestroyed();
     // Destroys every root that does not survive scene loads, with the notifications.
     void destroySceneRoots();
+    // Something findObjectOfType sees changed: an object joined, left, or changed its activity, or a
+    // component came or went.
+    void worldChanged() { ++worldVersion_; }
+    template <class T>
+    T* findFirst(bool includeInactive) const;
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void markDestroyed(SceneObject& o);
@@ -175,6 +190,7 @@ class Runtime {
     Time time_;
     Trace trace_;
     std::vector<std::unique_ptr<System>> systems_;
+    mutable std::vector<std::pair<bool, void*>> systemCache_;  // by typeKey: looked up, the T* found
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<SceneLoading> scenes_;
 
@@ -186,6 +202,8 @@ class Runtime {
     std::vector<DelayedDestroy> delayedDestroys_;
     uint64_t nextSerial_ = 1;
     bool anyDead_ = false;
+    uint64_t worldVersion_ = 1;
+    mutable std::vector<FoundObject> foundCache_[2];  // by typeKey, [includeInactive]
     bool inFrame_ = false;
     int deferDepth_ = 0;  // > 0 while lifecycle calls run outside a frame: destruction waits for them
     bool quitRequested_ = false;
@@ -201,7 +219,39 @@ void Runtime::forEachWorldObject(F&& f) const {
 }
 
 template <class T>
+T* Runtime::system() const {
+    const size_t key = typeKey<T>();
+    if (key >= systemCache_.size()) systemCache_.resize(key + 1);
+    auto& slot = systemCache_[key];
+    if (!slot.first) {
+        slot.first = true;
+        slot.second = nullptr;
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                slot.second = t;
+                break;
+            }
+    }
+    return static_cast<T*>(slot.second);
+}
+
+template <class T>
 T* Runtime::findObjectOfType(bool includeInactive) const {
+    // Remembered until the world changes.
+    auto& cache = foundCache_[includeInactive ? 1 : 0];
+    const size_t key = typeKey<T>();
+    if (key >= cache.size()) cache.resize(key + 1);
+    FoundObject& f = cache[key];
+    if (f.version != worldVersion_) {
+        T* t = findFirst<T>(includeInactive);
+        f.version = worldVersion_;
+        f.found = t;
+    }
+    return static_cast<T*>(f.found);
+}
+
+template <class T>
+T* Runtime::findFirst(bool includeInactive) const {
     for (auto& o : objects_) {
         if (!o->registered_ || (!includeInactive && !o->activeInHierarchy_)) continue;
         for (auto& c : o->components_)
