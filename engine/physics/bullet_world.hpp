@@ -13,15 +13,19 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.hpp"
+#include "engine/physics/overlap_2d.hpp"
 #include "engine/physics/physics_system.hpp"
 
 namespace engine {
 
 class Collider;
 class Collider2D;
+class Component;
+struct TypeInfo;
 class RigidBody;
 class WheelCollider;
 class Runtime;
+class Transform;
 
 namespace detail {
 
@@ -36,6 +40,9 @@ enum Group : int {
 constexpr int kSolidGroups = kStaticGroup | kDynamicGroup | kKinematicGroup;
 constexpr int kAllGroups = kSolidGroups | kTriggerStaticGroup | kTriggerBodyGroup;
 int maskOf(int group);
+
+constexpr float kRayLimit = 100000.0f;  // "unlimited" rays stop at 100 km
+constexpr float kCollisionSlop = 0.01f;
 
 // Collision object user index: what the user pointer is.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
@@ -72,7 +79,23 @@ struct ColliderSlot {
     uint64_t seenVersion = ~0ull;
 };
 
-class VehicleRaycaster;
+// Casts the suspension rays of one vehicle: skips its own chassis and triggers, and remembers which
+// collider each wheel stands on (the vehicle casts its wheels in order, once per step).
+class VehicleRaycaster : public btVehicleRaycaster {
+  public:
+    VehicleRaycaster(PhysicsSystem::World& w, const btCollisionObject* chassis) : w_(w), chassis_(chassis) {}
+    void beginStep(size_t wheels) {
+        hits.assign(wheels, nullptr);
+        cursor_ = 0;
+    }
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    std::vector<Collider*> hits;
+
+  private:
+    PhysicsSystem::World& w_;
+    const btCollisionObject* chassis_;
+    size_t cursor_ = 0;
+};
 
 struct BodySlot {
     RigidBody* body = nullptr;
@@ -96,6 +119,23 @@ struct BodySlot {
     float lastDt = 0.02f;
 };
 
+// ---- shapes ----
+Vec3 absScale(const Transform& t);
+// Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
+bool buildShape(ColliderSlot& s, bool needConvex);
+btTransform shapePose(const ColliderSlot& s);
+// Is a world point inside a collider's solid? Only solids have an inside; meshes and height fields do not.
+bool contains(const ColliderSlot& s, Vec3 p);
+
+// ---- placement (attach and sync) ----
+void setPose(btRigidBody& rb, const btTransform& t, bool teleport);
+void placeStandalone(PhysicsSystem::World& w, ColliderSlot& s);
+void detach(PhysicsSystem::World& w, ColliderSlot& s);
+void attach(PhysicsSystem::World& w, ColliderSlot& s);
+btTransform childLocal(PhysicsSystem::World& w, const BodySlot& b, const ColliderSlot& s);
+void rebuildCompound(PhysicsSystem::World& w, BodySlot& b);
+void createBody(PhysicsSystem::World& w, BodySlot& b);
+
 }  // namespace detail
 
 struct PhysicsSystem::World {
@@ -111,16 +151,15 @@ struct PhysicsSystem::World {
     Runtime* rt = nullptr;
     bool dirty = true;
     uint32_t nextId = 1;
-    std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;
-    std::vector<std::unique_ptr<detail::BodySlot>> bodies;
+    std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;  // in id order
+    std::vector<std::unique_ptr<detail::BodySlot>> bodies;         // in id order
     std::vector<WheelCollider*> wheels;
-    std::vector<Collider2D*> colliders2d;
+    Overlap2D overlap2d;
 
     struct Pair {
         bool trigger = false;
     };
-    std::unordered_map<uint64_t, Pair> pairs;    // 3D pairs touching after the last step
-    std::unordered_map<uint64_t, bool> pairs2d;  // 2D pairs overlapping after the last step
+    std::unordered_map<uint64_t, Pair> pairs;  // 3D pairs touching after the last step
 
     // Body plumbing used by the components.
     void addToWorld(detail::BodySlot& b);
@@ -130,6 +169,7 @@ struct PhysicsSystem::World {
     btTransform bodyFrame(const detail::BodySlot& b) const;
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
     void dropPairsOf(uint32_t id);
+    detail::ColliderSlot* colliderById(uint32_t id) const;
 };
 
 }  // namespace engine

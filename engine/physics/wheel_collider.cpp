@@ -1,6 +1,7 @@
 #include "engine/physics/wheel_collider.hpp"
 
 #include "engine/core/scene_object.hpp"
+#include "engine/physics/bullet_world.hpp"
 
 namespace engine {
 
@@ -31,6 +32,14 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     }
     position = transform().position() + transform().rotation() * center;
     rotation = transform().rotation();
+}
+
+void WheelCollider::rebuild() {
+    if (body_) {
+        // Dropping the set makes the next sync build the vehicle again.
+        body_->wheels.push_back(nullptr);
+        body_->world->dirty = true;
+    }
 }
 
 }  // namespace engine
