@@ -198,4 +198,26 @@ detail::ColliderSlot* PhysicsSystem::World::colliderById(uint32_t id) const {
     return it != colliders.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
+void PhysicsSystem::World::queue(ColliderSlot& s) {
+    if (s.queued) return;
+    s.queued = true;
+    dirtyColliders.push_back(&s);
+}
+
+void PhysicsSystem::World::queue(BodySlot& b) {
+    if (b.queued) return;
+    b.queued = true;
+    dirtyBodies.push_back(&b);
+}
+
+void PhysicsSystem::World::unqueue(ColliderSlot& s) {
+    if (s.queued) std::erase(dirtyColliders, &s);
+    s.queued = false;
+}
+
+void PhysicsSystem::World::unqueue(BodySlot& b) {
+    if (b.queued) std::erase(dirtyBodies, &b);
+    b.queued = false;
+}
+
 }  // namespace engine

@@ -44,6 +44,9 @@ int maskOf(int group);
 constexpr float kRayLimit = 100000.0f;  // "unlimited" rays stop at 100 km
 constexpr float kCollisionSlop = 0.01f;
 
+// What a component is to the physics system, worked out once per type.
+enum class PhysicsKind : uint8_t { None, Collider, Body, Wheel, Collider2D };
+
 // Collision object user index: what the user pointer is.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
@@ -77,6 +80,7 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
     uint64_t seenVersion = ~0ull;
+    bool queued = false;  // waits for the next sync
 };
 
 // Casts the suspension rays of one vehicle: skips its own chassis and triggers, and remembers which
@@ -104,6 +108,7 @@ struct BodySlot {
     bool live = false;
     bool inWorld = false;
     bool kinematic = false;
+    bool queued = false;  // waits for the next sync
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
@@ -149,12 +154,19 @@ struct PhysicsSystem::World {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Runtime* rt = nullptr;
-    bool dirty = true;
     uint32_t nextId = 1;
     std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;  // in id order
     std::vector<std::unique_ptr<detail::BodySlot>> bodies;         // in id order
     std::vector<WheelCollider*> wheels;
     Overlap2D overlap2d;
+
+    // What the next sync looks at: only slots something happened to, and the wheels when a wheel or a
+    // body changed.
+    std::vector<detail::BodySlot*> dirtyBodies;
+    std::vector<detail::ColliderSlot*> dirtyColliders;
+    bool wheelsDirty = false;
+    uint64_t bodySyncs = 0;  // bodies a sync has looked at, for tests and benches
+    std::unordered_map<const TypeInfo*, detail::PhysicsKind> kinds;
 
     struct Pair {
         bool trigger = false;
@@ -170,6 +182,11 @@ struct PhysicsSystem::World {
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
     void dropPairsOf(uint32_t id);
     detail::ColliderSlot* colliderById(uint32_t id) const;
+    detail::PhysicsKind kindOf(Component& c);
+    void queue(detail::ColliderSlot& s);
+    void queue(detail::BodySlot& b);
+    void unqueue(detail::ColliderSlot& s);
+    void unqueue(detail::BodySlot& b);
 };
 
 }  // namespace engine

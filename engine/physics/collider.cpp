@@ -12,7 +12,7 @@ namespace engine {
 void Collider::setTrigger(bool t) {
     if (isTrigger_ == t) return;
     isTrigger_ = t;
-    if (slot_) slot_->world->dirty = true;
+    if (slot_) slot_->world->queue(*slot_);
 }
 
 void Collider::setFriction(float f) {

@@ -27,39 +27,74 @@ RigidBody* nearestBody(const SceneObject& o) {
 
 }  // namespace
 
+detail::PhysicsKind PhysicsSystem::World::kindOf(Component& c) {
+    auto classify = [](Component& x) {
+        if (dynamic_cast<Collider*>(&x)) return detail::PhysicsKind::Collider;
+        if (dynamic_cast<RigidBody*>(&x)) return detail::PhysicsKind::Body;
+        if (dynamic_cast<WheelCollider*>(&x)) return detail::PhysicsKind::Wheel;
+        if (dynamic_cast<Collider2D*>(&x)) return detail::PhysicsKind::Collider2D;
+        return detail::PhysicsKind::None;
+    };
+    const TypeInfo* t = c.typeInfo();
+    if (!t) return classify(c);
+    auto [it, fresh] = kinds.try_emplace(t, detail::PhysicsKind::None);
+    if (fresh) it->second = classify(c);
+    return it->second;
+}
+
 void PhysicsSystem::hierarchyChanged(SceneObject& o) {
     World& w = *world_;
     w.rt = &o.runtime();
-    w.dirty = true;
+    // Only what lies in the changed subtree can change its placement: a collider's body is its nearest
+    // ancestor body, and so is a wheel's.
     auto scan = [&](auto& self, SceneObject& x) -> void {
         for (auto& up : x.components()) {
             Component* c = up.get();
             if (!c->alive()) continue;
-            if (auto* col = dynamic_cast<Collider*>(c)) {
-                if (!col->slot_) {
-                    auto s = std::make_unique<ColliderSlot>();
-                    s->collider = col;
-                    s->world = &w;
-                    s->id = w.nextId++;
-                    col->slot_ = s.get();
-                    w.colliders.push_back(std::move(s));
+            switch (w.kindOf(*c)) {
+                case detail::PhysicsKind::Collider: {
+                    auto* col = static_cast<Collider*>(c);
+                    if (!col->slot_) {
+                        auto s = std::make_unique<ColliderSlot>();
+                        s->collider = col;
+                        s->world = &w;
+                        s->id = w.nextId++;
+                        col->slot_ = s.get();
+                        w.colliders.push_back(std::move(s));
+                    }
+                    w.queue(*col->slot_);
+                    break;
                 }
-            } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
-                if (!rb->slot_) {
-                    auto s = std::make_unique<BodySlot>();
-                    s->body = rb;
-                    s->world = &w;
-                    s->id = w.nextId++;
-                    rb->slot_ = s.get();
-                    w.bodies.push_back(std::move(s));
+                case detail::PhysicsKind::Body: {
+                    auto* rb = static_cast<RigidBody*>(c);
+                    if (!rb->slot_) {
+                        auto s = std::make_unique<BodySlot>();
+                        s->body = rb;
+                        s->world = &w;
+                        s->id = w.nextId++;
+                        rb->slot_ = s.get();
+                        w.bodies.push_back(std::move(s));
+                    }
+                    w.queue(*rb->slot_);
+                    if (!w.wheels.empty()) w.wheelsDirty = true;  // a wheel may join or leave it
+                    break;
                 }
-            } else if (auto* wc = dynamic_cast<WheelCollider*>(c)) {
-                if (!wc->known_) {
-                    wc->known_ = true;
-                    w.wheels.push_back(wc);
+                case detail::PhysicsKind::Wheel: {
+                    auto* wc = static_cast<WheelCollider*>(c);
+                    if (!wc->known_) {
+                        wc->known_ = true;
+                        w.wheels.push_back(wc);
+                    }
+                    w.wheelsDirty = true;
+                    break;
                 }
-            } else if (auto* c2 = dynamic_cast<Collider2D*>(c)) {
-                if (!c2->id_) w.overlap2d.add(*c2, w.nextId++);
+                case detail::PhysicsKind::Collider2D: {
+                    auto* c2 = static_cast<Collider2D*>(c);
+                    if (!c2->id_) w.overlap2d.add(*c2, w.nextId++);
+                    break;
+                }
+                case detail::PhysicsKind::None:
+                    break;
             }
         }
         for (Transform* ch : x.transform().children()) self(self, ch->object());
@@ -67,20 +102,22 @@ void PhysicsSystem::hierarchyChanged(SceneObject& o) {
     scan(scan, o);
 }
 
-void PhysicsSystem::objectDestroyed(SceneObject&) { world_->dirty = true; }
+// Its components went first, each through componentDestroyed.
+void PhysicsSystem::objectDestroyed(SceneObject&) {}
 
 void PhysicsSystem::componentDestroyed(Component& c) {
     World& w = *world_;
-    w.dirty = true;
     if (auto* col = dynamic_cast<Collider*>(&c)) {
         ColliderSlot* s = col->slot_;
         if (!s) return;
+        w.unqueue(*s);
         if (s->inWorld) w.world.removeCollisionObject(s->object.get());
         s->inWorld = false;
         if (BodySlot* b = s->body) {
             auto& ch = b->children;
             ch.erase(std::remove(ch.begin(), ch.end(), s), ch.end());
             b->compoundDirty = true;
+            w.queue(*b);
             // The compound points at this shape: take it out now.
             if (b->compound) {
                 b->compound->removeChildShape(s->shape.get());
@@ -93,6 +130,7 @@ void PhysicsSystem::componentDestroyed(Component& c) {
     } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
         BodySlot* b = rb->slot_;
         if (!b) return;
+        w.unqueue(*b);
         w.removeFromWorld(*b);
         for (auto& cs : w.colliders)
             if (cs->body == b) {
@@ -101,9 +139,11 @@ void PhysicsSystem::componentDestroyed(Component& c) {
                 if (cs->inWorld) w.world.removeCollisionObject(cs->object.get());
                 cs->inWorld = false;
                 w.dropPairsOf(cs->id);
+                w.queue(*cs);
             }
         for (WheelCollider* wc : b->wheels)
             if (wc) wc->body_ = nullptr;
+        if (!w.wheels.empty()) w.wheelsDirty = true;
         rb->slot_ = nullptr;
         std::erase_if(w.bodies, [b](auto& p) { return p.get() == b; });
     } else if (auto* wc = dynamic_cast<WheelCollider*>(&c)) {
@@ -113,6 +153,7 @@ void PhysicsSystem::componentDestroyed(Component& c) {
                 std::erase(b->wheels, wc);
                 b->wheels.push_back(nullptr);  // forces a rebuild at the next sync
             }
+        w.wheelsDirty = true;
     } else if (auto* c2 = dynamic_cast<Collider2D*>(&c)) {
         w.overlap2d.remove(*c2);
     }
@@ -221,10 +262,19 @@ using detail::rebuildCompound;
 void PhysicsSystem::sync(Runtime& rt) {
     World& w = *world_;
     w.rt = &rt;
-    if (!w.dirty) return;
-    w.dirty = false;
+    if (w.dirtyBodies.empty() && w.dirtyColliders.empty() && !w.wheelsDirty) return;
+    // In id order, the order the system first saw them, so a run is reproducible.
+    auto byId = [](const auto* a, const auto* b) { return a->id < b->id; };
+    std::vector<BodySlot*> bodies = std::move(w.dirtyBodies);
+    std::vector<ColliderSlot*> colliders = std::move(w.dirtyColliders);
+    w.dirtyBodies.clear();
+    w.dirtyColliders.clear();
+    for (BodySlot* b : bodies) b->queued = false;
+    for (ColliderSlot* s : colliders) s->queued = false;
+    std::sort(bodies.begin(), bodies.end(), byId);
+    std::sort(colliders.begin(), colliders.end(), byId);
     // Bodies first: colliders need to know which bodies are live.
-    for (auto& bp : w.bodies) {
+    for (BodySlot* bp : bodies) {
         BodySlot& b = *bp;
         bool live = b.body->object().activeInHierarchy() && b.body->alive();
         if (!b.rb) createBody(w, b);
@@ -233,8 +283,10 @@ void PhysicsSystem::sync(Runtime& rt) {
             if (!live) w.removeFromWorld(b);
         }
     }
-    for (auto& cp : w.colliders) {
-        ColliderSlot& s = *cp;
+    // Bodies whose own state or whose set of colliders may have changed.
+    std::vector<BodySlot*> touched = bodies;
+    for (ColliderSlot* sp : colliders) {
+        ColliderSlot& s = *sp;
         bool live = s.collider->isActiveAndEnabled();
         BodySlot* body = nullptr;
         if (live)
@@ -242,23 +294,42 @@ void PhysicsSystem::sync(Runtime& rt) {
                 body = rb->slot_;
         bool trigger = s.collider->isTrigger();
         if (live == s.live && body == s.body && trigger == s.trigger) continue;
+        if (s.body) touched.push_back(s.body);
+        if (body) touched.push_back(body);
         detach(w, s);
         s.live = live;
         s.body = body;
         s.trigger = trigger;
         attach(w, s);
     }
-    // Wheels join the nearest live body.
-    std::vector<std::vector<WheelCollider*>> wheelSets(w.bodies.size());
-    for (WheelCollider* wc : w.wheels) {
-        if (!wc->isActiveAndEnabled()) continue;
-        RigidBody* rb = nearestBody(wc->object());
-        if (!rb || !rb->slot_ || !rb->slot_->live) continue;
-        for (size_t i = 0; i < w.bodies.size(); ++i)
-            if (w.bodies[i].get() == rb->slot_) wheelSets[i].push_back(wc);
+    // A wheel set can change only on a body that has wheels or that an active wheel now belongs to.
+    const bool wheels = w.wheelsDirty;
+    w.wheelsDirty = false;
+    if (wheels) {
+        for (auto& b : w.bodies)
+            if (!b->wheels.empty()) touched.push_back(b.get());
+        for (WheelCollider* wc : w.wheels)
+            if (wc->isActiveAndEnabled())
+                if (RigidBody* rb = nearestBody(wc->object()); rb && rb->slot_ && rb->slot_->live)
+                    touched.push_back(rb->slot_);
     }
-    for (size_t i = 0; i < w.bodies.size(); ++i) {
-        BodySlot& b = *w.bodies[i];
+    std::sort(touched.begin(), touched.end(), byId);
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    w.bodySyncs += touched.size();
+    // Wheels join the nearest live body.
+    std::vector<std::vector<WheelCollider*>> wheelSets(touched.size());
+    for (size_t i = 0; i < touched.size(); ++i)
+        if (!wheels) wheelSets[i] = touched[i]->wheels;
+    if (wheels)
+        for (WheelCollider* wc : w.wheels) {
+            if (!wc->isActiveAndEnabled()) continue;
+            RigidBody* rb = nearestBody(wc->object());
+            if (!rb || !rb->slot_ || !rb->slot_->live) continue;
+            auto it = std::lower_bound(touched.begin(), touched.end(), rb->slot_, byId);
+            wheelSets[size_t(it - touched.begin())].push_back(wc);
+        }
+    for (size_t i = 0; i < touched.size(); ++i) {
+        BodySlot& b = *touched[i];
         if (b.compoundDirty) rebuildCompound(w, b);
         if (wheelSets[i] != b.wheels) {
             for (WheelCollider* wc : b.wheels)

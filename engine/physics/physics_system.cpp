@@ -22,6 +22,7 @@ int PhysicsSystem::bodyCount() const {
     for (auto& b : world_->bodies) n += b->inWorld;
     return n;
 }
+uint64_t PhysicsSystem::bodySyncCount() const { return world_->bodySyncs; }
 int PhysicsSystem::staticColliderCount() const {
     int n = 0;
     for (auto& c : world_->colliders) n += c->inWorld && !c->trigger;

@@ -38,7 +38,7 @@ void WheelCollider::rebuild() {
     if (body_) {
         // Dropping the set makes the next sync build the vehicle again.
         body_->wheels.push_back(nullptr);
-        body_->world->dirty = true;
+        body_->world->wheelsDirty = true;
     }
 }
 
