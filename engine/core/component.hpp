@@ -107,6 +107,7 @@ class Component : public Lifetime {
 
   private:
     friend class Runtime;
+    friend class Scheduler;
     friend class SceneObject;
     friend class SceneLoader;
     SceneObject* object_ = nullptr;

@@ -2,6 +2,7 @@
 // An ordered list of calls bound in data (target object, component type, operation, one argument), plus
 // listeners added from code. Calls whose target is gone are skipped.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,19 @@ class EventList {
   public:
     std::vector<EventCall> calls;
 
-    void addListener(std::function<void(const Value&)> f) { listeners_.push_back(std::move(f)); }
-    void removeAllListeners() { listeners_.clear(); }
-    bool empty() const { return calls.empty() && listeners_.empty(); }
-    // Runs the bound calls in order, then the listeners.
+    void addListener(std::function<void(const Value&)> f);
+    void removeAllListeners();
+    bool empty() const { return calls.empty() && (!listeners_ || listeners_->empty()); }
+    // Runs the bound calls in order, then the listeners there were when it began (a listener may add or
+    // remove listeners; that takes effect from the next invoke). A call whose argument does not fit its
+    // operation is skipped with a warning.
     void invoke(const Value& dynamicArg = {}) const;
 
   private:
-    std::vector<std::function<void(const Value&)>> listeners_;
+    using Listeners = std::vector<std::function<void(const Value&)>>;
+    // Shared with any invoke in progress, which holds it while it runs; changed in place only when no
+    // invoke holds it, otherwise replaced by a changed copy.
+    std::shared_ptr<Listeners> listeners_;
 };
 
 // Event lists may also call "SetActive" (bool) on the target itself, under the component name

@@ -5,7 +5,9 @@
 // the lifeline alive (not the object) so it can tell, at any later frame, whether its target is gone.
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
@@ -31,6 +33,16 @@ class Lifetime {
     std::shared_ptr<Lifeline> life_;
 };
 
+// Thrown when a Ref is used through -> or * while it points at nothing: the mistake shows where it is
+// made, not wherever a null pointer lands later. The message names the target type.
+class DeadRefError : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+// Logs the error to stderr and throws DeadRefError.
+[[noreturn]] void deadRefUsed(const std::type_info& type, bool wasSet);
+
+// Test for presence with get() or bool; -> and * on a Ref to nothing are a checked error.
 template <class T>
 class Ref {
   public:
@@ -43,8 +55,8 @@ class Ref {
 
     [[nodiscard]] T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return checked(); }
+    T& operator*() const { return *checked(); }
     void reset() {
         ptr_ = nullptr;
         life_.reset();
@@ -56,6 +68,11 @@ class Ref {
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
   private:
+    T* checked() const {
+        T* p = get();
+        if (!p) deadRefUsed(typeid(T), ptr_ != nullptr);
+        return p;
+    }
     T* ptr_ = nullptr;
     std::shared_ptr<Lifeline> life_;
 };

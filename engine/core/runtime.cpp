@@ -6,8 +6,16 @@
 
 namespace engine {
 
+size_t nextTypeKey() {
+    static size_t next = 0;
+    return next++;
+}
+
 Runtime::Runtime(const Registry& registry, std::string assetsDir)
-    : registry_(registry), assets_(std::make_unique<AssetStore>(std::move(assetsDir))) {
+    : registry_(registry),
+      assets_(std::make_unique<AssetStore>(std::move(assetsDir))),
+      scheduler_(std::make_unique<Scheduler>(*this, time_, log_)),
+      scenes_(std::make_unique<SceneLoading>(*this)) {
     trace_.setClock([this](uint64_t& frame, double& t) {
         frame = time_.frameCount();
         t = time_.time();
@@ -20,11 +28,8 @@ Runtime::Runtime(const Registry& registry, std::string assetsDir)
 
 Runtime::~Runtime() {
     // Free without notifications: the owner chose not to shut down.
-    for (auto* s : routines_)
-        if (s->root) s->root.destroy();
-    routines_.clear();
-    pendingSwitch_.reset();
-    asyncLoads_.clear();
+    scheduler_.reset();
+    scenes_->cancelAll();
     for (auto& o : objects_)
         for (auto& c : o->components_) c->dead_ = true;
     objects_.clear();
@@ -57,13 +62,14 @@ SceneObject* Runtime::createObject(std::string name, Transform* parent) {
     SceneObject* p = o.get();
     st.objects.push_back(std::move(o));
     st.roots.push_back(p);
-    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    adopt(st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
     if (parent) p->transform().setParent(parent, false);
     return p;
 }
 
 void Runtime::adopt(Staging& st, int scene) {
     DeferDestruction guard(*this);
+    worldChanged();
     for (auto& o : st.objects) {
         o->scene_ = scene;
         o->registered_ = true;
@@ -95,6 +101,7 @@ void Runtime::adopt(Staging& st, int scene) {
 
 void Runtime::componentAttached(Component& c) {
     DeferDestruction guard(*this);
+    worldChanged();
     c.serial_ = nextSerial_++;
     SceneObject& o = c.object();
     if (o.activeInHierarchy_ && !o.destroyPending_) {
@@ -143,6 +150,7 @@ void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
     bool parentActive = !root.transform_.parent() || root.transform_.parent()->object().activeInHierarchy_;
     walk(walk, root, parentActive);
     (void)nowActive;
+    if (!flipped.empty()) worldChanged();
     for (SceneObject* o : flipped) {
         if (o->destroyPending_) continue;
         if (o->activeInHierarchy_) {
@@ -159,7 +167,7 @@ void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
         } else {
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component& c = *o->components_[i];
-                stopAllRoutines(c);
+                scheduler_->stopAllRoutines(c);
                 if (c.enableSent_) disableComponent(c);
             }
         }
@@ -196,11 +204,11 @@ SceneObject* Runtime::instantiate(std::string_view resourcePath, Transform* pare
     SceneLoader loader(*this, *assets_);
     SceneObject* root = loader.buildTemplate(resourcePath, st);
     if (!root) {
-        failLoad(loader.error());
+        scenes_->failLoad(loader.error());
         return nullptr;
     }
     if (parent) root->transform().setParent(parent, false);
-    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    adopt(st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
     return root;
 }
 
@@ -210,12 +218,12 @@ SceneObject* Runtime::instantiate(std::string_view resourcePath, Vec3 position, 
     SceneLoader loader(*this, *assets_);
     SceneObject* root = loader.buildTemplate(resourcePath, st);
     if (!root) {
-        failLoad(loader.error());
+        scenes_->failLoad(loader.error());
         return nullptr;
     }
     if (parent) root->transform().setParent(parent, false);
     root->transform().setPositionAndRotation(position, rotation);
-    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    adopt(st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
     return root;
 }
 
@@ -264,7 +272,7 @@ SceneObject* Runtime::instantiate(const SceneObject& original, Vec3 position, Qu
     st.roots.push_back(root);
     if (parent) root->transform().setParent(parent, false);
     root->transform().setPositionAndRotation(position, rotation);
-    adopt(st, parent ? parent->object().scene_ : active_.buildIndex);
+    adopt(st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
     return root;
 }
 
@@ -308,7 +316,8 @@ void Runtime::dontDestroyOnLoad(SceneObject* o) {
 
 void Runtime::markDestroyed(Component& c) {
     if (c.dead_) return;
-    stopAllRoutines(c);
+    worldChanged();
+    scheduler_->stopAllRoutines(c);
     if (c.enableSent_) disableComponent(c);
     if (c.awoken_) c.onDestroy();
     c.dead_ = true;
@@ -321,13 +330,14 @@ void Runtime::markDestroyed(Component& c) {
 void Runtime::markDestroyed(SceneObject& o) {
     if (!o.alive()) return;
     Ref<SceneObject> keep(&o);
+    worldChanged();
     // Children go first.
     std::vector<Transform*> kids = o.transform_.children();
     for (Transform* k : kids) markDestroyed(k->object());
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.dead_) continue;
-        stopAllRoutines(c);
+        scheduler_->stopAllRoutines(c);
         if (c.enableSent_) disableComponent(c);
     }
     for (size_t i = 0; i < o.components_.size(); ++i) markDestroyed(*o.components_[i]);
@@ -356,7 +366,7 @@ void Runtime::flushDestroyed() {
     std::erase_if(fixedList_, deadC);
     std::erase_if(lateList_, deadC);
     std::erase_if(startQueue_, deadC);
-    reclaimRoutines();
+    scheduler_->reclaimRoutines();
     std::vector<std::unique_ptr<Component>> graveyard;
     for (auto& o : objects_) {
         if (!o->alive()) {
@@ -370,6 +380,7 @@ void Runtime::flushDestroyed() {
         std::erase_if(cs, [](const std::unique_ptr<Component>& c) { return !c; });
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return !o->alive(); });
+    worldChanged();
 }
 
 // ---------------------------------------------------------------- find
@@ -456,8 +467,8 @@ void Runtime::frame(double unscaledDt) {
     runStarts();
     runFixedSteps();
     runPass<1>(updateList_);
-    runInvocations();
-    runRoutines(false);
+    scheduler_->runInvocations();
+    scheduler_->runRoutines(false);
     runPass<2>(lateList_);
 
     // Delayed destruction that fell due.
@@ -474,12 +485,7 @@ void Runtime::frame(double unscaledDt) {
         }
     }
     flushDestroyed();
-    advanceAsyncLoads();
-    if (pendingSwitch_) {
-        PendingSwitch p = std::move(*pendingSwitch_);
-        pendingSwitch_.reset();
-        switchScene(p);
-    }
+    scenes_->endOfFrame();
     for (auto& s : systems_) s->render(*this);
     for (auto& s : systems_) s->audio(*this, static_cast<float>(unscaledDt));
     inFrame_ = false;
@@ -524,330 +530,12 @@ void Runtime::runFixedSteps() {
         time_.inFixedStep_ = true;
         runPass<0>(fixedList_);
         for (auto& s : systems_) s->physicsStep(*this, static_cast<float>(fd));
-        runRoutines(true);
+        scheduler_->runRoutines(true);
         time_.inFixedStep_ = false;
     }
 }
 
-// ---------------------------------------------------------------- delayed calls
-
-bool Runtime::invoke(Component& c, std::string_view op, double delay, double rate) {
-    const OpInfo* info = c.type_ ? c.type_->op(op, ArgKind::None) : nullptr;
-    if (!info) {
-        log_.warning("Trying to invoke " + std::string(c.typeName()) + "." + std::string(op) +
-                     " but it does not exist or takes an argument");
-        return false;
-    }
-    invocations_.push_back({Ref<Component>(&c), info, time_.time() + std::max(0.0, delay), rate});
-    return true;
-}
-
-void Runtime::cancelInvoke(const Component& c, std::string_view op) {
-    for (auto& inv : invocations_)
-        if (inv.target.get() == &c && (op.empty() || inv.op->name == op)) inv.cancelled = true;
-}
-
-bool Runtime::isInvoking(const Component& c, std::string_view op) const {
-    for (auto& inv : invocations_)
-        if (!inv.cancelled && inv.target.get() == &c && (op.empty() || inv.op->name == op)) return true;
-    return false;
-}
-
-void Runtime::runInvocations() {
-    if (invocations_.empty()) return;
-    const size_t n = invocations_.size();
-    bool any = false;
-    for (size_t i = 0; i < n; ++i) {
-        Invocation& inv = invocations_[i];
-        Component* c = inv.target.get();
-        if (!c || c->dead_) {
-            inv.cancelled = true;
-            any = true;
-            continue;
-        }
-        if (inv.cancelled) {
-            any = true;
-            continue;
-        }
-        if (time_.time() + 1e-9 < inv.due) continue;
-        const OpInfo* op = inv.op;
-        if (inv.rate > 0)
-            inv.due += inv.rate;
-        else {
-            inv.cancelled = true;
-            any = true;
-        }
-        op->call(*c, Value{});
-        // The call may have added invocations; `inv` may no longer be valid.
-    }
-    if (any) std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineId Runtime::startRoutine(Component& owner, Routine r) {
-    if (!r.valid()) return {};
-    if (owner.dead_ || !owner.object_->activeInHierarchy_) {
-        log_.warning("Coroutine couldn't be started because the the game object '" + owner.name() +
-                     "' is inactive!");
-        return {};
-    }
-    RoutineSlot* s;
-    if (!freeSlots_.empty()) {
-        s = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        slotPool_.push_back(std::make_unique<RoutineSlot>());
-        s = slotPool_.back().get();
-    }
-    *s = RoutineSlot{};
-    s->runtime = this;
-    s->owner = &owner;
-    s->ownerSerial = owner.serial_;
-    s->root = r.release();
-    s->root.promise().slot = s;
-    s->leaf = s->root;
-    s->id = nextRoutineId_++;
-    if (nextRoutineId_ == 0) nextRoutineId_ = 1;
-    s->inUse = true;
-    routines_.push_back(s);
-    RoutineId id{s->id};
-    // Runs at once up to its first wait.
-    resumeRoutine(*s);
-    return id;
-}
-
-void Runtime::resumeRoutine(RoutineSlot& s) {
-    s.wait = WaitKind::None;
-    s.running = true;
-    s.leaf.resume();
-    s.running = false;
-    if (s.finished) routinesDirty_ = true;
-}
-
-void Runtime::stopRoutine(Component& owner, RoutineId id) {
-    for (RoutineSlot* s : routines_)
-        if (s->owner == &owner && s->id == id.value && !s->finished) {
-            s->stopRequested = true;
-            routinesDirty_ = true;
-        }
-}
-
-void Runtime::stopAllRoutines(const Component& owner) {
-    for (RoutineSlot* s : routines_)
-        if (s->owner == &owner && !s->finished) {
-            s->stopRequested = true;
-            routinesDirty_ = true;
-        }
-}
-
-size_t Runtime::activeRoutineCount() const {
-    size_t n = 0;
-    for (RoutineSlot* s : routines_) n += !s->finished && !s->stopRequested;
-    return n;
-}
-
-void Runtime::runRoutines(bool fixedPhase) {
-    const size_t n = routines_.size();  // routines started during the pass wait for a later frame
-    const uint64_t frame = time_.frameCount();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineSlot& s = *routines_[i];
-        if (s.finished || s.stopRequested) continue;
-        bool ready = false;
-        if (fixedPhase) {
-            ready = s.wait == WaitKind::FixedStep && s.waitFrame < time_.fixedSteps_;
-        } else {
-            switch (s.wait) {
-                case WaitKind::Seconds:
-                    ready = s.waitFrame < frame && time_.time() - s.waitStart + 1e-9 >= s.waitLength;
-                    break;
-                case WaitKind::RealSeconds:
-                    ready = s.waitFrame < frame && time_.realTime() - s.waitStart + 1e-9 >= s.waitLength;
-                    break;
-                case WaitKind::NextFrame:
-                    ready = s.waitFrame < frame;
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (ready) resumeRoutine(s);
-    }
-    if (routinesDirty_ && !fixedPhase) reclaimRoutines();
-}
-
-void Runtime::reclaimRoutines() {
-    if (!routinesDirty_) return;
-    routinesDirty_ = false;
-    std::erase_if(routines_, [this](RoutineSlot* s) {
-        if (s->running || !(s->finished || s->stopRequested)) return false;
-        if (s->root) s->root.destroy();
-        s->root = {};
-        s->leaf = {};
-        s->inUse = false;
-        freeSlots_.push_back(s);
-        return true;
-    });
-}
-
-// ---------------------------------------------------------------- scenes
-
-const SceneInfo* Runtime::buildScene(int index) const {
-    if (index < 0 || index >= static_cast<int>(build_.size())) return nullptr;
-    return &build_[static_cast<size_t>(index)];
-}
-
-int Runtime::buildIndexOf(std::string_view name) const {
-    for (auto& s : build_)
-        if (s.name == name) return s.buildIndex;
-    return -1;
-}
-
-void Runtime::failLoad(const AssetError& e) {
-    lastError_ = e;
-    log_.error(e.str());
-}
-
-bool Runtime::resolveScene(std::string_view name, SceneInfo& out) {
-    int idx = buildIndexOf(name);
-    if (idx >= 0) {
-        out = build_[static_cast<size_t>(idx)];
-        return true;
-    }
-    out.buildIndex = -1;
-    out.name = std::string(name);
-    if (assets_->exists(AssetStore::sceneFile(name))) return true;
-    failLoad({AssetStore::sceneFile(name), "", "no such scene '" + std::string(name) + "'"});
-    return false;
-}
-
-std::shared_ptr<Staging> Runtime::stageScene(const SceneInfo& info) {
-    auto st = std::make_shared<Staging>();
-    st->loader = std::make_unique<SceneLoader>(*this, *assets_);
-    SceneLoader& l = *st->loader;
-    if (!l.beginScene(AssetStore::sceneFile(info.name), *st)) {
-        failLoad(l.error());
-        return nullptr;
-    }
-    return st;
-}
-
-bool Runtime::loadScene(int buildIndex) {
-    const SceneInfo* info = buildScene(buildIndex);
-    if (!info) {
-        failLoad({"scenes/build.json", "", "no scene with build index " + std::to_string(buildIndex)});
-        return false;
-    }
-    SceneInfo copy = *info;
-    auto st = stageScene(copy);
-    if (!st) return false;
-    SceneLoader& l = *st->loader;
-    if (!l.buildSceneRoots(*st, 0, l.sceneRootCount(*st)) || !l.finishScene(*st)) {
-        failLoad(l.error());
-        return false;
-    }
-    pendingSwitch_ = PendingSwitch{copy, st};
-    if (!inFrame_) {
-        PendingSwitch p = std::move(*pendingSwitch_);
-        pendingSwitch_.reset();
-        switchScene(p);
-    }
-    return true;
-}
-
-bool Runtime::loadScene(std::string_view name) {
-    SceneInfo info;
-    if (!resolveScene(name, info)) return false;
-    if (info.buildIndex >= 0) return loadScene(info.buildIndex);
-    auto st = stageScene(info);
-    if (!st) return false;
-    SceneLoader& l = *st->loader;
-    if (!l.buildSceneRoots(*st, 0, l.sceneRootCount(*st)) || !l.finishScene(*st)) {
-        failLoad(l.error());
-        return false;
-    }
-    pendingSwitch_ = PendingSwitch{info, st};
-    if (!inFrame_) {
-        PendingSwitch p = std::move(*pendingSwitch_);
-        pendingSwitch_.reset();
-        switchScene(p);
-    }
-    return true;
-}
-
-std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(int buildIndex) {
-    auto h = std::make_shared<AsyncLoad>();
-    const SceneInfo* info = buildScene(buildIndex);
-    if (!info) {
-        failLoad({"scenes/build.json", "", "no scene with build index " + std::to_string(buildIndex)});
-        h->failed_ = h->done_ = true;
-        return h;
-    }
-    h->scene_ = *info;
-    h->staging = stageScene(*info);
-    if (!h->staging) {
-        h->failed_ = h->done_ = true;
-        return h;
-    }
-    asyncLoads_.push_back(h);
-    return h;
-}
-
-std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(std::string_view name) {
-    SceneInfo info;
-    if (!resolveScene(name, info)) {
-        auto h = std::make_shared<AsyncLoad>();
-        h->failed_ = h->done_ = true;
-        return h;
-    }
-    if (info.buildIndex >= 0) return loadSceneAsync(info.buildIndex);
-    auto h = std::make_shared<AsyncLoad>();
-    h->scene_ = info;
-    h->staging = stageScene(info);
-    if (!h->staging) {
-        h->failed_ = h->done_ = true;
-        return h;
-    }
-    asyncLoads_.push_back(h);
-    return h;
-}
-
-void Runtime::advanceAsyncLoads() {
-    if (asyncLoads_.empty()) return;
-    // The newest load wins; older ones still in flight are dropped.
-    while (asyncLoads_.size() > 1) {
-        asyncLoads_.front()->failed_ = asyncLoads_.front()->done_ = true;
-        asyncLoads_.front()->staging.reset();
-        asyncLoads_.erase(asyncLoads_.begin());
-    }
-    auto h = asyncLoads_.front();
-    SceneLoader& l = *h->staging->loader;
-    size_t total = l.sceneRootCount(*h->staging);
-    size_t to = std::min(total, h->nextRoot + static_cast<size_t>(asyncRootsPerFrame_));
-    bool ok = l.buildSceneRoots(*h->staging, h->nextRoot, to);
-    h->nextRoot = to;
-    if (ok && to >= total) ok = l.finishScene(*h->staging);
-    if (!ok) {
-        failLoad(l.error());
-        h->failed_ = h->done_ = true;
-        h->staging.reset();
-        asyncLoads_.clear();
-        return;
-    }
-    if (to < total) {
-        h->progress_ = static_cast<float>(to) / static_cast<float>(total + 1);
-        return;
-    }
-    h->progress_ = 1.0f;
-    h->done_ = true;
-    PendingSwitch p{h->scene_, h->staging};
-    h->staging.reset();
-    asyncLoads_.clear();
-    pendingSwitch_ = std::move(p);
-}
-
-void Runtime::switchScene(PendingSwitch& p) {
-    // Everything that does not survive loads goes first, with its notifications.
+void Runtime::destroySceneRoots() {
     for (auto& o : objects_)
         if (o->registered_ && o->alive() && o->scene_ != kPersistentScene && !o->transform_.parent())
             destroyQueue_.push_back(o.get());
@@ -855,12 +543,6 @@ void Runtime::switchScene(PendingSwitch& p) {
     inFrame_ = true;
     flushDestroyed();
     inFrame_ = was;
-    active_ = p.scene;
-    p.staging->loader.reset();
-    adopt(*p.staging, active_.buildIndex);
-    if (trace_.enabled())
-        trace_.event("scene_loaded", {{"index", active_.buildIndex}, {"name", active_.name}});
-    log_.debug("scene loaded: " + active_.name);
 }
 
 // ---------------------------------------------------------------- application
@@ -887,47 +569,14 @@ void Runtime::notifyQuit() {
 }
 
 void Runtime::shutdown() {
-    asyncLoads_.clear();
-    pendingSwitch_.reset();
+    scenes_->cancelAll();
     for (auto& o : objects_)
         if (o->alive() && !o->transform_.parent()) destroyQueue_.push_back(o.get());
     bool was = inFrame_;
     inFrame_ = true;
     flushDestroyed();
     inFrame_ = was;
-    reclaimRoutines();
-}
-
-}  // namespace engine
-
-namespace engine {
-
-bool Runtime::loadBuildList() {
-    AssetError err;
-    auto j = assets_->json("scenes/build.json", err);
-    if (!j) {
-        failLoad(err);
-        return false;
-    }
-    auto bad = [&](const std::string& ptr, const std::string& why) {
-        failLoad({"scenes/build.json", ptr, why});
-        return false;
-    };
-    if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array())
-        return bad("", "expected {\"scenes\": [names by build index]}");
-    for (auto& [k, v] : j->items())
-        if (k != "scenes") return bad("/" + k, "unknown key '" + k + "'");
-    std::vector<SceneInfo> list;
-    const auto& arr = (*j)["scenes"];
-    for (size_t i = 0; i < arr.size(); ++i) {
-        std::string ptr = "/scenes/" + std::to_string(i);
-        if (!arr[i].is_string()) return bad(ptr, "expected a scene name");
-        std::string name = arr[i].get<std::string>();
-        if (!assets_->exists(AssetStore::sceneFile(name))) return bad(ptr, "no scene file '" + name + "'");
-        list.push_back({static_cast<int>(i), name});
-    }
-    build_ = std::move(list);
-    return true;
+    scheduler_->reclaimRoutines();
 }
 
 }  // namespace engine

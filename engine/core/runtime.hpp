@@ -19,7 +19,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene_loading.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/core/scheduler.hpp"
 #include "engine/core/system.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/trace.hpp"
@@ -29,28 +31,13 @@ namespace engine {
 class Staging;
 class AssetStore;
 
-struct SceneInfo {
-    int buildIndex = -1;
-    std::string name;
-};
-
-// Progress of an asynchronous scene load. The switch happens at the end of the frame progress reaches 1.
-class AsyncLoad {
-  public:
-    float progress() const { return progress_; }
-    bool isDone() const { return done_; }
-    bool failed() const { return failed_; }
-    const SceneInfo& scene() const { return scene_; }
-
-  private:
-    friend class Runtime;
-    SceneInfo scene_;
-    float progress_ = 0;
-    bool done_ = false;
-    bool failed_ = false;
-    std::shared_ptr<Staging> staging;
-    size_t nextRoot = 0;
-};
+// A small number per C++ type, handed out on first use: the key of the runtime's lookup caches.
+size_t nextTypeKey();
+template <class T>
+size_t typeKey() {
+    static const size_t key = nextTypeKey();
+    return key;
+}
 
 class Runtime {
   public:
@@ -73,14 +60,12 @@ class Runtime {
     T* addSystem(std::unique_ptr<T> s) {
         T* p = s.get();
         systems_.push_back(std::move(s));
+        systemCache_.clear();  // a type looked up and not found may be this one
         return p;
     }
+    // The first system that is a T; looked up once per type, then remembered.
     template <class T>
-    T* system() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
-    }
+    T* system() const;
 
     // ---- objects ----
     // A new, active, empty object in the current scene (or under `parent`).
@@ -118,21 +103,22 @@ class Runtime {
 
     // ---- scenes ----
     // Reads assets/scenes/build.json. Returns false (and sets lastError) when it is missing or invalid.
-    bool loadBuildList();
-    int sceneCountInBuild() const { return static_cast<int>(build_.size()); }
-    const SceneInfo* buildScene(int index) const;
-    int buildIndexOf(std::string_view name) const;
+    bool loadBuildList() { return scenes_->loadBuildList(); }
+    int sceneCountInBuild() const { return scenes_->sceneCountInBuild(); }
+    const SceneInfo* buildScene(int index) const { return scenes_->buildScene(index); }
+    int buildIndexOf(std::string_view name) const { return scenes_->buildIndexOf(name); }
     // Validates and builds the scene now; the switch happens at the end of the frame (at once when called
     // outside a frame). Returns false, leaving the current scene in place, on an asset error.
-    bool loadScene(int buildIndex);
-    bool loadScene(std::string_view name);  // a build-list name, or any scene file by name
+    bool loadScene(int buildIndex) { return scenes_->loadScene(buildIndex); }
+    // A build-list name, or any scene file by name.
+    bool loadScene(std::string_view name) { return scenes_->loadScene(name); }
     // Builds the scene over several frames; the switch happens at the end of the frame progress reaches 1.
-    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
-    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
-    const SceneInfo& activeScene() const { return active_; }
-    const std::optional<AssetError>& lastError() const { return lastError_; }
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex) { return scenes_->loadSceneAsync(buildIndex); }
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name) { return scenes_->loadSceneAsync(name); }
+    const SceneInfo& activeScene() const { return scenes_->activeScene(); }
+    const std::optional<AssetError>& lastError() const { return scenes_->lastError(); }
     // Root objects built per frame by asynchronous loads.
-    void setAsyncRootsPerFrame(int n) { asyncRootsPerFrame_ = n < 1 ? 1 : n; }
+    void setAsyncRootsPerFrame(int n) { scenes_->setAsyncRootsPerFrame(n); }
 
     // ---- frame ----
     void frame(double unscaledDt);
@@ -149,15 +135,16 @@ class Runtime {
 
     size_t objectCount() const;
     size_t componentCount() const;
-    size_t activeRoutineCount() const;
+    size_t activeRoutineCount() const { return scheduler_->activeRoutineCount(); }
 
-    // ---- used by components and the loader ----
-    RoutineId startRoutine(Component& owner, Routine r);
-    void stopRoutine(Component& owner, RoutineId id);
-    void stopAllRoutines(const Component& owner);
-    bool invoke(Component& c, std::string_view op, double delay, double rate);
-    void cancelInvoke(const Component& c, std::string_view op);
-    bool isInvoking(const Component& c, std::string_view op) const;
+  private:
+    // Internal: reached by objects, components, transforms and the loader through friendship, never by
+    // the game.
+    friend class Component;
+    friend class SceneObject;
+    friend class Transform;
+    friend class SceneLoader;
+    friend class SceneLoading;
     // Brings a built tree into the world: it joins the scene, and its components get awake/onEnable.
     void adopt(Staging& staging, int scene);
     std::unique_ptr<SceneObject> newStagedObject(std::string name);
@@ -165,43 +152,34 @@ class Runtime {
     void componentEnabledChanged(Component& c);
     void componentAttached(Component& c);
     void hierarchyChanged(SceneObject& o);
-    void resumeRoutine(RoutineSlot& s);
+    Scheduler& scheduler() const { return *scheduler_; }
 
-  private:
-    struct Invocation {
-        Ref<Component> target;
-        const OpInfo* op;
-        double due;
-        double rate;
-        bool cancelled = false;
-    };
     struct DelayedDestroy {
         Ref<SceneObject> object;
         Ref<Component> component;
         double due;
     };
-    struct PendingSwitch {
-        SceneInfo scene;
-        std::shared_ptr<Staging> staging;
+    struct FoundObject {
+        uint64_t version = 0;   // worldVersion_ when looked up; 0: never
+        void* found = nullptr;  // the T*
     };
 
     void runStarts();
     void runFixedSteps();
-    void runInvocations();
-    void runRoutines(bool fixedPhase);
-    void reclaimRoutines();
     void flushDestroyed();
-    void advanceAsyncLoads();
-    void switchScene(PendingSwitch& p);
+    // Destroys every root that does not survive scene loads, with the notifications.
+    void destroySceneRoots();
+    // Something findObjectOfType sees changed: an object joined, left, or changed its activity, or a
+    // component came or went.
+    void worldChanged() { ++worldVersion_; }
+    template <class T>
+    T* findFirst(bool includeInactive) const;
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void markDestroyed(SceneObject& o);
     void markDestroyed(Component& c);
     void destroyNow(SceneObject& o);
     void destroyNow(Component& c);
-    std::shared_ptr<Staging> stageScene(const SceneInfo& info);
-    bool resolveScene(std::string_view name, SceneInfo& out);
-    void failLoad(const AssetError& e);
     template <class F>
     void forEachWorldObject(F&& f) const;
 
@@ -212,6 +190,9 @@ class Runtime {
     Time time_;
     Trace trace_;
     std::vector<std::unique_ptr<System>> systems_;
+    mutable std::vector<std::pair<bool, void*>> systemCache_;  // by typeKey: looked up, the T* found
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<SceneLoading> scenes_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // the world, in creation order
     std::vector<Component*> updateList_, fixedList_, lateList_;
@@ -219,21 +200,10 @@ class Runtime {
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<Invocation> invocations_;
-    std::vector<std::unique_ptr<RoutineSlot>> slotPool_;
-    std::vector<RoutineSlot*> freeSlots_;
-    std::vector<RoutineSlot*> routines_;
-    bool routinesDirty_ = false;
-    uint32_t nextRoutineId_ = 1;
     uint64_t nextSerial_ = 1;
     bool anyDead_ = false;
-
-    std::vector<SceneInfo> build_;
-    SceneInfo active_;
-    std::optional<PendingSwitch> pendingSwitch_;
-    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
-    std::optional<AssetError> lastError_;
-    int asyncRootsPerFrame_ = 1;
+    uint64_t worldVersion_ = 1;
+    mutable std::vector<FoundObject> foundCache_[2];  // by typeKey, [includeInactive]
     bool inFrame_ = false;
     int deferDepth_ = 0;  // > 0 while lifecycle calls run outside a frame: destruction waits for them
     bool quitRequested_ = false;
@@ -249,7 +219,39 @@ void Runtime::forEachWorldObject(F&& f) const {
 }
 
 template <class T>
+T* Runtime::system() const {
+    const size_t key = typeKey<T>();
+    if (key >= systemCache_.size()) systemCache_.resize(key + 1);
+    auto& slot = systemCache_[key];
+    if (!slot.first) {
+        slot.first = true;
+        slot.second = nullptr;
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                slot.second = t;
+                break;
+            }
+    }
+    return static_cast<T*>(slot.second);
+}
+
+template <class T>
 T* Runtime::findObjectOfType(bool includeInactive) const {
+    // Remembered until the world changes.
+    auto& cache = foundCache_[includeInactive ? 1 : 0];
+    const size_t key = typeKey<T>();
+    if (key >= cache.size()) cache.resize(key + 1);
+    FoundObject& f = cache[key];
+    if (f.version != worldVersion_) {
+        T* t = findFirst<T>(includeInactive);
+        f.version = worldVersion_;
+        f.found = t;
+    }
+    return static_cast<T*>(f.found);
+}
+
+template <class T>
+T* Runtime::findFirst(bool includeInactive) const {
     for (auto& o : objects_) {
         if (!o->registered_ || (!includeInactive && !o->activeInHierarchy_)) continue;
         for (auto& c : o->components_)

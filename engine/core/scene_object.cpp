@@ -83,15 +83,19 @@ void Component::setEnabled(bool e) {
     if (object_ && object_->registered_) runtime().componentEnabledChanged(*this);
 }
 
-RoutineId Component::startRoutine(Routine r) { return runtime().startRoutine(*this, std::move(r)); }
-void Component::stopRoutine(RoutineId id) { runtime().stopRoutine(*this, id); }
-void Component::stopAllRoutines() { runtime().stopAllRoutines(*this); }
-void Component::invoke(std::string_view op, double delay) { runtime().invoke(*this, op, delay, 0.0); }
-void Component::invokeRepeating(std::string_view op, double delay, double rate) {
-    runtime().invoke(*this, op, delay, rate > 0 ? rate : 0.0);
+RoutineId Component::startRoutine(Routine r) {
+    return runtime().scheduler().startRoutine(*this, std::move(r));
 }
-void Component::cancelInvoke() { runtime().cancelInvoke(*this, {}); }
-void Component::cancelInvoke(std::string_view op) { runtime().cancelInvoke(*this, op); }
-bool Component::isInvoking(std::string_view op) const { return runtime().isInvoking(*this, op); }
+void Component::stopRoutine(RoutineId id) { runtime().scheduler().stopRoutine(*this, id); }
+void Component::stopAllRoutines() { runtime().scheduler().stopAllRoutines(*this); }
+void Component::invoke(std::string_view op, double delay) {
+    runtime().scheduler().invoke(*this, op, delay, 0.0);
+}
+void Component::invokeRepeating(std::string_view op, double delay, double rate) {
+    runtime().scheduler().invoke(*this, op, delay, rate > 0 ? rate : 0.0);
+}
+void Component::cancelInvoke() { runtime().scheduler().cancelInvoke(*this, {}); }
+void Component::cancelInvoke(std::string_view op) { runtime().scheduler().cancelInvoke(*this, op); }
+bool Component::isInvoking(std::string_view op) const { return runtime().scheduler().isInvoking(*this, op); }
 
 }  // namespace engine

@@ -13,15 +13,19 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.hpp"
+#include "engine/physics/overlap_2d.hpp"
 #include "engine/physics/physics_system.hpp"
 
 namespace engine {
 
 class Collider;
 class Collider2D;
+class Component;
+struct TypeInfo;
 class RigidBody;
 class WheelCollider;
 class Runtime;
+class Transform;
 
 namespace detail {
 
@@ -36,6 +40,12 @@ enum Group : int {
 constexpr int kSolidGroups = kStaticGroup | kDynamicGroup | kKinematicGroup;
 constexpr int kAllGroups = kSolidGroups | kTriggerStaticGroup | kTriggerBodyGroup;
 int maskOf(int group);
+
+constexpr float kRayLimit = 100000.0f;  // "unlimited" rays stop at 100 km
+constexpr float kCollisionSlop = 0.01f;
+
+// What a component is to the physics system, worked out once per type.
+enum class PhysicsKind : uint8_t { None, Collider, Body, Wheel, Collider2D };
 
 // Collision object user index: what the user pointer is.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
@@ -70,9 +80,26 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
     uint64_t seenVersion = ~0ull;
+    bool queued = false;  // waits for the next sync
 };
 
-class VehicleRaycaster;
+// Casts the suspension rays of one vehicle: skips its own chassis and triggers, and remembers which
+// collider each wheel stands on (the vehicle casts its wheels in order, once per step).
+class VehicleRaycaster : public btVehicleRaycaster {
+  public:
+    VehicleRaycaster(PhysicsSystem::World& w, const btCollisionObject* chassis) : w_(w), chassis_(chassis) {}
+    void beginStep(size_t wheels) {
+        hits.assign(wheels, nullptr);
+        cursor_ = 0;
+    }
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    std::vector<Collider*> hits;
+
+  private:
+    PhysicsSystem::World& w_;
+    const btCollisionObject* chassis_;
+    size_t cursor_ = 0;
+};
 
 struct BodySlot {
     RigidBody* body = nullptr;
@@ -81,6 +108,7 @@ struct BodySlot {
     bool live = false;
     bool inWorld = false;
     bool kinematic = false;
+    bool queued = false;  // waits for the next sync
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
@@ -96,6 +124,23 @@ struct BodySlot {
     float lastDt = 0.02f;
 };
 
+// ---- shapes ----
+Vec3 absScale(const Transform& t);
+// Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
+bool buildShape(ColliderSlot& s, bool needConvex);
+btTransform shapePose(const ColliderSlot& s);
+// Is a world point inside a collider's solid? Only solids have an inside; meshes and height fields do not.
+bool contains(const ColliderSlot& s, Vec3 p);
+
+// ---- placement (attach and sync) ----
+void setPose(btRigidBody& rb, const btTransform& t, bool teleport);
+void placeStandalone(PhysicsSystem::World& w, ColliderSlot& s);
+void detach(PhysicsSystem::World& w, ColliderSlot& s);
+void attach(PhysicsSystem::World& w, ColliderSlot& s);
+btTransform childLocal(PhysicsSystem::World& w, const BodySlot& b, const ColliderSlot& s);
+void rebuildCompound(PhysicsSystem::World& w, BodySlot& b);
+void createBody(PhysicsSystem::World& w, BodySlot& b);
+
 }  // namespace detail
 
 struct PhysicsSystem::World {
@@ -109,18 +154,24 @@ struct PhysicsSystem::World {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Runtime* rt = nullptr;
-    bool dirty = true;
     uint32_t nextId = 1;
-    std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;
-    std::vector<std::unique_ptr<detail::BodySlot>> bodies;
+    std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;  // in id order
+    std::vector<std::unique_ptr<detail::BodySlot>> bodies;         // in id order
     std::vector<WheelCollider*> wheels;
-    std::vector<Collider2D*> colliders2d;
+    Overlap2D overlap2d;
+
+    // What the next sync looks at: only slots something happened to, and the wheels when a wheel or a
+    // body changed.
+    std::vector<detail::BodySlot*> dirtyBodies;
+    std::vector<detail::ColliderSlot*> dirtyColliders;
+    bool wheelsDirty = false;
+    uint64_t bodySyncs = 0;  // bodies a sync has looked at, for tests and benches
+    std::unordered_map<const TypeInfo*, detail::PhysicsKind> kinds;
 
     struct Pair {
         bool trigger = false;
     };
-    std::unordered_map<uint64_t, Pair> pairs;    // 3D pairs touching after the last step
-    std::unordered_map<uint64_t, bool> pairs2d;  // 2D pairs overlapping after the last step
+    std::unordered_map<uint64_t, Pair> pairs;  // 3D pairs touching after the last step
 
     // Body plumbing used by the components.
     void addToWorld(detail::BodySlot& b);
@@ -130,6 +181,12 @@ struct PhysicsSystem::World {
     btTransform bodyFrame(const detail::BodySlot& b) const;
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
     void dropPairsOf(uint32_t id);
+    detail::ColliderSlot* colliderById(uint32_t id) const;
+    detail::PhysicsKind kindOf(Component& c);
+    void queue(detail::ColliderSlot& s);
+    void queue(detail::BodySlot& b);
+    void unqueue(detail::ColliderSlot& s);
+    void unqueue(detail::BodySlot& b);
 };
 
 }  // namespace engine

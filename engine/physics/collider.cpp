@@ -12,7 +12,7 @@ namespace engine {
 void Collider::setTrigger(bool t) {
     if (isTrigger_ == t) return;
     isTrigger_ = t;
-    if (slot_) slot_->world->dirty = true;
+    if (slot_) slot_->world->queue(*slot_);
 }
 
 void Collider::setFriction(float f) {
@@ -63,8 +63,8 @@ float HeightFieldCollider::sampleHeight(float x, float z) const {
 
 // ---- render sources ----
 
+#include "engine/core/height_map.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/terrain.hpp"
 
 namespace engine {
 
@@ -82,12 +82,16 @@ void MeshCollider::awake() {
 
 void HeightFieldCollider::followTerrain() {
     if (!fromTerrain_ && !heights_.empty()) return;  // heights of its own
-    if (!terrain_) terrain_ = getComponent<Terrain>();
-    Terrain* terrain = terrain_.get();
-    if (!terrain || terrain->heights().empty() || terrain->version() == terrainVersion_) return;
+    if (!terrain_) {
+        source_ = getComponent<HeightMapSource>();
+        terrain_ = dynamic_cast<Component*>(source_);
+    }
+    if (!terrain_) return;
+    const HeightMap& map = source_->heightMap();
+    if (map.empty() || map.version() == terrainVersion_) return;
     fromTerrain_ = true;
-    terrainVersion_ = terrain->version();
-    setHeights(terrain->heights(), terrain->heightmapResolution, terrain->heightmapResolution, terrain->size);
+    terrainVersion_ = map.version();
+    setHeights(map.samples(), map.resolution(), map.resolution(), source_->heightMapSize());
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Terrain;
+class HeightMapSource;
 
 class Registry;
 class RigidBody;
@@ -152,7 +152,7 @@ class MeshCollider : public Collider {
 
 // A grid of heights: samplesX * samplesZ values, row by row along X (heights[z * samplesX + x]), each 0..1
 // and scaled by size.y. The grid spans size.x by size.z from the object's position toward +X and +Z.
-// Without heights of its own it follows the Terrain on the same object, edits included.
+// Without heights of its own it follows the height map on the same object (a terrain's), edits included.
 class HeightFieldCollider : public Collider {
   public:
     void awake() override { followTerrain(); }
@@ -175,7 +175,8 @@ class HeightFieldCollider : public Collider {
     Vec3 size_{1.0f, 1.0f, 1.0f};
     bool fromTerrain_ = false;
     uint64_t terrainVersion_ = 0;
-    Ref<Terrain> terrain_;  // looked up once found, not every step
+    Ref<Component> terrain_;  // looked up once found, not every step
+    HeightMapSource* source_ = nullptr;
 };
 
 // One point of a contact, in world space. The normal points from the other collider toward this side.

@@ -66,6 +66,8 @@ class PhysicsSystem : public System {
     int bodyCount() const;
     int staticColliderCount() const;
     int triggerCount() const;
+    // Bodies the syncs have looked at so far: only those something happened to.
+    uint64_t bodySyncCount() const;
 
     // ---- System ----
     void physicsStep(Runtime& rt, float dt) override;

@@ -24,7 +24,7 @@ void RigidBody::setMass(float m) {
     // Suspension strength is per unit of mass: rebuild the wheels.
     if (slot_ && !slot_->wheels.empty()) {
         slot_->wheels.push_back(nullptr);
-        slot_->world->dirty = true;
+        slot_->world->wheelsDirty = true;
     }
 }
 void RigidBody::setDrag(float d) {
@@ -45,7 +45,7 @@ void RigidBody::setCenterOfMass(Vec3 c) {
     if (slot_) {
         slot_->compoundDirty = true;
         slot_->writtenVersion = ~0ull;  // re-place the body about its new centre
-        slot_->world->dirty = true;
+        slot_->world->queue(*slot_);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/wheel_collider.hpp"
 
 #include "engine/core/scene_object.hpp"
+#include "engine/physics/bullet_world.hpp"
 
 namespace engine {
 
@@ -41,6 +42,14 @@ void WheelPose::lateUpdate() {
     wheel->getWorldPose(p, q);
     transform().setPosition(p);
     transform().setRotation(q);
+}
+
+void WheelCollider::rebuild() {
+    if (body_) {
+        // Dropping the set makes the next sync build the vehicle again.
+        body_->wheels.push_back(nullptr);
+        body_->world->wheelsDirty = true;
+    }
 }
 
 }  // namespace engine

@@ -17,9 +17,8 @@ void Terrain::sizeMaps() {
     heightmapResolution = std::max(heightmapResolution, 2);
     alphamapResolution = std::max(alphamapResolution, 1);
     if (layers.empty()) layers.push_back({Color{0.45f, 0.6f, 0.3f, 1}});
-    size_t hn = static_cast<size_t>(heightmapResolution) * heightmapResolution;
     size_t an = static_cast<size_t>(alphamapResolution) * alphamapResolution * layers.size();
-    if (heights_.size() != hn) heights_.assign(hn, clamp01(initialHeight));
+    heights_.resize(heightmapResolution, clamp01(initialHeight));
     if (alphamaps_.size() != an) {
         // Everything starts on the first layer.
         alphamaps_.assign(an, 0.0f);
@@ -30,23 +29,11 @@ void Terrain::sizeMaps() {
 void Terrain::awake() { sizeMaps(); }
 
 bool Terrain::getHeights(int x0, int z0, int w, int h, std::vector<float>& out) const {
-    if (heights_.empty() || !inside(x0, z0, w, h, heightmapResolution)) return false;
-    out.resize(static_cast<size_t>(w) * h);
-    for (int z = 0; z < h; ++z)
-        for (int x = 0; x < w; ++x)
-            out[static_cast<size_t>(z * w + x)] =
-                heights_[static_cast<size_t>((z0 + z) * heightmapResolution + x0 + x)];
-    return true;
+    return heights_.get(x0, z0, w, h, out);
 }
 
 bool Terrain::setHeights(int x0, int z0, int w, int h, const std::vector<float>& values) {
-    if (heights_.empty() || !inside(x0, z0, w, h, heightmapResolution) ||
-        values.size() != static_cast<size_t>(w) * h)
-        return false;
-    for (int z = 0; z < h; ++z)
-        for (int x = 0; x < w; ++x)
-            heights_[static_cast<size_t>((z0 + z) * heightmapResolution + x0 + x)] =
-                clamp01(values[static_cast<size_t>(z * w + x)]);
+    if (!heights_.set(x0, z0, w, h, values)) return false;
     ++version_;
     return true;
 }
@@ -83,11 +70,7 @@ float Terrain::sampleHeight(Vec3 world) const {
     const int r = heightmapResolution;
     float fx = (world.x - base.x) / size.x * (r - 1), fz = (world.z - base.z) / size.z * (r - 1);
     if (fx < 0 || fz < 0 || fx > r - 1 || fz > r - 1) return base.y;
-    int x = std::min(static_cast<int>(fx), r - 2), z = std::min(static_cast<int>(fz), r - 2);
-    float tx = fx - x, tz = fz - z;
-    auto at = [&](int i, int j) { return heights_[static_cast<size_t>(j * r + i)]; };
-    float h = lerp(lerp(at(x, z), at(x + 1, z), tx), lerp(at(x, z + 1), at(x + 1, z + 1), tx), tz);
-    return base.y + h * size.y;
+    return base.y + heights_.bilinear(fx, fz) * size.y;
 }
 
 void Terrain::rebuild() {
@@ -107,7 +90,7 @@ void Terrain::rebuild() {
         for (int x = 0; x < r; ++x) {
             float u = static_cast<float>(x) / (r - 1), w = static_cast<float>(z) / (r - 1);
             size_t i = static_cast<size_t>(z * r + x);
-            v[i] = Vec3(u * size.x, heights_[i] * size.y, w * size.z);
+            v[i] = Vec3(u * size.x, heights_.samples()[i] * size.y, w * size.z);
             uv[i] = Vec2(u, w);
             // Weights from the nearest alphamap cell, normalised so the colours stay in range.
             int ax = std::min(static_cast<int>(u * ar), ar - 1),

@@ -8,6 +8,7 @@
 // Maps are indexed [z][x]: heights[z * resolution + x], weights[(z * res + x) * layers + layer].
 #include <vector>
 
+#include "engine/core/height_map.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -16,7 +17,7 @@ struct TerrainLayer {
     Color color;
 };
 
-class Terrain : public Renderer {
+class Terrain : public Renderer, public HeightMapSource {
   public:
     Terrain() = default;
     Vec3 size{20, 4, 20};
@@ -27,7 +28,7 @@ class Terrain : public Renderer {
 
     int alphamapLayers() const { return static_cast<int>(layers.size()); }
     // Whole maps (sized at awake).
-    const std::vector<float>& heights() const { return heights_; }
+    const std::vector<float>& heights() const { return heights_.samples(); }
     const std::vector<float>& alphamaps() const { return alphamaps_; }
 
     // Heights of the region x0..x0+width-1, z0..z0+height-1 into `out` (resized), row by row.
@@ -39,8 +40,10 @@ class Terrain : public Renderer {
 
     // World height at a world (x, z), bilinear; the patch's base height outside it.
     float sampleHeight(Vec3 world) const;
-    // Bumped by every change, so a height-field collider knows to take the heights again.
+    // Bumped by every change of either map.
     uint64_t version() const { return version_; }
+    const HeightMap& heightMap() const override { return heights_; }
+    Vec3 heightMapSize() const override { return size; }
     const Mesh& renderMesh() {
         rebuild();
         return mesh_;
@@ -52,7 +55,8 @@ class Terrain : public Renderer {
   private:
     void sizeMaps();
     void rebuild();
-    std::vector<float> heights_, alphamaps_;
+    HeightMap heights_;
+    std::vector<float> alphamaps_;
     Mesh mesh_;
     uint64_t version_ = 1, builtVersion_ = 0;
 };

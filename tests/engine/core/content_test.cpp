@@ -120,6 +120,92 @@ TEST_F(Content, EventListSkipsADestroyedTarget) {
     EXPECT_EQ(stays->hits, 1);
 }
 
+TEST_F(Content, EventCallWithAnArgumentItsOperationCannotTakeIsSkippedWithAWarning) {
+    SceneObject* o = world().rt().createObject("Digger");
+    auto* pile = o->addComponent<Pile>();
+    EventList list;
+    EventCall call;
+    call.target = Ref<SceneObject>(o);
+    call.component = "Pile";
+    call.call = "SetCount";
+    call.dynamic = true;
+    call.op = world().registry().find("Pile")->op("SetCount", ArgKind::Int);
+    ASSERT_NE(call.op, nullptr);
+    list.calls.push_back(call);
+    EventCall show{Ref<SceneObject>(o), kSceneObjectComponent, "SetActive", Value{}, true, nullptr};
+    list.calls.push_back(show);
+
+    struct Case {
+        Value arg;
+        int count;         // lastCount afterwards
+        const char* warn;  // the warning
+    };
+    const Case cases[] = {
+        {Value(true), -1, "Event call Pile.SetCount on Digger takes an int but was given a bool; skipped"},
+        {Value(4), 4,
+         "Event call SceneObject.SetActive on Digger takes a bool but was given an int; skipped"},
+        {Value(2.7f), 2,
+         "Event call SceneObject.SetActive on Digger takes a bool but was given a float; skipped"},
+        {Value(std::string("x")), 2,
+         "Event call Pile.SetCount on Digger takes an int but was given a string; skipped"},
+    };
+    for (const Case& c : cases) {
+        world().logs().clear();
+        list.invoke(c.arg);
+        EXPECT_EQ(pile->lastCount, c.count);
+        EXPECT_TRUE(world().logs().has(LogLevel::Warning, c.warn)) << c.warn;
+        EXPECT_TRUE(o->activeSelf());
+    }
+    world().logs().clear();
+    list.calls.pop_back();
+    list.invoke(Value(7));
+    EXPECT_EQ(pile->lastCount, 7);
+    EXPECT_TRUE(world().logs().lines().empty());  // a fitting argument says nothing
+}
+
+TEST_F(Content, ListenersAddedOrRemovedDuringAnInvokeTakeEffectFromTheNext) {
+    EventList list;
+    std::vector<std::string> seen;
+    list.addListener([&](const Value&) {
+        seen.push_back("a");
+        list.removeAllListeners();
+        list.addListener([&](const Value&) { seen.push_back("late"); });
+    });
+    list.addListener([&](const Value&) { seen.push_back("b"); });
+    list.invoke();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));  // the pass keeps the listeners it began with
+    seen.clear();
+    list.invoke();
+    EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
+    EventList copy = list;  // a copy shares nothing that changes later
+    list.removeAllListeners();
+    seen.clear();
+    copy.invoke();
+    list.invoke();
+    EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
+}
+
+TEST_F(Content, ARefToNothingIsACheckedErrorNamingItsType) {
+    auto* pile = world().rt().createObject("Heap")->addComponent<Pile>();
+    Ref<Pile> ref(pile);
+    EXPECT_EQ(ref->hits, 0);
+    world().rt().destroy(pile);
+    EXPECT_FALSE(ref);  // presence is tested without an error
+    EXPECT_EQ(ref.get(), nullptr);
+    for (bool wasSet : {true, false}) {
+        Ref<Pile> r = wasSet ? ref : Ref<Pile>();
+        try {
+            r->Hit();
+            ADD_FAILURE() << "no error";
+        } catch (const DeadRefError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("Pile"), std::string::npos) << what;
+            EXPECT_NE(what.find(wasSet ? "destroyed" : "nothing"), std::string::npos) << what;
+        }
+        EXPECT_THROW((void)*r, DeadRefError);
+    }
+}
+
 TEST_F(Content, NestedTemplatesTakeOverrides) {
     assets.write("templates/yard.json", R"({"name": "Yard", "children": [
         {"template": "props/heap", "name": "Left", "transform": {"position": [-5, 0, 0]},

@@ -1,0 +1,318 @@
+// The physics step: kinematic and moved objects in, one Bullet step, poses and wheels out, then the
+// trigger and collision notifications.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.hpp"
+#include "engine/physics/bullet_world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/notify.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/wheel_collider.hpp"
+
+namespace engine {
+
+using detail::absScale;
+using detail::BodySlot;
+using detail::bt;
+using detail::buildShape;
+using detail::childLocal;
+using detail::ColliderSlot;
+using detail::kCollisionSlop;
+using detail::pairKey;
+using detail::placeStandalone;
+using detail::quat;
+using detail::rebuildCompound;
+using detail::setPose;
+using detail::shapePose;
+using detail::toComponents;
+using detail::vec;
+
+namespace {
+
+// Keeps a standalone collider or a compound child where its transform is; rebuilds a shape whose size
+// or scale changed. Returns true when a compound child moved.
+bool followTransform(PhysicsSystem::World& w, ColliderSlot& s) {
+    const Transform& t = s.collider->transform();
+    uint64_t v = t.version();
+    bool shapeChanged = s.builtShapeVersion != s.collider->shapeVersion_;
+    if (v == s.seenVersion && !shapeChanged) return false;
+    s.seenVersion = v;
+    if (!shapeChanged && absScale(t) != s.builtScale) shapeChanged = true;
+    if (shapeChanged) {
+        if (s.body && !s.trigger) {
+            s.body->compoundDirty = true;
+            return false;
+        }
+        bool was = s.inWorld;
+        if (was) w.world.removeCollisionObject(s.object.get());
+        s.inWorld = false;
+        if (buildShape(s, false) && was) placeStandalone(w, s);
+        return false;
+    }
+    if (s.body && !s.trigger) {
+        btTransform local = childLocal(w, *s.body, s);
+        btCompoundShape& c = *s.body->compound;
+        const btTransform& old = c.getChildTransform(s.childIndex);
+        if ((old.getOrigin() - local.getOrigin()).length2() < 1e-12f &&
+            old.getRotation().dot(local.getRotation()) > 1 - 1e-9f)
+            return false;
+        c.updateChildTransform(s.childIndex, local, false);
+        return true;
+    }
+    if (s.inWorld) {
+        s.object->setWorldTransform(shapePose(s));
+        w.world.updateSingleAabb(s.object.get());
+    }
+    return false;
+}
+
+void beforeStep(PhysicsSystem::World& w, float dt) {
+    for (auto& cp : w.colliders) {
+        ColliderSlot& s = *cp;
+        if (s.live && s.shape && (!s.body || s.trigger)) followTransform(w, s);
+    }
+    for (auto& bp : w.bodies) {
+        BodySlot& b = *bp;
+        if (!b.inWorld) continue;
+        btRigidBody& rb = *b.rb;
+        uint64_t v = b.body->transform().version();
+        if (v != b.writtenVersion) {
+            // Moved from outside: kinematic bodies follow (Bullet derives their velocity), dynamic ones jump.
+            setPose(rb, w.bodyFrame(b), !b.kinematic);
+            if (!b.kinematic) rb.activate(true);
+            b.writtenVersion = v;
+        }
+        bool moved = false;
+        for (ColliderSlot* s : b.children) moved |= followTransform(w, *s);
+        if (b.compoundDirty)
+            rebuildCompound(w, b);
+        else if (moved) {
+            b.compound->recalculateLocalAabb();
+            w.world.updateSingleAabb(&rb);
+        }
+        b.preVelocity = vec(rb.getLinearVelocity());
+        if (b.vehicle) {
+            b.raycaster->beginStep(b.wheels.size());
+            for (size_t i = 0; i < b.wheels.size(); ++i) {
+                WheelCollider* wc = b.wheels[i];
+                if (!wc) continue;
+                float r = std::max(0.01f, wc->radius);
+                bool braking = wc->brakeTorque > 0;
+                b.vehicle->applyEngineForce(braking ? 0 : wc->motorTorque / r, int(i));
+                b.vehicle->setBrake(braking ? wc->brakeTorque / r * dt : 0, int(i));
+                b.vehicle->setSteeringValue(wc->steerAngle * kDeg2Rad, int(i));
+            }
+        }
+        b.lastDt = dt;
+    }
+}
+
+void afterStep(PhysicsSystem::World& w) {
+    for (auto& bp : w.bodies) {
+        BodySlot& b = *bp;
+        if (!b.inWorld) continue;
+        btRigidBody& rb = *b.rb;
+        if (!b.kinematic && rb.isActive()) {
+            const btTransform& t = rb.getWorldTransform();
+            Quat r = quat(t.getRotation());
+            Transform& tr = b.body->transform();
+            tr.setPositionAndRotation(vec(t.getOrigin()) - r * b.body->centerOfMass(), r);
+            b.writtenVersion = tr.version();
+        }
+        if (b.vehicle) {
+            for (int i = 0; i < b.vehicle->getNumWheels(); ++i) {
+                WheelCollider* wc = b.wheels[size_t(i)];
+                if (!wc) continue;
+                const btWheelInfo& info = b.vehicle->getWheelInfo(i);
+                wc->grounded_ = info.m_raycastInfo.m_isInContact;
+                wc->hit_.point = vec(info.m_raycastInfo.m_contactPointWS);
+                wc->hit_.normal = vec(info.m_raycastInfo.m_contactNormalWS);
+                wc->hit_.force = info.m_wheelsSuspensionForce;
+                wc->hit_.collider = wc->grounded_ && size_t(i) < b.raycaster->hits.size()
+                                        ? b.raycaster->hits[size_t(i)]
+                                        : nullptr;
+                wc->rotation_ = info.m_rotation * kRad2Deg;
+                wc->rpm_ = info.m_deltaRotation / std::max(1e-6f, b.lastDt) * 60.0f / (2.0f * 3.14159265f);
+                b.vehicle->updateWheelTransform(i, false);
+                const btTransform& wt = b.vehicle->getWheelTransformWS(i);
+                wc->worldPos_ = vec(wt.getOrigin());
+                wc->worldRot_ = quat(wt.getRotation());
+            }
+        }
+    }
+}
+
+BodySlot* bodyOf(const Collider& c) {
+    auto* s = c.slot_ ? c.slot_ : nullptr;
+    return s ? s->body : nullptr;
+}
+
+// The objects one side's notifications go to: the collider's, then its body's when that is another.
+template <class F>
+void toSide(Collider& self, F&& f) {
+    Ref<SceneObject> own(&self.object());
+    SceneObject* bodyObject = nullptr;
+    if (BodySlot* b = bodyOf(self)) bodyObject = &b->body->object();
+    Ref<SceneObject> bodyRef(bodyObject);
+    if (own) toComponents(*own, f);
+    if (bodyRef && bodyRef.get() != own.get()) toComponents(*bodyRef, f);
+}
+
+enum class Phase { Enter, Stay, Exit };
+
+struct Event {
+    uint64_t key;
+    Phase phase;
+    bool trigger;
+    Ref<Collider> a, b;
+    Vec3 relative{0.0f};                 // b's velocity minus a's
+    std::vector<ContactPoint> contacts;  // normals from b toward a
+};
+
+void deliver(Event& e) {
+    if (e.trigger) {
+        auto send = [&](Ref<Collider>& self, Ref<Collider>& other) {
+            if (!self || !other) return;
+            toSide(*self, [&](Component& c) {
+                if (!other) return;
+                switch (e.phase) {
+                    case Phase::Enter:
+                        c.onTriggerEnter(*other);
+                        break;
+                    case Phase::Stay:
+                        c.onTriggerStay(*other);
+                        break;
+                    case Phase::Exit:
+                        c.onTriggerExit(*other);
+                        break;
+                }
+            });
+        };
+        send(e.a, e.b);
+        send(e.b, e.a);
+        return;
+    }
+    auto send = [&](Ref<Collider>& self, Ref<Collider>& other, bool flip) {
+        if (!self || !other) return;
+        Collision col;
+        col.collider = other.get();
+        col.thisCollider = self.get();
+        BodySlot* ob = bodyOf(*other);
+        col.rigidbody = ob ? ob->body : nullptr;
+        col.relativeVelocity = flip ? -e.relative : e.relative;
+        col.contacts = e.contacts;
+        if (flip)
+            for (auto& p : col.contacts) p.normal = -p.normal;
+        toSide(*self, [&](Component& c) {
+            if (!other) return;
+            switch (e.phase) {
+                case Phase::Enter:
+                    c.onCollisionEnter(col);
+                    break;
+                case Phase::Stay:
+                    c.onCollisionStay(col);
+                    break;
+                case Phase::Exit:
+                    c.onCollisionExit(col);
+                    break;
+            }
+        });
+    };
+    send(e.a, e.b, false);
+    send(e.b, e.a, true);
+}
+
+Vec3 velocityOf(const Collider& c) {
+    BodySlot* b = bodyOf(c);
+    return b ? b->preVelocity : Vec3(0.0f);
+}
+
+void gatherContacts(PhysicsSystem::World& w, std::vector<Event>& out) {
+    std::unordered_map<uint64_t, size_t> index;
+    int n = w.dispatcher.getNumManifolds();
+    for (int m = 0; m < n; ++m) {
+        btPersistentManifold* man = w.dispatcher.getManifoldByIndexInternal(m);
+        const btCollisionObject* o0 = man->getBody0();
+        const btCollisionObject* o1 = man->getBody1();
+        for (int k = 0; k < man->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = man->getContactPoint(k);
+            Collider* c0 = w.colliderOf(o0, pt.m_index0);
+            Collider* c1 = w.colliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || !c0->slot_ || !c1->slot_) continue;
+            ColliderSlot& s0 = *c0->slot_;
+            ColliderSlot& s1 = *c1->slot_;
+            if (s0.body && s0.body == s1.body) continue;
+            bool trigger = s0.trigger || s1.trigger;
+            if (pt.getDistance() > (trigger ? 0.0f : kCollisionSlop)) continue;
+            // Keep a stable orientation: a is the collider seen first.
+            bool swap = s0.id > s1.id;
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
+            uint64_t key = pairKey(s0.id, s1.id);
+            auto [it, fresh] = index.try_emplace(key, out.size());
+            if (fresh) {
+                Event e{key,
+                        Phase::Stay,
+                        trigger,
+                        Ref<Collider>(a),
+                        Ref<Collider>(b),
+                        velocityOf(*b) - velocityOf(*a),
+                        {}};
+                out.push_back(std::move(e));
+            }
+            if (!trigger) {
+                ContactPoint cp;
+                cp.point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                // Bullet's normal points from body 1 toward body 0.
+                Vec3 toward0 = vec(pt.m_normalWorldOnB);
+                cp.normal = swap ? -toward0 : toward0;
+                cp.separation = pt.getDistance();
+                out[it->second].contacts.push_back(cp);
+            }
+        }
+    }
+}
+}  // namespace
+
+void PhysicsSystem::physicsStep(Runtime& rt, float dt) {
+    World& w = *world_;
+    sync(rt);
+    beforeStep(w, dt);
+    w.world.stepSimulation(dt, 0, dt);
+    afterStep(w);
+
+    std::vector<Event> events;
+    gatherContacts(w, events);
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.key < b.key; });
+    std::unordered_map<uint64_t, World::Pair> now;
+    for (auto& e : events) {
+        auto old = w.pairs.find(e.key);
+        e.phase = (old != w.pairs.end() && old->second.trigger == e.trigger) ? Phase::Stay : Phase::Enter;
+        now[e.key] = {e.trigger};
+    }
+    std::vector<uint64_t> gone;
+    for (auto& [key, _] : w.pairs)
+        if (!now.count(key)) gone.push_back(key);
+    std::sort(gone.begin(), gone.end());
+    for (uint64_t key : gone) {
+        // Pairs of colliders that went away were dropped already, so both sides are live here.
+        ColliderSlot* a = w.colliderById(uint32_t(key >> 32));
+        ColliderSlot* b = w.colliderById(uint32_t(key));
+        if (!a || !b || !a->live || !b->live) continue;
+        Event e{key,
+                Phase::Exit,
+                w.pairs[key].trigger,
+                Ref<Collider>(a->collider),
+                Ref<Collider>(b->collider),
+                velocityOf(*b->collider) - velocityOf(*a->collider),
+                {}};
+        events.push_back(std::move(e));
+    }
+    w.pairs = std::move(now);
+    for (auto& e : events) deliver(e);
+    w.overlap2d.step();
+}
+
+}  // namespace engine

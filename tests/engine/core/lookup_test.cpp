@@ -1,0 +1,73 @@
+// Remembered lookups: systems by type and the first object of a type, and when they must look again.
+#include <gtest/gtest.h>
+
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+struct Beacon : Component {};
+struct OtherThing : Component {};
+
+struct CountingSystem : System {};
+struct DerivedSystem : CountingSystem {};
+
+struct Lookup : ::testing::Test {
+    TestWorld w{testing_support::realAssets(), [](Registry& r) {
+                    r.type<Beacon>("LookupBeacon");
+                    r.type<OtherThing>("LookupOther");
+                }};
+    Runtime& rt() { return w.rt(); }
+};
+
+TEST_F(Lookup, FirstObjectOfTypeFollowsEveryChangeOfTheWorld) {
+    Runtime& r = rt();
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), nullptr);  // remembered as absent
+
+    SceneObject* early = r.createObject("early");
+    SceneObject* late = r.createObject("late");
+    auto* onLate = late->addComponent<Beacon>();
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), onLate);  // a component came
+
+    auto* onEarly = early->addComponent<Beacon>();
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), onEarly);  // creation order: the earlier object wins
+
+    early->setActive(false);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), onLate);       // went inactive
+    EXPECT_EQ(r.findObjectOfType<Beacon>(true), onEarly);  // still there for includeInactive
+    early->setActive(true);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), onEarly);
+
+    r.destroy(onEarly);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), onLate);  // a component went
+    r.destroy(late);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), nullptr);  // its object went
+
+    SceneObject* parent = r.createObject("parent");
+    SceneObject* child = r.createObject("child", &parent->transform());
+    auto* deep = child->addComponent<Beacon>();
+    parent->setActive(false);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), nullptr);  // inactive through its parent
+    parent->setActive(true);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), deep);
+    // Another type's entry is its own.
+    EXPECT_EQ(r.findObjectOfType<OtherThing>(), nullptr);
+    auto* other = r.createObject("other")->addComponent<OtherThing>();
+    EXPECT_EQ(r.findObjectOfType<OtherThing>(), other);
+    EXPECT_EQ(r.findObjectOfType<Beacon>(), deep);
+}
+
+TEST_F(Lookup, SystemsAreLookedUpAgainWhenOneIsAdded) {
+    Runtime& r = rt();
+    EXPECT_EQ(r.system<CountingSystem>(), nullptr);  // remembered as absent
+    auto* derived = r.addSystem(std::make_unique<DerivedSystem>());
+    EXPECT_EQ(r.system<CountingSystem>(), derived);  // found through its base
+    EXPECT_EQ(r.system<DerivedSystem>(), derived);
+    r.addSystem(std::make_unique<CountingSystem>());
+    EXPECT_EQ(r.system<CountingSystem>(), derived);  // still the first added
+    EXPECT_NE(r.system<Input>(), nullptr);
+}
+
+}  // namespace
