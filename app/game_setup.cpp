@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "audio_env/registration.hpp"
-#include "audio_env/sounds_manager.hpp"
 #include "engine/anim/register.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -20,12 +19,9 @@
 #include "flow/constants.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
-#include "flow/game_manager.hpp"
 #include "flow/registration.hpp"
 #include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
 #include "ui/registration.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace app {
 
@@ -68,17 +64,6 @@ void attachGame(engine::Runtime& rt, const GameSetup& s) {
         if (j.is_discarded()) rt.log().warning("The configuration file \"" + config + "\" is not valid JSON");
     }
     Constants::loadConfig(j);
-}
-
-void resetGameStatics() {
-    UserPrefs::resetStatics();
-    Variables::resetStatics();
-    Constants::resetStatics();
-    DataBase::shared().resetForTests();
-    GameManager::resetStatics();
-    UIManager::resetStatics();
-    SoundsManager::resetStatics();
-    GameContext::setRuntime(nullptr);
 }
 
 }  // namespace app

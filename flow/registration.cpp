@@ -1,8 +1,13 @@
 #include "flow/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "flow/constants.hpp"
+#include "flow/data_base.hpp"
+#include "flow/game_context.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
 
 void registerFlowComponents(engine::Registry& reg) {
     reg.enumeration<GameManager::GameMode>("GameManager.GameMode",
@@ -10,24 +15,17 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.enumeration<Quality>("Quality", {{"Low", 0}, {"Med", 1}, {"High", 2}});
     reg.enumeration<GameControls>("GameControls", {{"Steering", 0}, {"Buttons", 1}, {"Gyro", 2}});
     reg.enumeration<DifficultyLevel>("DifficultyLevel", {{"Easy", 0}, {"Hard", 1}});
-    reg.type<GameManager>("GameManager")
-        .field("Data", &GameManager::Data)
-        .field("_currentGameMode", &GameManager::_currentGameMode)
-        .op("LoadLoadingScreen", &GameManager::LoadLoadingScreen)
-        .op("SelectGameplayScene", static_cast<void (GameManager::*)()>(&GameManager::SelectGameplayScene))
-        .op("SelectGameplayScene", static_cast<void (GameManager::*)(int)>(&GameManager::SelectGameplayScene))
-        .op("SelectHomeScene", &GameManager::SelectHomeScene)
-        .op("LoadVehicalSelectionMenu", &GameManager::LoadVehicalSelectionMenu)
-        .op("SetGameMode", &GameManager::SetGameMode)
-        .op("GameQuality", &GameManager::GameQuality);
-    reg.type<SceneShift>("SceneShift").op("Skip", &SceneShift::Skip);
-    reg.type<SceneSwitch_Zentrik>("SceneSwitch_Zentrik")
-        .field("TimeDelay", &SceneSwitch_Zentrik::TimeDelay)
-        .field("SceneName", &SceneSwitch_Zentrik::SceneName)
-        .op("Switch", &SceneSwitch_Zentrik::Switch);
-    reg.type<MainMenuScene>("MainMenuScene").field("MenuName", &MainMenuScene::MenuName);
-    reg.type<Loading>("Loading")
-        .field("fillbar", &Loading::fillbar)
-        .field("Percentage", &Loading::Percentage)
-        .field("loadingImages", &Loading::loadingImages);
+
+    reg.add<GameManager>("GameManager");
+    reg.add<SceneShift>("SceneShift");
+    reg.add<SceneSwitch_Zentrik>("SceneSwitch_Zentrik");
+    reg.add<MainMenuScene>("MainMenuScene");
+    reg.add<Loading>("Loading");
+
+    reg.addResetHook(UserPrefs::resetStatics);
+    reg.addResetHook(Variables::resetStatics);
+    reg.addResetHook(Constants::resetStatics);
+    reg.addResetHook([] { DataBase::shared().resetForTests(); });
+    reg.addResetHook(GameManager::resetStatics);
+    reg.addResetHook([] { GameContext::setRuntime(nullptr); });
 }

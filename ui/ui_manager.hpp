@@ -13,7 +13,9 @@
 
 class UIManager : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<UIManager>& b);
     struct AllMenus {
+        static void describe(engine::RecordBuilder<AllMenus>& b);
         std::string name;
         engine::Ref<engine::SceneObject> menu;
     };

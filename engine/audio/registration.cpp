@@ -4,20 +4,6 @@
 
 namespace engine::audio {
 
-void registerComponents(Registry& reg) {
-    reg.type<AudioSource>("AudioSource")
-        .field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::volume)
-        .field("pitch", &AudioSource::pitch)
-        .field("loop", &AudioSource::loop)
-        .field("mute", &AudioSource::mute)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .field("outputGroup", &AudioSource::outputGroup)
-        .op("Play", &AudioSource::Play)
-        .op("Stop", &AudioSource::Stop)
-        .op("Pause", &AudioSource::Pause)
-        .op("UnPause", &AudioSource::UnPause)
-        .op("PlayOneShot", &AudioSource::PlayOneShotNamed);
-}
+void registerComponents(Registry& reg) { reg.add<AudioSource>("AudioSource"); }
 
 }  // namespace engine::audio

@@ -63,6 +63,7 @@ float HeightFieldCollider::sampleHeight(float x, float z) const {
 
 // ---- render sources ----
 
+#include "engine/core/registration.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/terrain.hpp"
 
@@ -88,6 +89,47 @@ void HeightFieldCollider::followTerrain() {
     fromTerrain_ = true;
     terrainVersion_ = terrain->version();
     setHeights(terrain->heights(), terrain->heightmapResolution, terrain->heightmapResolution, terrain->size);
+}
+
+void Collider::describe(TypeBuilder<Collider>& b) {
+    GW_FIELD(b, isTrigger_);
+    GW_FIELD(b, friction_);
+    GW_FIELD(b, bounciness_);
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, size_);
+    GW_FIELD(b, center_);
+}
+
+void SphereCollider::describe(TypeBuilder<SphereCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, radius_);
+    GW_FIELD(b, center_);
+}
+
+void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, radius_);
+    GW_FIELD(b, height_);
+    GW_FIELD(b, direction_);
+    GW_FIELD(b, center_);
+}
+
+void MeshCollider::describe(TypeBuilder<MeshCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, vertices_);
+    GW_FIELD(b, indices_);
+    GW_FIELD(b, convex_);
+}
+
+void HeightFieldCollider::describe(TypeBuilder<HeightFieldCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, heights_);
+    GW_FIELD(b, samplesX_);
+    GW_FIELD(b, samplesZ_);
+    GW_FIELD(b, size_);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
 #include "engine/core/transform.hpp"
@@ -355,6 +356,15 @@ void Environment::onEnable() {
     rs.fogColor = fogColor;
     rs.fogStartFraction = fogStartFraction;
     rs.shadowDistance = shadowDistance;
+}
+
+void Environment::describe(TypeBuilder<Environment>& b) {
+    GW_FIELD(b, ambientSkyColor);
+    GW_FIELD(b, skyMaterial);
+    GW_FIELD(b, fog);
+    GW_FIELD(b, fogColor);
+    GW_FIELD(b, fogStartFraction);
+    GW_FIELD(b, shadowDistance);
 }
 
 }  // namespace engine

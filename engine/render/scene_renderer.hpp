@@ -127,6 +127,7 @@ SceneRenderer* sceneRendererOf(Runtime& rt);
 // Sets the scene's look when enabled: ambient colour, sky material, fog.
 class Environment : public Component {
   public:
+    static void describe(TypeBuilder<Environment>& b);
     Color ambientSkyColor{0.35f, 0.38f, 0.42f, 1};
     MaterialRef skyMaterial;
     bool fog = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/transform.hpp"
 
@@ -139,6 +140,17 @@ void Terrain::rebuild() {
 void Terrain::collect(DrawSink& sink) {
     rebuild();
     sink.add(mesh_, 0, sharedMaterial(), transform().localToWorld(), castShadows, receiveShadows);
+}
+
+void TerrainLayer::describe(RecordBuilder<TerrainLayer>& b) { GW_FIELD(b, color); }
+
+void Terrain::describe(TypeBuilder<Terrain>& b) {
+    b.inherit<Renderer>();
+    GW_FIELD(b, size);
+    GW_FIELD(b, heightmapResolution);
+    GW_FIELD(b, alphamapResolution);
+    GW_FIELD(b, layers);
+    GW_FIELD(b, initialHeight);
 }
 
 }  // namespace engine

@@ -13,10 +13,7 @@
 namespace {
 
 struct Sounds : ::testing::Test {
-    testing_support::TestWorld w{testing_support::realAssets(), [](engine::Registry& r) {
-                                     engine::audio::registerComponents(r);
-                                     registerAudioEnvComponents(r);
-                                 }};
+    testing_support::TestWorld w{testing_support::realAssets()};
     engine::AudioSystem* audio = nullptr;
     DataBase db;
     SoundsManager* sm = nullptr;

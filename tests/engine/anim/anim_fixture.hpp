@@ -34,7 +34,6 @@ struct Panel : engine::Component, engine::Fadeable {
 };
 
 inline void registerTestTypes(engine::Registry& r) {
-    engine::anim::registerComponents(r);
     r.type<Receiver>("AnimReceiver")
         .op("Ping", &Receiver::Ping)
         .op("OnDug", &Receiver::OnDug)

@@ -32,9 +32,7 @@ inline std::shared_ptr<const engine::AudioClip> constantClip(const char* name, d
 
 class AudioWorld : public ::testing::Test {
   protected:
-    AudioWorld()
-        : world(testing_support::realAssets(),
-                [](engine::Registry& r) { engine::audio::registerComponents(r); }) {
+    AudioWorld() : world(testing_support::realAssets()) {
         engine::AudioOptions o;
         o.clipsDir = tmp.path();  // nothing on disk: tests add their clips in code
         o.sampleRate = kRate;

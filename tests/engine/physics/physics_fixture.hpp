@@ -45,10 +45,7 @@ struct Recorder : engine::Component {
     }
 };
 
-inline void registerTestTypes(engine::Registry& r) {
-    engine::registerPhysicsComponents(r);
-    r.type<Recorder>("PhysicsRecorder");
-}
+inline void registerTestTypes(engine::Registry& r) { r.type<Recorder>("PhysicsRecorder"); }
 
 class PhysicsWorld {
   public:
