@@ -72,7 +72,12 @@ int run(const Options& opts) {
     }
 
     engine::Registry registry;
-    registerAll(registry);
+    try {
+        registerAll(registry);
+    } catch (const engine::RegistryError& e) {
+        std::fprintf(stderr, "registering the component types failed: %s\n", e.what());
+        return 1;
+    }
     engine::Runtime rt(registry, findAssets(opts.assets));
 
     auto stderrSink = std::make_shared<engine::StderrSink>();
