@@ -7,8 +7,8 @@
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/physics_registration.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/physics/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 
@@ -22,7 +22,7 @@ using namespace engine;
 
 void physicsStep(benchmark::State& state) {
     Registry reg;
-    registerPhysicsComponents(reg);
+    physics::registerComponents(reg);
     Runtime rt(reg, std::string(GW_SOURCE_DIR) + "/assets");
     auto* input = rt.addSystem(std::make_unique<Input>());
     auto* physics = rt.addSystem(std::make_unique<PhysicsSystem>());

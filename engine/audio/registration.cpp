@@ -1,6 +1,7 @@
-#include "engine/core/registration.hpp"
-#include "engine/audio/audio.hpp"
+#include "engine/audio/registration.hpp"
+
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/registration.hpp"
 
 namespace engine::audio {
 

@@ -1,3 +1,5 @@
+#include "engine/render/registration.hpp"
+
 #include "engine/core/registration.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/effects.hpp"

@@ -137,10 +137,4 @@ class Environment : public Component {
     void onEnable() override;
 };
 
-namespace render {
-// Registers the 3D types: MeshFilter, MeshRenderer, SkinnedMeshRenderer, Camera, Light, Environment,
-// ParticleSystem, TrailRenderer, LensFlare, Billboard, Terrain.
-void registerComponents(Registry& reg);
-}  // namespace render
-
 }  // namespace engine

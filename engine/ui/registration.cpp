@@ -1,3 +1,5 @@
+#include "engine/ui/registration.hpp"
+
 #include "engine/core/registration.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"

@@ -1,9 +1,7 @@
 // The sound manager's mixer levels and effects.
 #include <gtest/gtest.h>
 
-#include "audio_env/registration.hpp"
 #include "audio_env/sounds_manager.hpp"
-#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "flow/game_context.hpp"

@@ -6,7 +6,6 @@
 #include "engine/anim/animation_controller.hpp"
 #include "engine/anim/blend_shape_weights.hpp"
 #include "engine/anim/fadeable.hpp"
-#include "engine/anim/register.hpp"
 #include "engine/anim/tween.hpp"
 #include "tests/support/test_world.hpp"
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "tests/support/test_world.hpp"

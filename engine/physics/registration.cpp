@@ -1,4 +1,4 @@
-#include "engine/physics/physics_registration.hpp"
+#include "engine/physics/registration.hpp"
 
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
@@ -8,9 +8,9 @@
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/physics/wheel_collider.hpp"
 
-namespace engine {
+namespace engine::physics {
 
-void registerPhysicsComponents(Registry& reg) {
+void registerComponents(Registry& reg) {
     reg.enumeration<ControllerType>("ControllerType", {{"Keyboard", 0}, {"Mobile", 1}});
     reg.enumeration<MobileInputMode>("MobileInputMode",
                                      {{"TouchButtons", 0}, {"Tilt", 1}, {"SteeringWheel", 2}});
@@ -34,4 +34,4 @@ void registerPhysicsComponents(Registry& reg) {
     reg.add<TriggerReporter>("TriggerReporter");
 }
 
-}  // namespace engine
+}  // namespace engine::physics

@@ -1,4 +1,4 @@
-#include "engine/anim/register.hpp"
+#include "engine/anim/registration.hpp"
 
 #include "engine/anim/animation_controller.hpp"
 #include "engine/anim/blend_shape_weights.hpp"
