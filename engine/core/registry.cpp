@@ -62,8 +62,8 @@ const FieldInfo* RecordInfo::field(std::string_view n) const {
 }
 
 const int* EnumInfo::find(std::string_view n) const {
-    for (auto& [name, v] : values)
-        if (name == n) return &v;
+    for (auto& [valueName, v] : values)
+        if (valueName == n) return &v;
     return nullptr;
 }
 

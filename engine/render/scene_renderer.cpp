@@ -27,7 +27,9 @@ ImageData glowImage(int n) {
     img.pixels.resize(static_cast<size_t>(n) * n * 4);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+            const float nf = static_cast<float>(n);
+            float dx = (static_cast<float>(x) + 0.5f) / nf * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / nf * 2 - 1;
             float d = std::sqrt(dx * dx + dy * dy);
             float a = clamp01(1 - d);
             a = a * a;

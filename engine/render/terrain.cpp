@@ -82,10 +82,11 @@ float Terrain::sampleHeight(Vec3 world) const {
     Vec3 base = transform().position();
     if (heights_.empty()) return base.y;
     const int r = heightmapResolution;
-    float fx = (world.x - base.x) / size.x * (r - 1), fz = (world.z - base.z) / size.z * (r - 1);
-    if (fx < 0 || fz < 0 || fx > r - 1 || fz > r - 1) return base.y;
+    const float last = static_cast<float>(r - 1);
+    float fx = (world.x - base.x) / size.x * last, fz = (world.z - base.z) / size.z * last;
+    if (fx < 0 || fz < 0 || fx > last || fz > last) return base.y;
     int x = std::min(static_cast<int>(fx), r - 2), z = std::min(static_cast<int>(fz), r - 2);
-    float tx = fx - x, tz = fz - z;
+    float tx = fx - static_cast<float>(x), tz = fz - static_cast<float>(z);
     auto at = [&](int i, int j) { return heights_[static_cast<size_t>(j * r + i)]; };
     float h = lerp(lerp(at(x, z), at(x + 1, z), tx), lerp(at(x, z + 1), at(x + 1, z + 1), tx), tz);
     return base.y + h * size.y;
@@ -106,13 +107,14 @@ void Terrain::rebuild() {
     cl.resize(v.size());
     for (int z = 0; z < r; ++z)
         for (int x = 0; x < r; ++x) {
-            float u = static_cast<float>(x) / (r - 1), w = static_cast<float>(z) / (r - 1);
+            float u = static_cast<float>(x) / static_cast<float>(r - 1),
+                  w = static_cast<float>(z) / static_cast<float>(r - 1);
             size_t i = static_cast<size_t>(z * r + x);
             v[i] = Vec3(u * size.x, heights_[i] * size.y, w * size.z);
             uv[i] = Vec2(u, w);
             // Weights from the nearest alphamap cell, normalised so the colours stay in range.
-            int ax = std::min(static_cast<int>(u * ar), ar - 1),
-                az = std::min(static_cast<int>(w * ar), ar - 1);
+            int ax = std::min(static_cast<int>(u * static_cast<float>(ar)), ar - 1),
+                az = std::min(static_cast<int>(w * static_cast<float>(ar)), ar - 1);
             const float* wt = &alphamaps_[static_cast<size_t>(az * ar + ax) * L];
             float sum = 0, cr = 0, cg = 0, cb = 0;
             for (size_t l = 0; l < L; ++l) {

@@ -47,12 +47,12 @@ struct Sounds : ::testing::Test {
         GameContext::setRuntime(nullptr);
     }
     float level(const char* name) {
-        float db = 99;
-        EXPECT_TRUE(audio->mixer().getFloat(name, db));
-        return db;
+        float decibels = 99;
+        EXPECT_TRUE(audio->mixer().getFloat(name, decibels));
+        return decibels;
     }
-    void expectLevels(float music, float sfx, float car, float vfx) {
-        EXPECT_FLOAT_EQ(level("MusicVol"), music);
+    void expectLevels(float musicDb, float sfx, float car, float vfx) {
+        EXPECT_FLOAT_EQ(level("MusicVol"), musicDb);
         EXPECT_FLOAT_EQ(level("SfxVol"), sfx);
         EXPECT_FLOAT_EQ(level("CarVol"), car);
         EXPECT_FLOAT_EQ(level("VfxVol"), vfx);
