@@ -107,7 +107,12 @@ int run(const Options& opts) {
     }
 
     engine::Registry registry;
-    registerAll(registry);
+    try {
+        registerAll(registry);
+    } catch (const engine::RegistryError& e) {
+        std::fprintf(stderr, "registering the component types failed: %s\n", e.what());
+        return 1;
+    }
     engine::Runtime rt(registry, findAssets(opts.assets));
 
     // The console keeps to warnings and errors (and one first line naming the data folder); the

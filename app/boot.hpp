@@ -8,6 +8,7 @@
 namespace app {
 
 // Registers the types of every folder, engine first. Each folder has one registerComponents(Registry&).
+// Throws engine::RegistryError on a registration mistake (a name or type registered twice).
 void registerAll(engine::Registry& reg);
 
 // The assets folder: the option, else ./assets, else the one beside the source tree the program was

@@ -3,32 +3,27 @@
 #include <nlohmann/json.hpp>
 
 #include "audio_env/registration.hpp"
-#include "audio_env/sounds_manager.hpp"
 #include "camera/registration.hpp"
-#include "engine/anim/register.hpp"
-#include "engine/audio/audio.hpp"
+#include "engine/anim/registration.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/registration.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/physics/physics_registration.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/physics/registration.hpp"
 #include "engine/platform/app_services.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
-#include "engine/render/scene_renderer.hpp"
+#include "engine/render/registration.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/services/registration.hpp"
-#include "engine/ui/ui_system.hpp"
+#include "engine/ui/registration.hpp"
 #include "flow/constants.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
-#include "flow/game_manager.hpp"
-#include "flow/references.hpp"
 #include "flow/registration.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
 #include "machinery/registration.hpp"
+#include "flow/user_prefs.hpp"
 #include "ui/registration.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace app {
 
@@ -73,18 +68,6 @@ void attachGame(engine::Runtime& rt, const GameSetup& s) {
         if (j.is_discarded()) rt.log().warning("The configuration file \"" + config + "\" is not valid JSON");
     }
     Constants::loadConfig(j);
-}
-
-void resetGameStatics() {
-    UserPrefs::resetStatics();
-    Variables::resetStatics();
-    Constants::resetStatics();
-    DataBase::shared().resetForTests();
-    GameManager::resetStatics();
-    UIManager::resetStatics();
-    SoundsManager::resetStatics();
-    References::resetStatics();
-    GameContext::setRuntime(nullptr);
 }
 
 }  // namespace app

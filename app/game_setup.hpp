@@ -12,7 +12,8 @@ class Runtime;
 
 namespace app {
 
-// Every folder's registerComponents, engine first.
+// Every folder's registerComponents, engine first. Each folder also registers how its statics go back
+// to a fresh application's (Registry::resetStatics; tests call it between cases).
 void registerGame(engine::Registry& reg);
 
 struct GameSetup {
@@ -25,7 +26,5 @@ struct GameSetup {
 // the settings record and the game's runtime pointer. Call after the input system is added and before
 // the first scene loads.
 void attachGame(engine::Runtime& rt, const GameSetup& setup);
-// The statics the game declares, back to a fresh application's (tests call it between cases).
-void resetGameStatics();
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "audio_env/sounds_manager.hpp"
 
 #include "engine/audio/audio_mixer.hpp"
+#include "engine/core/registration.hpp"
 #include "flow/user_prefs.hpp"
 
 namespace {
@@ -98,3 +99,37 @@ void SoundsManager::PlaySound(const std::string&) { dontPlaySound(); }
 void playintro::PlayMusic() {
     if (auto* s = getComponent<engine::AudioSource>()) s->Play();
 }
+
+void SoundsManager::describe(engine::TypeBuilder<SoundsManager>& b) {
+    GW_FIELD(b, MenuMusic);
+    GW_FIELD(b, GameplayMusic);
+    GW_FIELD(b, GameplayTenseMusic);
+    GW_FIELD(b, CutsceneClip);
+    GW_FIELD(b, TapSound);
+    GW_FIELD(b, SwipeSound);
+    GW_FIELD(b, CoinCollect);
+    GW_FIELD(b, HitSound);
+    GW_FIELD(b, Blast);
+    GW_FIELD(b, LevelComplete);
+    GW_FIELD(b, LevelFail);
+    GW_FIELD(b, MainMusicSource);
+    GW_FIELD(b, EffectSource);
+    GW_FIELD(b, MasterVol);
+    GW_FIELD(b, data);
+    b.op("MuteSound", &SoundsManager::MuteSound);
+    b.op("UnMuteSound", &SoundsManager::UnMuteSound);
+    b.op("Tap", &SoundsManager::Tap);
+    b.op("Coin", &SoundsManager::Coin);
+    b.op("Hit", &SoundsManager::Hit);
+    b.op("Swipe", &SoundsManager::Swipe);
+    b.op("Level_Complete", &SoundsManager::Level_Complete);
+    b.op("Level_Fail", &SoundsManager::Level_Fail);
+    b.op("MuteMusic", &SoundsManager::MuteMusic);
+    b.op("UnMuteMusic", &SoundsManager::UnMuteMusic);
+    b.op("muteMusicExceptEffectSource", &SoundsManager::muteMusicExceptEffectSource);
+    b.op("PlayMenuBGSound", &SoundsManager::PlayMenuBGSound);
+    b.op("PlayGamePlaySound", &SoundsManager::PlayGamePlaySound);
+    b.op("PlaySound", &SoundsManager::PlaySound);
+}
+
+void playintro::describe(engine::TypeBuilder<playintro>& b) { b.op("PlayMusic", &playintro::PlayMusic); }

@@ -9,6 +9,7 @@
 
 class SoundsManager : public SingeltonBase<SoundsManager> {
   public:
+    static void describe(engine::TypeBuilder<SoundsManager>& b);
     engine::AudioClipRef MenuMusic, GameplayMusic, GameplayTenseMusic, CutsceneClip;
     engine::AudioClipRef TapSound, SwipeSound, CoinCollect, HitSound, Blast, LevelComplete, LevelFail;
     engine::Ref<engine::AudioSource> MainMusicSource;
@@ -47,5 +48,6 @@ class SoundsManager : public SingeltonBase<SoundsManager> {
 // Plays the audio source on its own object (bound, for instance, to an intro animation event).
 class playintro : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<playintro>& b);
     void PlayMusic();
 };

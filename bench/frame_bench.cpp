@@ -63,7 +63,7 @@ void measure(const std::string& scene) {
         scene.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
         static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
     rt.shutdown();
-    app::resetGameStatics();
+    reg.resetStatics();
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/physics_registration.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/physics/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 
@@ -27,7 +27,7 @@ using namespace engine;
 
 void physicsStep(benchmark::State& state) {
     Registry reg;
-    registerPhysicsComponents(reg);
+    physics::registerComponents(reg);
     Runtime rt(reg, std::string(GW_SOURCE_DIR) + "/assets");
     auto* input = rt.addSystem(std::make_unique<Input>());
     auto* physics = rt.addSystem(std::make_unique<PhysicsSystem>());
@@ -68,7 +68,7 @@ BENCHMARK(physicsStep)->Unit(benchmark::kMicrosecond);
 // sync no body, since nothing happened to any. Reported as body re-syncs per toggle (expected 0).
 void panelToggle(benchmark::State& state) {
     Registry reg;
-    registerPhysicsComponents(reg);
+    physics::registerComponents(reg);
     Runtime rt(reg, std::string(GW_SOURCE_DIR) + "/assets");
     auto* physics = rt.addSystem(std::make_unique<PhysicsSystem>());
     rt.instantiate("test/ground");

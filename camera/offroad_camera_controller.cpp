@@ -2,6 +2,7 @@
 
 #include "engine/physics/vehicle_controller.hpp"
 #include "flow/references.hpp"
+#include "engine/core/registration.hpp"
 
 void OffroadCameraController::lateUpdate() {
     engine::SceneObject* target = References::Player.get();
@@ -33,4 +34,9 @@ void OffroadCameraController::lateUpdate() {
     if (glm::length(eye - pos) > 40.0f) k = 1;  // a new level: no long glide in from afar
     pos += (eye - pos) * k;
     transform().setPositionAndRotation(pos, engine::lookRotation(at - pos));
+}
+
+void OffroadCameraController::describe(engine::TypeBuilder<OffroadCameraController>& b) {
+    GW_FIELD(b, camType);
+    GW_FIELD(b, smoothing);
 }

@@ -3,9 +3,11 @@
 // vehicle's chase camera asks for, or, at the fixed viewpoints, a pose around the vehicle. The view types
 // are the ones the HUD's camera button cycles through.
 #include "engine/core/runtime.hpp"
+#include "engine/core/registry.hpp"
 
 class OffroadCameraController : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<OffroadCameraController>& b);
     enum class CamType : int {
         Free = 0,
         Rotating = 1,

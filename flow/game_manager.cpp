@@ -1,6 +1,7 @@
 #include "flow/game_manager.hpp"
 
 #include "audio_env/sounds_manager.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/services/analytics.hpp"
 #include "flow/user_prefs.hpp"
@@ -118,3 +119,25 @@ void MainMenuScene::start() {
     runtime().time().setTimeScale(1);
     if (UIManager::instance) UIManager::instance->SwitchMenu(MenuName);
 }
+
+void GameManager::describe(engine::TypeBuilder<GameManager>& b) {
+    GW_FIELD(b, Data);
+    GW_FIELD(b, _currentGameMode);
+    b.op("LoadLoadingScreen", &GameManager::LoadLoadingScreen);
+    b.op("SelectGameplayScene", static_cast<void (GameManager::*)()>(&GameManager::SelectGameplayScene));
+    b.op("SelectGameplayScene", static_cast<void (GameManager::*)(int)>(&GameManager::SelectGameplayScene));
+    b.op("SelectHomeScene", &GameManager::SelectHomeScene);
+    b.op("LoadVehicalSelectionMenu", &GameManager::LoadVehicalSelectionMenu);
+    b.op("SetGameMode", &GameManager::SetGameMode);
+    b.op("GameQuality", &GameManager::GameQuality);
+}
+
+void SceneShift::describe(engine::TypeBuilder<SceneShift>& b) { b.op("Skip", &SceneShift::Skip); }
+
+void SceneSwitch_Zentrik::describe(engine::TypeBuilder<SceneSwitch_Zentrik>& b) {
+    GW_FIELD(b, TimeDelay);
+    GW_FIELD(b, SceneName);
+    b.op("Switch", &SceneSwitch_Zentrik::Switch);
+}
+
+void MainMenuScene::describe(engine::TypeBuilder<MainMenuScene>& b) { GW_FIELD(b, MenuName); }

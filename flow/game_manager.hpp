@@ -9,6 +9,7 @@
 
 class GameManager : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<GameManager>& b);
     enum class GameMode : int { None = 0, ChallangeMode = 1, OpenWorld = 2 };
 
     static inline engine::Ref<GameManager> Instance;
@@ -42,6 +43,7 @@ class GameManager : public engine::Component {
 // The intro scene's controller: on its first frame it starts loading the start-up scene.
 class SceneShift : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<SceneShift>& b);
     void start() override { Skip(); }
     void Skip();
 };
@@ -50,6 +52,7 @@ class SceneShift : public engine::Component {
 // delay, loads the main menu scene by name.
 class SceneSwitch_Zentrik : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<SceneSwitch_Zentrik>& b);
     int TimeDelay = 1;
     std::string SceneName = "MenuScene";
     void start() override;
@@ -59,6 +62,7 @@ class SceneSwitch_Zentrik : public engine::Component {
 // In a scene whose menus live on the persistent menu manager: opens its start menu on arrival.
 class MainMenuScene : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<MainMenuScene>& b);
     std::string MenuName = "MainMenu";
     void start() override;
 };

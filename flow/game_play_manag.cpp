@@ -17,6 +17,7 @@
 #include "flow/variables.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
+#include "engine/core/registration.hpp"
 
 bool GamePlayManag::challenge() const {
     return GameManager::Instance &&
@@ -198,4 +199,21 @@ void GamePlayManag::GAProgress(const std::string& status) {
         status, "Level " + std::to_string(Variables::selectedLevel + 1) + " Mode " +
                     GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
                                                                 : GameManager::GameMode::None));
+}
+
+void GamePlayManag::describe(engine::TypeBuilder<GamePlayManag>& b) {
+    GW_FIELD(b, Data);
+    GW_FIELD(b, timmer);
+    GW_FIELD(b, Task);
+    GW_FIELD(b, TotalRewardcoins);
+    GW_FIELD(b, LevelCoin);
+    GW_FIELD(b, MissionTime);
+    GW_FIELD(b, Reward);
+    GW_FIELD(b, Bonus);
+    b.op("LevelStart", &GamePlayManag::LevelStart);
+    b.op("StartGameplay", &GamePlayManag::StartGameplay);
+    b.op("LevelComplete", &GamePlayManag::LevelComplete);
+    b.op("LevelFail", &GamePlayManag::LevelFail);
+    b.op("StopTheCar", &GamePlayManag::StopTheCar);
+    b.op("LevelCompleteDelay", &GamePlayManag::LevelCompleteDelay);
 }

@@ -5,9 +5,11 @@
 
 #include "engine/core/runtime.hpp"
 #include "flow/data_base.hpp"
+#include "engine/core/registry.hpp"
 
 class GamePlayManag : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<GamePlayManag>& b);
     DataBase* Data = nullptr;
     float timmer = 0;
     float Task = 0;

@@ -6,6 +6,7 @@
 #include "flow/tutorial_manager.hpp"
 #include "flow/variables.hpp"
 #include "ui/ui_manager.hpp"
+#include "engine/core/registration.hpp"
 
 void LevelManager::awake() {
     currentInstruction = 0;
@@ -112,4 +113,17 @@ void LevelManager::RestartLevel() {
     References::Player.reset();
     References::Env.reset();
     References::CurrentLevelData.reset();
+}
+
+void LevelManager::describe(engine::TypeBuilder<LevelManager>& b) {
+    GW_FIELD(b, ChallangeMode);
+    GW_FIELD(b, OpenWorld);
+    GW_FIELD(b, FollowPlayer);
+    b.op("ShowInstraction", &LevelManager::ShowInstraction);
+    b.op("SpawnEnvironment", &LevelManager::SpawnEnvironment);
+    b.op("SpawnLevelData", &LevelManager::SpawnLevelData);
+    b.op("SpawnPlayer", &LevelManager::SpawnPlayer);
+    b.op("TaskComplete", &LevelManager::TaskComplete);
+    b.op("CheckLevelComplete", &LevelManager::CheckLevelComplete);
+    b.op("RestartLevel", &LevelManager::RestartLevel);
 }

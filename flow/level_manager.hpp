@@ -6,9 +6,11 @@
 #include "engine/core/runtime.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/levels.hpp"
+#include "engine/core/registry.hpp"
 
 class LevelManager : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<LevelManager>& b);
     std::vector<Levels> ChallangeMode;
     std::vector<Levels> OpenWorld;
     engine::Ref<engine::SceneObject> FollowPlayer;

@@ -1,5 +1,6 @@
 #include "flow/loading.hpp"
 
+#include "engine/core/registration.hpp"
 #include "flow/game_manager.hpp"
 
 void Loading::onEnable() {
@@ -13,4 +14,10 @@ void Loading::update() {
     if (!Percentage || !GameManager::Instance || !GameManager::Instance->operation) return;
     int percent = static_cast<int>(GameManager::Instance->operation->progress() * 100.0f);  // truncated
     Percentage->text = std::to_string(percent) + " %";
+}
+
+void Loading::describe(engine::TypeBuilder<Loading>& b) {
+    GW_FIELD(b, fillbar);
+    GW_FIELD(b, Percentage);
+    GW_FIELD(b, loadingImages);
 }

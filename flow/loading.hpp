@@ -8,6 +8,7 @@
 
 class Loading : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<Loading>& b);
     engine::Ref<engine::Image> fillbar;
     engine::Ref<engine::Text> Percentage;
     std::vector<engine::Ref<engine::SceneObject>> loadingImages;

@@ -2,6 +2,7 @@
 
 #include "flow/level_manager.hpp"
 #include "ui/ui_manager.hpp"
+#include "engine/core/registration.hpp"
 
 void References::ShowInstraction() {
     if (_UIController) _UIController->setActive(false);
@@ -45,4 +46,16 @@ void References::resetStatics() {
     Env.reset();
     CurrentLevelData.reset();
     levelstart = levelfail = levelend = false;
+}
+
+void References::describe(engine::TypeBuilder<References>& b) {
+    GW_FIELD(b, _UIController);
+    GW_FIELD(b, TutorialUI);
+    GW_FIELD(b, IndecatorUI);
+    GW_FIELD(b, ActionKeysController);
+    GW_FIELD(b, currentLevel);
+    b.op("ShowInstraction", &References::ShowInstraction);
+    b.op("TaskComplete", &References::TaskComplete);
+    b.op("ClearEveryThing", &References::ClearEveryThing);
+    b.op("Pause", &References::Pause);
 }

@@ -5,9 +5,11 @@
 
 #include "engine/core/runtime.hpp"
 #include "flow/levels.hpp"
+#include "engine/core/registry.hpp"
 
 class References : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<References>& b);
     static inline engine::Ref<References> Instance;
     static inline engine::Ref<engine::SceneObject> Player;
     static inline engine::Ref<engine::SceneObject> Env;

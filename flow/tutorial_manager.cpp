@@ -8,6 +8,7 @@
 #include "flow/references.hpp"
 #include "flow/user_prefs.hpp"
 #include "ui/ui_manager.hpp"
+#include "engine/core/registration.hpp"
 
 void TutorialManager::LoadTutorialOrGame() {
     runtime().log().info("Tutorial Aready done");
@@ -117,3 +118,46 @@ void CutSceneCamera::ShiftCamera() {
 }
 
 void CutSceneCamera::PerformAction() { Action.invoke(); }
+
+void TutorialManager::describe(engine::TypeBuilder<TutorialManager>& b) {
+    GW_FIELD(b, LeftTurn);
+    GW_FIELD(b, RightTurn);
+    GW_FIELD(b, Sterring);
+    GW_FIELD(b, Race);
+    GW_FIELD(b, _Break);
+    GW_FIELD(b, pickUp);
+    GW_FIELD(b, DropDown);
+    GW_FIELD(b, Handle1_up);
+    GW_FIELD(b, Handle1_down);
+    GW_FIELD(b, Handle2_up);
+    GW_FIELD(b, Handle2_down);
+    GW_FIELD(b, Handle3_up);
+    GW_FIELD(b, Handle3_down);
+    GW_FIELD(b, _Button);
+    b.op("LoadTutorialOrGame", &TutorialManager::LoadTutorialOrGame);
+    b.op("DoneTutorial", &TutorialManager::DoneTutorial);
+}
+
+void TutorialTriggerEvent::describe(engine::TypeBuilder<TutorialTriggerEvent>& b) {
+    GW_FIELD(b, Event);
+    GW_FIELD(b, _button);
+    GW_FIELD(b, doNotChangePosition);
+    b.op("PlayEvent", &TutorialTriggerEvent::PlayEvent);
+    b.op("CancontrolNow", &TutorialTriggerEvent::CancontrolNow);
+}
+
+void Instruction::describe(engine::TypeBuilder<Instruction>& b) {
+    GW_FIELD(b, InstuctionText);
+    GW_FIELD(b, VehicalCamera);
+    GW_FIELD(b, CutScnCamera);
+    b.op("ShowInstruction", &Instruction::ShowInstruction);
+    b.op("ShowControlsAndHideInstructions", &Instruction::ShowControlsAndHideInstructions);
+}
+
+void CutSceneCamera::describe(engine::TypeBuilder<CutSceneCamera>& b) {
+    GW_FIELD(b, MovingSpeed);
+    GW_FIELD(b, Action);
+    b.op("ShiftCamera", &CutSceneCamera::ShiftCamera);
+    b.op("PerformAction", &CutSceneCamera::PerformAction);
+    b.op("ShowNextInstruction", &CutSceneCamera::ShowNextInstruction);
+}

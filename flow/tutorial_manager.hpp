@@ -7,6 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/core/registry.hpp"
 
 class LevelManager;
 
@@ -28,6 +29,7 @@ enum class Tutorial_button : int32_t {
 
 class TutorialManager : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<TutorialManager>& b);
     engine::Ref<engine::SceneObject> LeftTurn, RightTurn, Sterring, Race, _Break, pickUp, DropDown,
         Handle1_up, Handle1_down, Handle2_up, Handle2_down, Handle3_up, Handle3_down;
     Tutorial_button _Button = Tutorial_button::pick;
@@ -39,6 +41,7 @@ class TutorialManager : public engine::Component {
 
 class TutorialTriggerEvent : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<TutorialTriggerEvent>& b);
     engine::EventList Event;
     Tutorial_button _button = Tutorial_button::pick;
     bool doNotChangePosition = false;
@@ -55,6 +58,7 @@ class TutorialTriggerEvent : public engine::Component {
 
 class Instruction : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<Instruction>& b);
     engine::Ref<engine::Text> InstuctionText;
     engine::Ref<engine::Camera> VehicalCamera;
     engine::Ref<engine::Camera> CutScnCamera;
@@ -69,6 +73,7 @@ class Instruction : public engine::Component {
 
 class CutSceneCamera : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<CutSceneCamera>& b);
     float MovingSpeed = 1;
     engine::Ref<engine::Camera> VehicalCamera;
     engine::Ref<engine::Camera> CutScnCamera;

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.hpp"
 #include "flow/collider_tags.hpp"
 #include "flow/references.hpp"
+#include "engine/core/registration.hpp"
 
 void TriggerEvent::onTriggerEnter(engine::Collider& other) {
     if (colliderTagged(other, "Player")) EnterEvent.invoke();
@@ -40,4 +41,19 @@ void ReachPoint::onTriggerEnter(engine::Collider& other) {
     reached = true;
     runtime().log().info("Reach Task completed");
     if (References::Instance) References::Instance->TaskComplete();
+}
+
+void TriggerEvent::describe(engine::TypeBuilder<TriggerEvent>& b) {
+    GW_FIELD(b, EnterEvent);
+    GW_FIELD(b, ExitEvent);
+}
+
+void TaskCompleteTrigger::describe(engine::TypeBuilder<TaskCompleteTrigger>& b) {
+    GW_FIELD(b, FinishEffect);
+    b.op("TaskCompleteOnly", &TaskCompleteTrigger::TaskCompleteOnly);
+}
+
+void ReachPoint::describe(engine::TypeBuilder<ReachPoint>& b) {
+    GW_FIELD(b, reached);
+    GW_FIELD(b, Effect);
 }

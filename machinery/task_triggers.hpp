@@ -4,9 +4,11 @@
 #include "engine/core/event_list.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/effects.hpp"
+#include "engine/core/registry.hpp"
 
 class TriggerEvent : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<TriggerEvent>& b);
     engine::EventList EnterEvent;
     engine::EventList ExitEvent;
 
@@ -18,6 +20,7 @@ class TriggerEvent : public engine::Component {
 // colliders of one vehicle entering in the same step still count once.
 class TaskCompleteTrigger : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<TaskCompleteTrigger>& b);
     engine::Ref<engine::ParticleSystem> FinishEffect;
 
     void onTriggerEnter(engine::Collider& other) override;
@@ -29,6 +32,7 @@ class TaskCompleteTrigger : public engine::Component {
 
 class ReachPoint : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<ReachPoint>& b);
     bool reached = false;
     engine::Ref<engine::SceneObject> Effect;
 

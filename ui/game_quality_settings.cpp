@@ -1,5 +1,6 @@
 #include "ui/game_quality_settings.hpp"
 
+#include "engine/core/registration.hpp"
 #include "flow/data_base.hpp"
 
 void GameQualitySettings::awake() {
@@ -31,4 +32,10 @@ void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farCl
     }
     farClip_ = farClip;
     if (cam) cam->farClipPlane = farClip;
+}
+
+void GameQualitySettings::describe(engine::TypeBuilder<GameQualitySettings>& b) {
+    b.op("LowqualitySetting", &GameQualitySettings::LowqualitySetting);
+    b.op("MedqualitySetting", &GameQualitySettings::MedqualitySetting);
+    b.op("HigqualitySetting", &GameQualitySettings::HigqualitySetting);
 }

@@ -6,6 +6,7 @@
 
 class GameQualitySettings : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<GameQualitySettings>& b);
     void awake() override;
     void onEnable() override;
     void LowqualitySetting() { apply(false, false, 260); }

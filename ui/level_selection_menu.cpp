@@ -10,6 +10,7 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "ui/ui_manager.hpp"
+#include "engine/core/registration.hpp"
 
 namespace {
 constexpr int kLastLevel = Constants::levelsPerEpisode - 1;
@@ -208,4 +209,26 @@ void LevelSelectionMenu::UpdateInstractionData() {
     int i = Variables::selectedLevel;
     if (!InstractionArea || i < 0 || i >= static_cast<int>(instractionText.size())) return;
     InstractionArea->setText(instractionText[static_cast<size_t>(i)]);
+}
+
+void MainMenu::describe(engine::TypeBuilder<MainMenu>& b) {
+    b.op("OpenWorld", &MainMenu::OpenWorld);
+    b.op("ChallangeMode", &MainMenu::ChallangeMode);
+    b.op("BeachMode", &MainMenu::BeachMode);
+    b.op("DesertMode", &MainMenu::DesertMode);
+    b.op("LoadLevel", &MainMenu::LoadLevel);
+}
+
+void LevelSelectionMenu::describe(engine::TypeBuilder<LevelSelectionMenu>& b) {
+    GW_FIELD(b, LevelPanel);
+    GW_FIELD(b, ChallangeModeLevels);
+    GW_FIELD(b, instractionText);
+    GW_FIELD(b, InstractionArea);
+    b.op("OnLevelButtonPress", &LevelSelectionMenu::OnLevelButtonPress);
+    b.op("OnTapToPlay", &LevelSelectionMenu::OnTapToPlay);
+    b.op("LoadVehicalSelectionMenu", &LevelSelectionMenu::LoadVehicalSelectionMenu);
+    b.op("BackButton", &LevelSelectionMenu::BackButton);
+    b.op("OnButtonPress", &LevelSelectionMenu::OnButtonPress);
+    b.op("LevelUnlockReward", &LevelSelectionMenu::LevelUnlockReward);
+    b.op("UpdateInstractionData", &LevelSelectionMenu::UpdateInstractionData);
 }

@@ -9,9 +9,11 @@
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "flow/game_manager.hpp"
+#include "engine/core/registry.hpp"
 
 class MainMenu : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<MainMenu>& b);
     void awake() override;
     void onEnable() override;
     void OpenWorld();
@@ -26,6 +28,7 @@ class MainMenu : public engine::Component {
 
 class LevelSelectionMenu : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<LevelSelectionMenu>& b);
     engine::Ref<engine::LayoutRect> LevelPanel;
     std::vector<engine::Ref<engine::SceneObject>> ChallangeModeLevels;
     std::vector<std::string> instractionText;

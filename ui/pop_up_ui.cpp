@@ -13,6 +13,7 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "ui/ui_manager.hpp"
+#include "engine/core/registration.hpp"
 
 namespace {
 constexpr int kLastLevel = Constants::levelsPerEpisode - 1;
@@ -151,4 +152,25 @@ void levelcompleteReward::payDoubleReward() {
     traceCoinsChanged("Coins", old, db._data.Coins);
     db.SaveDataToJson();
     Totalreward(engine::formatGeneral(total_ * 2));
+}
+
+void PopUpUI::describe(engine::TypeBuilder<PopUpUI>& b) {
+    GW_FIELD(b, tag);
+    GW_FIELD(b, multiplayer);
+    GW_FIELD(b, levelfailtext);
+    GW_FIELD(b, NextButton);
+    b.op("OnButtonPress", &PopUpUI::OnButtonPress);
+    b.op("BackButton", &PopUpUI::BackButton);
+    b.op("LoadNextLevel", &PopUpUI::LoadNextLevel);
+    b.op("DoubleReward", &PopUpUI::DoubleReward);
+}
+
+void levelcompleteReward::describe(engine::TypeBuilder<levelcompleteReward>& b) {
+    GW_FIELD(b, coinearned);
+    GW_FIELD(b, timetaken);
+    GW_FIELD(b, levelreward);
+    GW_FIELD(b, totalreward);
+    GW_FIELD(b, bonus);
+    GW_FIELD(b, DoubleMuliplayer);
+    GW_FIELD(b, NotMultiplayed);
 }

@@ -7,9 +7,11 @@
 #include "engine/anim/tween.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/core/registry.hpp"
 
 class PopUpUI : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<PopUpUI>& b);
     std::string tag;
     int multiplayer = 1;
     engine::Ref<engine::Text> levelfailtext;
@@ -30,6 +32,7 @@ class PopUpUI : public engine::Component {
 
 class levelcompleteReward : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<levelcompleteReward>& b);
     engine::Ref<engine::Text> coinearned;
     engine::Ref<engine::Text> timetaken;
     engine::Ref<engine::Text> levelreward;

@@ -1,124 +1,19 @@
 #include "ui/registration.hpp"
 
-#include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "ui/game_quality_settings.hpp"
-#include "ui/level_selection_menu.hpp"
-#include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/level_selection_menu.hpp"
 
 void registerGameUiComponents(engine::Registry& reg) {
-    reg.record<UIManager::AllMenus>("UIManager.AllMenus")
-        .field("name", &UIManager::AllMenus::name)
-        .field("menu", &UIManager::AllMenus::menu);
-    using U = UIManager;
-    reg.type<UIManager>("UIManager")
-        .field("allMenus", &U::allMenus)
-        .field("subMenus", &U::subMenus)
-        .field("specialMenus", &U::specialMenus)
-        .field("PreviousMenu", &U::PreviousMenu)
-        .field("Back_Button", &U::Back_Button)
-        .field("StoreButton", &U::StoreButton)
-        .field("TopBar", &U::TopBar)
-        .field("selectionMenuCars", &U::selectionMenuCars)
-        .field("fuleFill", &U::fuleFill)
-        .field("QuickInstructions", &U::QuickInstructions)
-        .field("MasterVol", &U::MasterVol)
-        .field("smokeEffectMenuName", &U::smokeEffectMenuName)
-        .field("MissionDetail", &U::MissionDetail)
-        .field("MissionPad", &U::MissionPad)
-        .field("MissionCheckButton", &U::MissionCheckButton)
-        .field("MissionCompleteBut", &U::MissionCompleteBut)
-        .field("MissionTimmer", &U::MissionTimmer)
-        .field("Tasks", &U::Tasks)
-        .field("Petrol", &U::Petrol)
-        .field("CamName", &U::CamName)
-        .field("CoinEffect", &U::CoinEffect)
-        .field("OpenWorldMissionFail", &U::OpenWorldMissionFail)
-        .field("OpenWorldMissionComplete", &U::OpenWorldMissionComplete)
-        .field("TaskCompletePopup", &U::TaskCompletePopup)
-        .field("Data", &U::Data)
-        .field("FadeIn", &U::FadeIn)
-        .field("OffroadCameraCont", &U::OffroadCameraCont)
-        .field("NoticePanel", &U::NoticePanel)
-        .op("SwitchMenu", &U::SwitchMenu)
-        .op("ReloadCurrentMenu", &U::ReloadCurrentMenu)
-        .op("BackButton", &U::BackButton)
-        .op("SubMenu", &U::SubMenu)
-        .op("SpecialMenus", &U::SpecialMenus)
-        .op("ShowBackButton", &U::ShowBackButton)
-        .op("setTopBar", &U::setTopBar)
-        .op("ActiveUI", &U::ActiveUI)
-        .op("PlayTapSound", &U::PlayTapSound)
-        .op("PlaySmoke", &U::PlaySmoke)
-        .op("OpenPrivacyPolicy", &U::OpenPrivacyPolicy)
-        .op("OpenRateUs", &U::OpenRateUs)
-        .op("MoreGames", &U::MoreGames)
-        .op("ExitApplication", &U::ExitApplication)
-        .op("BackKey", &U::BackKey)
-        .op("ShowNotice", &U::ShowNotice)
-        .op("ShowControls", &U::ShowControls)
-        .op("AddTrailler", &U::AddTrailler)
-        .op("Fade_In", &U::Fade_In)
-        .op("ChangeCameButton", &U::ChangeCameButton)
-        .op("ChangeCamera", &U::ChangeCamera)
-        .op("SetSound", &U::SetSound)
-        .op("SetMusic", &U::SetMusic)
-        .op("TimerUpdate", &U::TimerUpdate)
-        .op("TaskUpdate", &U::TaskUpdate)
-        .op("PetrolUpdate", &U::PetrolUpdate)
-        .op("SetInitFule", &U::SetInitFule)
-        .op("setfule", &U::setfule)
-        .op("LoadLastCheckPoint", &U::LoadLastCheckPoint)
-        .op("SlowDownInstruction", &U::SlowDownInstruction)
-        .op("PlayCoinEffect", &U::PlayCoinEffect)
-        .op("ShowMissionCompleteOrFail", &U::ShowMissionCompleteOrFail)
-        .op("ShowTaskCompletePopup", &U::ShowTaskCompletePopup)
-        .op("MissionAccept_Button", &U::MissionAccept_Button)
-        .op("MissionViewButton", &U::MissionViewButton)
-        .op("MissionCompleteButton", &U::MissionCompleteButton)
-        .op("MissionAcceptButtonPressed", &U::MissionAcceptButtonPressed)
-        .op("MissionCompleteButtonPressed", &U::MissionCompleteButtonPressed)
-        .op("MissionViewButtonPressed", &U::MissionViewButtonPressed);
-    reg.type<PopUpUI>("PopUpUI")
-        .field("tag", &PopUpUI::tag)
-        .field("multiplayer", &PopUpUI::multiplayer)
-        .field("levelfailtext", &PopUpUI::levelfailtext)
-        .field("NextButton", &PopUpUI::NextButton)
-        .op("OnButtonPress", &PopUpUI::OnButtonPress)
-        .op("BackButton", &PopUpUI::BackButton)
-        .op("LoadNextLevel", &PopUpUI::LoadNextLevel)
-        .op("DoubleReward", &PopUpUI::DoubleReward);
-    using R = levelcompleteReward;
-    reg.type<levelcompleteReward>("levelcompleteReward")
-        .field("coinearned", &R::coinearned)
-        .field("timetaken", &R::timetaken)
-        .field("levelreward", &R::levelreward)
-        .field("totalreward", &R::totalreward)
-        .field("bonus", &R::bonus)
-        .field("DoubleMuliplayer", &R::DoubleMuliplayer)
-        .field("NotMultiplayed", &R::NotMultiplayed);
-    reg.type<MainMenu>("MainMenu")
-        .op("OpenWorld", &MainMenu::OpenWorld)
-        .op("ChallangeMode", &MainMenu::ChallangeMode)
-        .op("BeachMode", &MainMenu::BeachMode)
-        .op("DesertMode", &MainMenu::DesertMode)
-        .op("LoadLevel", &MainMenu::LoadLevel);
-    using L = LevelSelectionMenu;
-    reg.type<LevelSelectionMenu>("LevelSelectionMenu")
-        .field("LevelPanel", &L::LevelPanel)
-        .field("ChallangeModeLevels", &L::ChallangeModeLevels)
-        .field("instractionText", &L::instractionText)
-        .field("InstractionArea", &L::InstractionArea)
-        .op("OnLevelButtonPress", &L::OnLevelButtonPress)
-        .op("OnTapToPlay", &L::OnTapToPlay)
-        .op("LoadVehicalSelectionMenu", &L::LoadVehicalSelectionMenu)
-        .op("BackButton", &L::BackButton)
-        .op("OnButtonPress", &L::OnButtonPress)
-        .op("LevelUnlockReward", &L::LevelUnlockReward)
-        .op("UpdateInstractionData", &L::UpdateInstractionData);
-    reg.type<GameQualitySettings>("GameQualitySettings")
-        .op("LowqualitySetting", &GameQualitySettings::LowqualitySetting)
-        .op("MedqualitySetting", &GameQualitySettings::MedqualitySetting)
-        .op("HigqualitySetting", &GameQualitySettings::HigqualitySetting);
+    reg.add<UIManager::AllMenus>("UIManager.AllMenus");
+    reg.add<UIManager>("UIManager");
+    reg.add<GameQualitySettings>("GameQualitySettings");
+
+    reg.addResetHook(UIManager::resetStatics);
+    reg.add<PopUpUI>("PopUpUI");
+    reg.add<levelcompleteReward>("levelcompleteReward");
+    reg.add<MainMenu>("MainMenu");
+    reg.add<LevelSelectionMenu>("LevelSelectionMenu");
 }

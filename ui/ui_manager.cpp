@@ -2,6 +2,8 @@
 
 #include "audio_env/sounds_manager.hpp"
 #include "engine/input/input.hpp"
+#include "camera/offroad_camera_controller.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/platform/app_services.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/ui/button.hpp"
@@ -217,4 +219,79 @@ void UIManager::ExitApplication() {
         s->quit(runtime());
     else
         runtime().quit();
+}
+
+void UIManager::AllMenus::describe(engine::RecordBuilder<UIManager::AllMenus>& b) {
+    GW_FIELD(b, name);
+    GW_FIELD(b, menu);
+}
+
+void UIManager::describe(engine::TypeBuilder<UIManager>& b) {
+    GW_FIELD(b, allMenus);
+    GW_FIELD(b, subMenus);
+    GW_FIELD(b, specialMenus);
+    GW_FIELD(b, PreviousMenu);
+    GW_FIELD(b, Back_Button);
+    GW_FIELD(b, StoreButton);
+    GW_FIELD(b, TopBar);
+    GW_FIELD(b, selectionMenuCars);
+    GW_FIELD(b, fuleFill);
+    GW_FIELD(b, QuickInstructions);
+    GW_FIELD(b, MasterVol);
+    GW_FIELD(b, smokeEffectMenuName);
+    GW_FIELD(b, MissionDetail);
+    GW_FIELD(b, MissionPad);
+    GW_FIELD(b, MissionCheckButton);
+    GW_FIELD(b, MissionCompleteBut);
+    GW_FIELD(b, MissionTimmer);
+    GW_FIELD(b, Tasks);
+    GW_FIELD(b, Petrol);
+    GW_FIELD(b, CamName);
+    GW_FIELD(b, CoinEffect);
+    GW_FIELD(b, OpenWorldMissionFail);
+    GW_FIELD(b, OpenWorldMissionComplete);
+    GW_FIELD(b, TaskCompletePopup);
+    GW_FIELD(b, Data);
+    GW_FIELD(b, FadeIn);
+    b.op("SwitchMenu", &UIManager::SwitchMenu);
+    b.op("ReloadCurrentMenu", &UIManager::ReloadCurrentMenu);
+    b.op("BackButton", &UIManager::BackButton);
+    b.op("SubMenu", &UIManager::SubMenu);
+    b.op("SpecialMenus", &UIManager::SpecialMenus);
+    b.op("ShowBackButton", &UIManager::ShowBackButton);
+    b.op("setTopBar", &UIManager::setTopBar);
+    b.op("ActiveUI", &UIManager::ActiveUI);
+    b.op("PlayTapSound", &UIManager::PlayTapSound);
+    b.op("PlaySmoke", &UIManager::PlaySmoke);
+    b.op("OpenPrivacyPolicy", &UIManager::OpenPrivacyPolicy);
+    b.op("OpenRateUs", &UIManager::OpenRateUs);
+    b.op("MoreGames", &UIManager::MoreGames);
+    b.op("ExitApplication", &UIManager::ExitApplication);
+    b.op("ShowControls", &UIManager::ShowControls);
+    b.op("AddTrailler", &UIManager::AddTrailler);
+    b.op("Fade_In", &UIManager::Fade_In);
+    GW_FIELD(b, OffroadCameraCont);
+    GW_FIELD(b, NoticePanel);
+    b.op("BackKey", &UIManager::BackKey);
+    b.op("ShowNotice", &UIManager::ShowNotice);
+    b.op("ChangeCameButton", &UIManager::ChangeCameButton);
+    b.op("ChangeCamera", &UIManager::ChangeCamera);
+    b.op("SetSound", &UIManager::SetSound);
+    b.op("SetMusic", &UIManager::SetMusic);
+    b.op("TimerUpdate", &UIManager::TimerUpdate);
+    b.op("TaskUpdate", &UIManager::TaskUpdate);
+    b.op("PetrolUpdate", &UIManager::PetrolUpdate);
+    b.op("SetInitFule", &UIManager::SetInitFule);
+    b.op("setfule", &UIManager::setfule);
+    b.op("LoadLastCheckPoint", &UIManager::LoadLastCheckPoint);
+    b.op("SlowDownInstruction", &UIManager::SlowDownInstruction);
+    b.op("PlayCoinEffect", &UIManager::PlayCoinEffect);
+    b.op("ShowMissionCompleteOrFail", &UIManager::ShowMissionCompleteOrFail);
+    b.op("ShowTaskCompletePopup", &UIManager::ShowTaskCompletePopup);
+    b.op("MissionAccept_Button", &UIManager::MissionAccept_Button);
+    b.op("MissionViewButton", &UIManager::MissionViewButton);
+    b.op("MissionCompleteButton", &UIManager::MissionCompleteButton);
+    b.op("MissionAcceptButtonPressed", &UIManager::MissionAcceptButtonPressed);
+    b.op("MissionCompleteButtonPressed", &UIManager::MissionCompleteButtonPressed);
+    b.op("MissionViewButtonPressed", &UIManager::MissionViewButtonPressed);
 }

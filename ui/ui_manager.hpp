@@ -15,7 +15,9 @@ class OffroadCameraController;
 
 class UIManager : public engine::Component {
   public:
+    static void describe(engine::TypeBuilder<UIManager>& b);
     struct AllMenus {
+        static void describe(engine::RecordBuilder<AllMenus>& b);
         std::string name;
         engine::Ref<engine::SceneObject> menu;
     };

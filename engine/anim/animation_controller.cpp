@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/blend_shape_weights.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -478,6 +479,45 @@ void AnimationController::fire(const std::vector<PendingEvent>& events) {
             self->runtime().log().warningf("animation event '{}' on '{}' has no receiver", e.call,
                                            self->name());
     }
+}
+
+void AnimEvent::describe(RecordBuilder<AnimEvent>& b) {
+    GW_FIELD(b, time);
+    GW_FIELD(b, call);
+    GW_FIELD(b, arg);
+}
+
+void AnimState::describe(RecordBuilder<AnimState>& b) {
+    GW_FIELD(b, name);
+    GW_FIELD(b, length);
+    GW_FIELD(b, speed);
+    GW_FIELD(b, loop);
+    GW_FIELD(b, curves);
+    GW_FIELD(b, events);
+}
+
+void AnimTransition::describe(RecordBuilder<AnimTransition>& b) {
+    GW_FIELD(b, from);
+    GW_FIELD(b, to);
+    GW_FIELD(b, trigger);
+    GW_FIELD(b, exitTime);
+    GW_FIELD(b, duration);
+}
+
+void AnimLayer::describe(RecordBuilder<AnimLayer>& b) {
+    GW_FIELD(b, name);
+    GW_FIELD(b, weight);
+    GW_FIELD(b, defaultState);
+    GW_FIELD(b, states);
+    GW_FIELD(b, transitions);
+}
+
+void AnimationController::describe(TypeBuilder<AnimationController>& b) {
+    GW_FIELD(b, layers);
+    GW_FIELD(b, speed);
+    b.op("Play", &AnimationController::Play);
+    b.op("SetTrigger", &AnimationController::SetTrigger);
+    b.op("ResetTrigger", &AnimationController::ResetTrigger);
 }
 
 }  // namespace engine

@@ -43,12 +43,14 @@ struct CodecFor<AnimArg> {
 };
 
 struct AnimEvent {
+    static void describe(RecordBuilder<AnimEvent>& b);
     float time = 0;  // normalised
     std::string call;
     AnimArg arg;
 };
 
 struct AnimState {
+    static void describe(RecordBuilder<AnimState>& b);
     std::string name;
     float length = 1;  // seconds
     float speed = 1;   // 0 holds the pose
@@ -61,6 +63,7 @@ struct AnimState {
 // current state has reached `exitTime` (normalised; negative: any time). A transition needs a trigger or
 // an exit time. `duration` is the cross-fade in seconds (0 switches at once).
 struct AnimTransition {
+    static void describe(RecordBuilder<AnimTransition>& b);
     std::string from;
     std::string to;
     std::string trigger;
@@ -69,6 +72,7 @@ struct AnimTransition {
 };
 
 struct AnimLayer {
+    static void describe(RecordBuilder<AnimLayer>& b);
     std::string name;
     float weight = 1;
     std::string defaultState;  // empty: the first state
@@ -78,6 +82,7 @@ struct AnimLayer {
 
 class AnimationController : public Component {
   public:
+    static void describe(TypeBuilder<AnimationController>& b);
     std::vector<AnimLayer> layers;
     float speed = 1;
 

@@ -11,6 +11,7 @@ namespace engine {
 
 class BlendShapeWeights : public Component {
   public:
+    static void describe(TypeBuilder<BlendShapeWeights>& b);
     std::vector<float> weights;
 
     float weight(int i) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
+#include "engine/core/registration.hpp"
 
 namespace engine {
 
@@ -67,6 +68,19 @@ Vec3 AnimCurve::evaluate(float t) const {
         }
     }
     return a.value.v;
+}
+
+void Keyframe::describe(RecordBuilder<Keyframe>& b) {
+    GW_FIELD(b, time);
+    GW_FIELD(b, value);
+    GW_FIELD(b, interp);
+}
+
+void AnimCurve::describe(RecordBuilder<AnimCurve>& b) {
+    GW_FIELD(b, path);
+    GW_FIELD(b, property);
+    GW_FIELD(b, index);
+    GW_FIELD(b, keys);
 }
 
 }  // namespace engine

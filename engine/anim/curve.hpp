@@ -26,12 +26,14 @@ struct CodecFor<CurveValue> {
 };
 
 struct Keyframe {
+    static void describe(RecordBuilder<Keyframe>& b);
     float time = 0;  // seconds into the clip
     CurveValue value;
     KeyInterp interp = KeyInterp::Linear;  // of the segment that starts at this key
 };
 
 struct AnimCurve {
+    static void describe(RecordBuilder<AnimCurve>& b);
     std::string path;  // child path from the controller's object ("Arm/Bucket"); empty for the object itself
     AnimProperty property = AnimProperty::Position;
     int index = 0;               // blend-shape index

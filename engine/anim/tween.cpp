@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/fadeable.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
@@ -143,6 +144,34 @@ void Tween::update() {
         return;
     }
     apply((elapsed_ - delay) / duration);
+}
+
+void Tween::describe(TypeBuilder<Tween>& b) {
+    GW_FIELD(b, kind);
+    GW_FIELD(b, target);
+    GW_FIELD(b, duration);
+    GW_FIELD(b, delay);
+    GW_FIELD(b, easing);
+    GW_FIELD(b, unscaledTime);
+    GW_FIELD(b, playOnEnable);
+    GW_FIELD(b, local);
+    GW_FIELD(b, movePosition);
+    GW_FIELD(b, moveRotation);
+    GW_FIELD(b, fromCurrent);
+    GW_FIELD(b, fromPosition);
+    GW_FIELD(b, toPosition);
+    GW_FIELD(b, fromRotation);
+    GW_FIELD(b, toRotation);
+    GW_FIELD(b, toTransform);
+    GW_FIELD(b, punch);
+    GW_FIELD(b, fromAlpha);
+    GW_FIELD(b, toAlpha);
+    GW_FIELD(b, fadeChildren);
+    GW_FIELD(b, onComplete);
+    b.op("Play", &Tween::Play);
+    b.op("Restart", &Tween::Restart);
+    b.op("Pause", &Tween::Pause);
+    b.op("Complete", &Tween::Complete);
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@ enum class TweenKind { Move = 0, Punch = 1, Fade = 2 };
 
 class Tween : public Component {
   public:
+    static void describe(TypeBuilder<Tween>& b);
     TweenKind kind = TweenKind::Move;
     Ref<Transform> target;  // what is tweened; empty: this object
     float duration = 1;     // seconds; 0 jumps to the end

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
@@ -151,6 +152,21 @@ void AudioSource::renderVoice(Voice& v, bool loop, float gain, double step, floa
             v.active = false;
     }
     v.pos = pos;
+}
+
+void AudioSource::describe(TypeBuilder<AudioSource>& b) {
+    GW_FIELD(b, clip);
+    GW_FIELD(b, volume);
+    GW_FIELD(b, pitch);
+    GW_FIELD(b, loop);
+    GW_FIELD(b, mute);
+    GW_FIELD(b, playOnAwake);
+    GW_FIELD(b, outputGroup);
+    b.op("Play", &AudioSource::Play);
+    b.op("Stop", &AudioSource::Stop);
+    b.op("Pause", &AudioSource::Pause);
+    b.op("UnPause", &AudioSource::UnPause);
+    b.op("PlayOneShot", &AudioSource::PlayOneShotNamed);
 }
 
 }  // namespace engine

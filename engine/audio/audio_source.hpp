@@ -16,6 +16,7 @@ class AudioSystem;
 
 class AudioSource : public Component {
   public:
+    static void describe(TypeBuilder<AudioSource>& b);
     static constexpr int kMaxOneShots = 8;
 
     // ---- editor-set ----

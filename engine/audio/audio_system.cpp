@@ -48,7 +48,7 @@ void AudioSystem::componentDestroyed(Component& c) {
     }
 }
 
-void AudioSystem::render(float* out, int frames) {
+void AudioSystem::renderSources(float* out, int frames) {
     const int rate = output_->sampleRate();
     for (auto* s : sources_) {
         int g = AudioMixer::findGroup(s->outputGroup);
@@ -58,7 +58,7 @@ void AudioSystem::render(float* out, int frames) {
 
 void AudioSystem::mix(float* out, int frames) {
     std::fill(out, out + 2 * static_cast<ptrdiff_t>(frames), 0.0f);
-    render(out, frames);
+    renderSources(out, frames);
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
@@ -71,7 +71,7 @@ void AudioSystem::audio(Runtime&, float unscaledDt) {
             mix(scratch_.data(), n);
             output_->write(scratch_.data(), n);
         } else {
-            render(nullptr, n);
+            renderSources(nullptr, n);
         }
         wanted -= n;
     }

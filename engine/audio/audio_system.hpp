@@ -58,7 +58,7 @@ class AudioSystem : public System {
     void detach(AudioSource& s);
 
   private:
-    void render(float* out, int frames);
+    void renderSources(float* out, int frames);
 
     Runtime& rt_;
     AudioMixer mixer_;

@@ -20,6 +20,10 @@
 namespace engine {
 
 class Registry;
+template <class T>
+class TypeBuilder;
+template <class R>
+class RecordBuilder;
 class SceneObject;
 class Component;
 class Transform;

@@ -15,6 +15,11 @@ class SceneObject;
 class Transform;
 class Runtime;
 struct TypeInfo;
+// A type's static describe(TypeBuilder<Self>&) names its fields and operations (engine/core/registry.hpp).
+template <class T>
+class TypeBuilder;
+template <class R>
+class RecordBuilder;
 // Defined by the physics and UI layers; the core only forwards them.
 class Collider;
 struct Collision;

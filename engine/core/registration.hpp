@@ -27,11 +27,16 @@ RecordBuilder<R>& RecordBuilder<R>::field(std::string name, M Owner::*member) {
 }
 
 template <class T>
-TypeBuilder<T>& TypeBuilder<T>::inherit(std::string_view baseName) {
-    if (const TypeInfo* b = reg_.find(baseName)) {
-        info_.fields.insert(info_.fields.begin(), b->fields.begin(), b->fields.end());
-        info_.ops.insert(info_.ops.begin(), b->ops.begin(), b->ops.end());
-    }
+template <class Base>
+TypeBuilder<T>& TypeBuilder<T>::inherit() {
+    static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>, "inherit from a base class");
+    const TypeInfo* b = reg_.find(std::type_index(typeid(Base)));
+    if (!b)
+        throw RegistryError("component type '" + info_.name + "' (" + cppTypeName(typeid(T)) +
+                            ") inherits from " + cppTypeName(typeid(Base)) +
+                            ", which is not registered; register the base type first");
+    info_.fields.insert(info_.fields.begin(), b->fields.begin(), b->fields.end());
+    info_.ops.insert(info_.ops.begin(), b->ops.begin(), b->ops.end());
     return *this;
 }
 

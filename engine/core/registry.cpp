@@ -1,6 +1,23 @@
 #include "engine/core/registry.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 namespace engine {
+
+std::string cppTypeName(std::type_index t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : t.name();
+    std::free(d);
+    return out;
+}
+
+std::string memberFieldName(std::string_view member) {
+    if (member.size() > 1 && member.back() == '_') member.remove_suffix(1);
+    return std::string(member);
+}
 
 const char* argKindName(ArgKind k) {
     switch (k) {
@@ -45,21 +62,40 @@ const FieldInfo* RecordInfo::field(std::string_view n) const {
 }
 
 const int* EnumInfo::find(std::string_view n) const {
-    for (auto& [name, v] : values)
-        if (name == n) return &v;
+    for (auto& [valueName, v] : values)
+        if (valueName == n) return &v;
     return nullptr;
 }
 
-TypeInfo& Registry::add(std::unique_ptr<TypeInfo> t) {
+TypeInfo& Registry::addType(std::unique_ptr<TypeInfo> t) {
     TypeInfo& ref = *t;
-    if (auto it = byName_.find(ref.name); it != byName_.end()) {
-        // Re-registering a name replaces the old entry (tests register throwaway types).
-        std::erase_if(types_, [&](const std::unique_ptr<TypeInfo>& x) { return x.get() == it->second; });
-    }
+    if (auto it = byName_.find(ref.name); it != byName_.end())
+        throw RegistryError("component name '" + ref.name + "' is already taken by " +
+                            cppTypeName(it->second->type) + "; cannot register " + cppTypeName(ref.type) +
+                            " under it");
+    if (auto it = byType_.find(ref.type); it != byType_.end())
+        throw RegistryError(cppTypeName(ref.type) + " is already registered as '" + it->second->name +
+                            "'; cannot register it again as '" + ref.name + "'");
     byName_[ref.name] = &ref;
     byType_[ref.type] = &ref;
     types_.push_back(std::move(t));
     return ref;
+}
+
+RecordInfo& Registry::addRecord(std::unique_ptr<RecordInfo> r) {
+    if (auto it = records_.find(r->type); it != records_.end())
+        throw RegistryError("record " + cppTypeName(r->type) + " is already registered as '" +
+                            it->second->name + "'; cannot register it again as '" + r->name + "'");
+    RecordInfo& ref = *r;
+    records_[r->type] = std::move(r);
+    return ref;
+}
+
+void Registry::addEnum(std::type_index t, std::unique_ptr<EnumInfo> e) {
+    if (auto it = enums_.find(t); it != enums_.end())
+        throw RegistryError("enumeration " + cppTypeName(t) + " is already registered as '" +
+                            it->second->name + "'; cannot register it again as '" + e->name + "'");
+    enums_[t] = std::move(e);
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {

@@ -1,9 +1,12 @@
 #pragma once
 // The registry of component types: their names, editor-set fields and bindable operations, plus the plain
 // records and enumerations those fields use. Each folder registers its types explicitly at boot through
-// its registerComponents(Registry&); nothing registers itself from a static initialiser.
+// its registerComponents(Registry&); nothing registers itself from a static initialiser. A type
+// describes its own fields and operations in a static describe(TypeBuilder<Self>&) (records:
+// describe(RecordBuilder<Self>&)), and its folder adds it with one line: reg.add<T>("Name").
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -61,6 +64,17 @@ struct EnumInfo {
     const int* find(std::string_view n) const;
 };
 
+// A registration mistake (a name taken twice, a base registered too late): the program cannot run with it.
+class RegistryError : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
+// The readable C++ name of a type, for messages.
+std::string cppTypeName(std::type_index t);
+// A field's content name from its member's name: a private member's trailing underscore is left out.
+std::string memberFieldName(std::string_view member);
+
 namespace detail {
 template <class A>
 struct ArgOf;
@@ -112,6 +126,7 @@ class Registry;
 template <class T>
 class TypeBuilder {
   public:
+    using Self = T;
     TypeBuilder(Registry& r, TypeInfo& t) : reg_(r), info_(t) {}
 
     template <class M, class Owner>
@@ -131,8 +146,10 @@ class TypeBuilder {
                              }});
         return *this;
     }
-    // Takes over the fields and operations of an already registered base type.
-    TypeBuilder& inherit(std::string_view baseName);
+    // Takes over the fields and operations of a base type registered earlier; throws RegistryError when
+    // the base is not registered (yet).
+    template <class Base>
+    TypeBuilder& inherit();
 
   private:
     Registry& reg_;
@@ -142,6 +159,7 @@ class TypeBuilder {
 template <class R>
 class RecordBuilder {
   public:
+    using Self = R;
     explicit RecordBuilder(RecordInfo& r) : info_(r) {}
     template <class M, class Owner>
     RecordBuilder& field(std::string name, M Owner::*member);
@@ -150,8 +168,31 @@ class RecordBuilder {
     RecordInfo& info_;
 };
 
+template <class T, class B>
+concept Describable = requires(B& b) {
+    T::describe(b);
+};
+
+// Registering a name or a C++ type twice, or a record or enumeration twice, throws RegistryError naming
+// both types: a second registration would leave lookups pointing at the wrong (or a freed) entry.
 class Registry {
   public:
+    // Registers T under `name` and lets it describe itself: a component type through
+    // T::describe(TypeBuilder<T>&), a record through T::describe(RecordBuilder<T>&). A type with nothing
+    // to describe needs no describe.
+    template <class T>
+    void add(std::string name) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            TypeBuilder<T> b = type<T>(std::move(name));
+            if constexpr (Describable<T, TypeBuilder<T>>) T::describe(b);
+        } else {
+            RecordBuilder<T> b = record<T>(std::move(name));
+            if constexpr (Describable<T, RecordBuilder<T>>) T::describe(b);
+        }
+    }
+
+    // Registers a component type and returns a builder for its fields and operations (for types that
+    // do not describe themselves, such as a test's throwaway types).
     template <class T>
     TypeBuilder<T> type(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
@@ -165,7 +206,7 @@ class Registry {
             info->clone = [](const Component& c) {
                 return std::unique_ptr<Component>(new T(static_cast<const T&>(c)));
             };
-        TypeInfo& ref = add(std::move(info));
+        TypeInfo& ref = addType(std::move(info));
         return TypeBuilder<T>(*this, ref);
     }
 
@@ -174,9 +215,7 @@ class Registry {
         auto info = std::make_unique<RecordInfo>();
         info->name = std::move(name);
         info->type = typeid(R);
-        RecordInfo& ref = *info;
-        records_[info->type] = std::move(info);
-        return RecordBuilder<R>(ref);
+        return RecordBuilder<R>(addRecord(std::move(info)));
     }
 
     template <class E>
@@ -184,7 +223,14 @@ class Registry {
         auto info = std::make_unique<EnumInfo>();
         info->name = std::move(name);
         info->values = std::move(values);
-        enums_[typeid(E)] = std::move(info);
+        addEnum(typeid(E), std::move(info));
+    }
+
+    // Statics a folder declares register how to go back to a fresh application's values; tests call
+    // resetStatics() between cases.
+    void addResetHook(std::function<void()> hook) { resetHooks_.push_back(std::move(hook)); }
+    void resetStatics() const {
+        for (auto& h : resetHooks_) h();
     }
 
     [[nodiscard]] const TypeInfo* find(std::string_view name) const;
@@ -198,13 +244,22 @@ class Registry {
     [[nodiscard]] std::vector<const TypeInfo*> types() const;
 
   private:
-    TypeInfo& add(std::unique_ptr<TypeInfo> t);
+    TypeInfo& addType(std::unique_ptr<TypeInfo> t);
+    RecordInfo& addRecord(std::unique_ptr<RecordInfo> r);
+    void addEnum(std::type_index t, std::unique_ptr<EnumInfo> e);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
     std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums_;
+    std::vector<std::function<void()>> resetHooks_;
 };
+
+// Registers a field named after its member, so the content name cannot drift from the code:
+// GW_FIELD(b, fillAmount) is b.field("fillAmount", &Self::fillAmount). Where content uses another name
+// than the member, call b.field("name", &Self::member) instead.
+#define GW_FIELD(b, member) \
+    (b).field(::engine::memberFieldName(#member), &std::remove_reference_t<decltype(b)>::Self::member)
 
 }  // namespace engine
 

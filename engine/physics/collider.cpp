@@ -64,6 +64,7 @@ float HeightFieldCollider::sampleHeight(float x, float z) const {
 // ---- render sources ----
 
 #include "engine/core/height_map.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -92,6 +93,47 @@ void HeightFieldCollider::followTerrain() {
     fromTerrain_ = true;
     terrainVersion_ = map.version();
     setHeights(map.samples(), map.resolution(), map.resolution(), source_->heightMapSize());
+}
+
+void Collider::describe(TypeBuilder<Collider>& b) {
+    GW_FIELD(b, isTrigger_);
+    GW_FIELD(b, friction_);
+    GW_FIELD(b, bounciness_);
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, size_);
+    GW_FIELD(b, center_);
+}
+
+void SphereCollider::describe(TypeBuilder<SphereCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, radius_);
+    GW_FIELD(b, center_);
+}
+
+void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, radius_);
+    GW_FIELD(b, height_);
+    GW_FIELD(b, direction_);
+    GW_FIELD(b, center_);
+}
+
+void MeshCollider::describe(TypeBuilder<MeshCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, vertices_);
+    GW_FIELD(b, indices_);
+    GW_FIELD(b, convex_);
+}
+
+void HeightFieldCollider::describe(TypeBuilder<HeightFieldCollider>& b) {
+    b.inherit<Collider>();
+    GW_FIELD(b, heights_);
+    GW_FIELD(b, samplesX_);
+    GW_FIELD(b, samplesZ_);
+    GW_FIELD(b, size_);
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@ struct ColliderSlot;
 
 class Collider : public Component {
   public:
+    static void describe(TypeBuilder<Collider>& b);
     Collider() = default;
     // Copies take the settings, never the simulation state.
     Collider(const Collider& o)
@@ -45,7 +46,6 @@ class Collider : public Component {
     uint32_t shapeVersion_ = 1;
 
   protected:
-    friend void registerPhysicsComponents(Registry&);
     bool isTrigger_ = false;
     float friction_ = 0.6f;
     float bounciness_ = 0.0f;
@@ -53,6 +53,7 @@ class Collider : public Component {
 
 class BoxCollider : public Collider {
   public:
+    static void describe(TypeBuilder<BoxCollider>& b);
     Vec3 size() const { return size_; }
     void setSize(Vec3 s) {
         size_ = s;
@@ -66,13 +67,13 @@ class BoxCollider : public Collider {
 
   private:
     friend class PhysicsSystem;
-    friend void registerPhysicsComponents(Registry&);
     Vec3 size_{1.0f};
     Vec3 center_{0.0f};
 };
 
 class SphereCollider : public Collider {
   public:
+    static void describe(TypeBuilder<SphereCollider>& b);
     float radius() const { return radius_; }
     void setRadius(float r) {
         radius_ = r;
@@ -86,13 +87,13 @@ class SphereCollider : public Collider {
 
   private:
     friend class PhysicsSystem;
-    friend void registerPhysicsComponents(Registry&);
     float radius_ = 0.5f;
     Vec3 center_{0.0f};
 };
 
 class CapsuleCollider : public Collider {
   public:
+    static void describe(TypeBuilder<CapsuleCollider>& b);
     float radius() const { return radius_; }
     void setRadius(float r) {
         radius_ = r;
@@ -118,7 +119,6 @@ class CapsuleCollider : public Collider {
 
   private:
     friend class PhysicsSystem;
-    friend void registerPhysicsComponents(Registry&);
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;
@@ -132,6 +132,7 @@ class CapsuleCollider : public Collider {
 // it wakes.
 class MeshCollider : public Collider {
   public:
+    static void describe(TypeBuilder<MeshCollider>& b);
     void awake() override;
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
@@ -144,7 +145,6 @@ class MeshCollider : public Collider {
 
   private:
     friend class PhysicsSystem;
-    friend void registerPhysicsComponents(Registry&);
     std::vector<Vec3> vertices_;
     std::vector<int> indices_;
     bool convex_ = false;
@@ -155,6 +155,7 @@ class MeshCollider : public Collider {
 // Without heights of its own it follows the height map on the same object (a terrain's), edits included.
 class HeightFieldCollider : public Collider {
   public:
+    static void describe(TypeBuilder<HeightFieldCollider>& b);
     void awake() override { followTerrain(); }
     void fixedUpdate() override { followTerrain(); }
     const std::vector<float>& heights() const { return heights_; }
@@ -167,7 +168,6 @@ class HeightFieldCollider : public Collider {
 
   private:
     friend class PhysicsSystem;
-    friend void registerPhysicsComponents(Registry&);
     void followTerrain();
     std::vector<float> heights_;
     int samplesX_ = 0;

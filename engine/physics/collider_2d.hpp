@@ -16,6 +16,7 @@ class Rigidbody2D;
 
 class Collider2D : public Component {
   public:
+    static void describe(TypeBuilder<Collider2D>& b);
     Collider2D() = default;
     Collider2D(const Collider2D& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger) {}
     Vec2 offset{0.0f};
@@ -29,17 +30,20 @@ class Collider2D : public Component {
 
 class BoxCollider2D : public Collider2D {
   public:
+    static void describe(TypeBuilder<BoxCollider2D>& b);
     Vec2 size{1.0f, 1.0f};
 };
 
 class CircleCollider2D : public Collider2D {
   public:
+    static void describe(TypeBuilder<CircleCollider2D>& b);
     float radius = 0.5f;
 };
 
 // Marks a group of 2D colliders as one body; it is not simulated.
 class Rigidbody2D : public Component {
   public:
+    static void describe(TypeBuilder<Rigidbody2D>& b);
     bool isKinematic = true;
 };
 

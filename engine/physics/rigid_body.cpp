@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/bullet_world.hpp"
 
@@ -192,6 +193,19 @@ void RigidBody::addExplosionForce(float force, Vec3 centre, float radius, float 
     float len = glm::length(d);
     Vec3 dir = len > 1e-6f ? d / len : Vec3(0, 1, 0);
     addForce(dir * (force * scale), mode);
+}
+
+void RigidBody::describe(TypeBuilder<RigidBody>& b) {
+    GW_FIELD(b, mass_);
+    GW_FIELD(b, drag_);
+    GW_FIELD(b, angularDrag_);
+    GW_FIELD(b, useGravity_);
+    GW_FIELD(b, isKinematic_);
+    GW_FIELD(b, centerOfMass_);
+    b.field("velocity", &RigidBody::pendingVelocity_);
+    b.op("WakeUp", &RigidBody::wakeUp);
+    b.op("Sleep", &RigidBody::sleep);
+    b.op("SetKinematic", &RigidBody::setKinematic);
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class RigidBody : public Component {
   public:
+    static void describe(TypeBuilder<RigidBody>& b);
     RigidBody() = default;
     RigidBody(const RigidBody& o)
         : Component(o),
@@ -72,7 +73,6 @@ class RigidBody : public Component {
     detail::BodySlot* slot_ = nullptr;
 
   private:
-    friend void registerPhysicsComponents(Registry&);
     void pushSettings();
 
     float mass_ = 1.0f;

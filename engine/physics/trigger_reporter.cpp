@@ -1,5 +1,6 @@
 #include "engine/physics/trigger_reporter.hpp"
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/collider.hpp"
 
@@ -12,5 +13,7 @@ void TriggerReporter::onTriggerEnter(Collider& other) {
     rt.log().infof("Trigger {} entered by {} ({})", name(), other.name(), other.tag());
     rt.trace().event("trigger_entered", {{"trigger", name()}, {"other", other.name()}, {"tag", other.tag()}});
 }
+
+void TriggerReporter::describe(TypeBuilder<TriggerReporter>& b) { GW_FIELD(b, onlyTag); }
 
 }  // namespace engine

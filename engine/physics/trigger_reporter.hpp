@@ -9,6 +9,7 @@ namespace engine {
 
 class TriggerReporter : public Component {
   public:
+    static void describe(TypeBuilder<TriggerReporter>& b);
     // Only colliders with this tag count, when set.
     std::string onlyTag;
     int entries() const { return entries_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
@@ -134,6 +135,32 @@ void VehicleController::fixedUpdate() {
     }
     // Side grip fights a skid turn; tracks get the turning moment straight on the hull.
     if (tracked && rb && std::fabs(steer_) > 0) rb->addTorque(frame.up() * (steer_ * trackTurnTorque));
+}
+
+void VehicleController::describe(TypeBuilder<VehicleController>& b) {
+    GW_FIELD(b, canControl);
+    GW_FIELD(b, maxMotorTorque);
+    GW_FIELD(b, maxBrakeTorque);
+    GW_FIELD(b, maxSteerAngle);
+    GW_FIELD(b, maxSpeed);
+    GW_FIELD(b, maxReverseSpeed);
+    GW_FIELD(b, steerSpeed);
+    GW_FIELD(b, tracked);
+    GW_FIELD(b, trackTurnTorque);
+    GW_FIELD(b, allWheelDrive);
+    GW_FIELD(b, chaseDistance);
+    GW_FIELD(b, chaseHeight);
+    GW_FIELD(b, wheelCameraPoint);
+    GW_FIELD(b, wheelCameraOffset);
+    GW_FIELD(b, cameraMode);
+    b.op("CycleCamera", &VehicleController::cycleCamera);
+    b.op("SetGasPressed", &VehicleController::setGasPressed);
+    b.op("SetBrakePressed", &VehicleController::setBrakePressed);
+    b.op("SetLeftPressed", &VehicleController::setLeftPressed);
+    b.op("SetRightPressed", &VehicleController::setRightPressed);
+    b.op("SetSteeringWheel", &VehicleController::setSteeringWheel);
+    b.op("ReleaseControls", &VehicleController::releaseControls);
+    GW_FIELD(b, rearWheelSteer);
 }
 
 }  // namespace engine

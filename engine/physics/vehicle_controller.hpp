@@ -40,6 +40,7 @@ struct CameraPose {
 
 class VehicleController : public Component {
   public:
+    static void describe(TypeBuilder<VehicleController>& b);
     // ---- settings ----
     bool canControl = true;
     float maxMotorTorque = 1500.0f;  // newton metres per driven wheel
@@ -93,7 +94,6 @@ class VehicleController : public Component {
     void fixedUpdate() override;
 
   private:
-    friend void registerPhysicsComponents(Registry&);
     void gatherWheels();
     void readInputs(float dt);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/core/registration.hpp"
 
 namespace engine {
 
@@ -78,6 +79,21 @@ void VehicleTouchControls::onDisable() {
     gas_ = brake_ = left_ = right_ = false;
     wheel_ = 0;
     if (VehicleController* c = target_.get()) c->releaseControls();
+}
+
+
+void VehicleTouchControls::describe(TypeBuilder<VehicleTouchControls>& b) {
+    GW_FIELD(b, playerTag);
+    GW_FIELD(b, pedals);
+    GW_FIELD(b, arrows);
+    GW_FIELD(b, steeringWheel);
+    GW_FIELD(b, tilt);
+    GW_FIELD(b, useMobileControls);
+    b.op("SetGas", &VehicleTouchControls::setGas);
+    b.op("SetBrake", &VehicleTouchControls::setBrake);
+    b.op("SetLeft", &VehicleTouchControls::setLeft);
+    b.op("SetRight", &VehicleTouchControls::setRight);
+    b.op("SetSteering", &VehicleTouchControls::setSteering);
 }
 
 }  // namespace engine

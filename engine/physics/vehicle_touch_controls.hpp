@@ -12,11 +12,13 @@
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "engine/core/registry.hpp"
 
 namespace engine {
 
 class VehicleTouchControls : public Component {
   public:
+    static void describe(TypeBuilder<VehicleTouchControls>& b);
     std::string playerTag = "Player";
     Ref<SceneObject> pedals;
     Ref<SceneObject> arrows;

@@ -1,5 +1,6 @@
 #include "engine/physics/wheel_collider.hpp"
 
+#include "engine/core/registration.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/bullet_world.hpp"
 
@@ -51,5 +52,19 @@ void WheelCollider::rebuild() {
         body_->world->wheelsDirty = true;
     }
 }
+
+void WheelCollider::describe(TypeBuilder<WheelCollider>& b) {
+    GW_FIELD(b, radius);
+    GW_FIELD(b, suspensionDistance);
+    GW_FIELD(b, suspensionSpring);
+    GW_FIELD(b, suspensionDamper);
+    GW_FIELD(b, friction);
+    GW_FIELD(b, rollInfluence);
+    GW_FIELD(b, center);
+    GW_FIELD(b, motorTorque);
+    GW_FIELD(b, brakeTorque);
+    GW_FIELD(b, steerAngle);
+}
+
 
 }  // namespace engine

@@ -25,6 +25,7 @@ struct WheelHit {
 
 class WheelCollider : public Component {
   public:
+    static void describe(TypeBuilder<WheelCollider>& b);
     WheelCollider() = default;
     WheelCollider(const WheelCollider& o);
 

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/light.hpp"
@@ -97,6 +98,25 @@ void Light::onEnable() {
 
 void Light::onDisable() {
     if (auto* s = sceneRendererOf(runtime())) s->remove(this);
+}
+
+void Camera::describe(TypeBuilder<Camera>& b) {
+    GW_FIELD(b, fieldOfView);
+    GW_FIELD(b, nearClipPlane);
+    GW_FIELD(b, farClipPlane);
+    GW_FIELD(b, depth);
+    GW_FIELD(b, clearFlags);
+    GW_FIELD(b, backgroundColor);
+    GW_FIELD(b, rect);
+}
+
+void Light::describe(TypeBuilder<Light>& b) {
+    b.field("lightType", &Light::type);
+    GW_FIELD(b, color);
+    GW_FIELD(b, intensity);
+    GW_FIELD(b, range);
+    GW_FIELD(b, shadows);
+    GW_FIELD(b, shadowStrength);
 }
 
 }  // namespace engine

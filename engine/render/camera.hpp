@@ -25,6 +25,7 @@ enum class CameraClear { Sky, SolidColor, DepthOnly };
 
 class Camera : public Component {
   public:
+    static void describe(TypeBuilder<Camera>& b);
     float fieldOfView = 60;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -222,6 +223,52 @@ void LensFlare::onEnable() {
 void LensFlare::onDisable() {
     visible_ = false;
     if (auto* s = sceneRendererOf(runtime())) s->remove(this);
+}
+
+void Billboard::describe(TypeBuilder<Billboard>& b) {
+    b.inherit<Renderer>();
+    GW_FIELD(b, size);
+}
+
+void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
+    b.inherit<Renderer>();
+    GW_FIELD(b, playOnAwake);
+    GW_FIELD(b, looping);
+    GW_FIELD(b, duration);
+    GW_FIELD(b, emissionRate);
+    GW_FIELD(b, burst);
+    GW_FIELD(b, startLifetime);
+    GW_FIELD(b, startSpeed);
+    GW_FIELD(b, startSizeX);
+    GW_FIELD(b, startSizeY);
+    GW_FIELD(b, startColor);
+    GW_FIELD(b, force);
+    GW_FIELD(b, spread);
+    GW_FIELD(b, sizeOverLifetime);
+    GW_FIELD(b, maxParticles);
+    GW_FIELD(b, worldSpace);
+    b.op("Play", &ParticleSystem::play);
+    b.op("Stop", &ParticleSystem::stopEmitting);
+    b.op("Clear", &ParticleSystem::clear);
+    b.op("Emit", &ParticleSystem::emit);
+}
+
+void TrailRenderer::describe(TypeBuilder<TrailRenderer>& b) {
+    b.inherit<Renderer>();
+    GW_FIELD(b, emitting);
+    GW_FIELD(b, time);
+    GW_FIELD(b, startWidth);
+    GW_FIELD(b, endWidth);
+    GW_FIELD(b, minVertexDistance);
+    GW_FIELD(b, color);
+    GW_FIELD(b, maxPoints);
+    b.op("Clear", &TrailRenderer::clear);
+}
+
+void LensFlare::describe(TypeBuilder<LensFlare>& b) {
+    GW_FIELD(b, brightness);
+    GW_FIELD(b, color);
+    GW_FIELD(b, size);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@ namespace engine {
 // they are soft additive glows.
 class ParticleSystem : public Renderer {
   public:
+    static void describe(TypeBuilder<ParticleSystem>& b);
     ParticleSystem() {
         castShadows = false;
         receiveShadows = false;
@@ -71,6 +72,7 @@ class ParticleSystem : public Renderer {
 // and points older than `time` fall off the end. Width narrows from startWidth to endWidth.
 class TrailRenderer : public Renderer {
   public:
+    static void describe(TypeBuilder<TrailRenderer>& b);
     TrailRenderer() {
         castShadows = false;
         receiveShadows = false;
@@ -106,6 +108,7 @@ class TrailRenderer : public Renderer {
 // A quad of `size` metres that always faces the camera (lamp glows, distant trees).
 class Billboard : public Renderer {
   public:
+    static void describe(TypeBuilder<Billboard>& b);
     Billboard() { castShadows = false; }
     Vec2 size{1.0f};
     void collect(DrawSink& sink) override;
@@ -115,6 +118,7 @@ class Billboard : public Renderer {
 // brightness 1, scaled by brightness. Hidden when the object is behind the camera or off screen.
 class LensFlare : public Component {
   public:
+    static void describe(TypeBuilder<LensFlare>& b);
     float brightness = 1;
     Color color{1, 0.95f, 0.8f, 1};
     float size = 160;

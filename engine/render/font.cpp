@@ -53,9 +53,9 @@ bool Font::load(const std::string& path, std::string& err) {
     float s = stbtt_ScaleForPixelHeight(&info, kBakedSize);
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    ascent_ = asc * s;
-    descent_ = desc * s;
-    lineGap_ = gap * s;
+    ascent_ = static_cast<float>(asc) * s;
+    descent_ = static_cast<float>(desc) * s;
+    lineGap_ = static_cast<float>(gap) * s;
 
     constexpr int kW = 1024, kH = 1024;
     std::vector<uint8_t> alpha(static_cast<size_t>(kW) * kH);

@@ -61,13 +61,14 @@ ImageData solidImage(int w, int h, Color c) {
 ImageData roundedCornerImage(int radius) {
     radius = std::max(radius, 1);
     int side = radius * 2;
+    const float rf = static_cast<float>(radius);
     ImageData img = solidImage(side, side, Color{1, 1, 1, 0});
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             // Pixel centres at +0.5; a one-pixel ramp at the rim antialiases the edge.
-            float dx = x + 0.5f - radius, dy = y + 0.5f - radius;
+            float dx = static_cast<float>(x) + 0.5f - rf, dy = static_cast<float>(y) + 0.5f - rf;
             float d = std::sqrt(dx * dx + dy * dy);
-            float a = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+            float a = std::clamp(rf - d + 0.5f, 0.0f, 1.0f);
             img.pixels[(static_cast<size_t>(y) * side + x) * 4 + 3] =
                 static_cast<uint8_t>(std::lround(a * 255));
         }

@@ -11,6 +11,7 @@ enum class LightType { Directional, Point };
 
 class Light : public Component {
   public:
+    static void describe(TypeBuilder<Light>& b);
     LightType type = LightType::Directional;
     Color color;
     float intensity = 1;

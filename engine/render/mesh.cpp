@@ -238,7 +238,8 @@ void cubeGrid(Builder& b, int div, F&& place) {
         uint32_t base = static_cast<uint32_t>(b.v.size());
         for (int j = 0; j <= div; ++j)
             for (int i = 0; i <= div; ++i) {
-                float s = static_cast<float>(i) / div, t = static_cast<float>(j) / div;
+                float s = static_cast<float>(i) / static_cast<float>(div),
+                      t = static_cast<float>(j) / static_cast<float>(div);
                 Vec3 p = f[0] + f[1] * (s * 2 - 1) + f[2] * (t * 2 - 1);
                 Vec3 pos, nrm;
                 place(p, f[0], pos, nrm);
@@ -284,11 +285,13 @@ MeshPtr roundedBox(Vec3 size, float radius, int segments) {
 MeshPtr cylinder(float radius, float height, int segments) {
     Builder b;
     int n = std::max(segments, 3);
+    const float nf = static_cast<float>(n);
     float hy = height * 0.5f;
     for (int i = 0; i < n; ++i) {
-        float a0 = kTau * i / n, a1 = kTau * (i + 1) / n;
+        const float fi = static_cast<float>(i);
+        float a0 = kTau * fi / nf, a1 = kTau * (fi + 1) / nf;
         Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
-        float u0 = static_cast<float>(i) / n, u1 = static_cast<float>(i + 1) / n;
+        float u0 = fi / nf, u1 = (fi + 1) / nf;
         uint32_t p = b.vert(d0 * radius + Vec3(0, -hy, 0), d0, {u0, 0});
         uint32_t q = b.vert(d1 * radius + Vec3(0, -hy, 0), d1, {u1, 0});
         uint32_t r = b.vert(d1 * radius + Vec3(0, hy, 0), d1, {u1, 1});
@@ -310,14 +313,16 @@ MeshPtr cone(float radius, float height, int segments) {
     int n = std::max(segments, 3);
     float hy = height * 0.5f;
     float slope = radius / height;
+    const float nf = static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
-        float a0 = kTau * i / n, a1 = kTau * (i + 1) / n, am = (a0 + a1) * 0.5f;
+        const float fi = static_cast<float>(i);
+        float a0 = kTau * fi / nf, a1 = kTau * (fi + 1) / nf, am = (a0 + a1) * 0.5f;
         Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1)),
             dm(std::sin(am), 0, std::cos(am));
         auto side = [&](Vec3 d) { return glm::normalize(d + Vec3(0, slope, 0)); };
-        uint32_t p = b.vert(d0 * radius + Vec3(0, -hy, 0), side(d0), {static_cast<float>(i) / n, 0});
-        uint32_t q = b.vert(d1 * radius + Vec3(0, -hy, 0), side(d1), {static_cast<float>(i + 1) / n, 0});
-        uint32_t apex = b.vert({0, hy, 0}, side(dm), {(i + 0.5f) / n, 1});
+        uint32_t p = b.vert(d0 * radius + Vec3(0, -hy, 0), side(d0), {fi / nf, 0});
+        uint32_t q = b.vert(d1 * radius + Vec3(0, -hy, 0), side(d1), {(fi + 1) / nf, 0});
+        uint32_t apex = b.vert({0, hy, 0}, side(dm), {(fi + 0.5f) / nf, 1});
         b.tri(p, q, apex);
         Vec3 down(0, -1, 0);
         uint32_t c = b.vert({0, -hy, 0}, down, {0.5f, 0.5f});
@@ -331,12 +336,15 @@ MeshPtr cone(float radius, float height, int segments) {
 MeshPtr sphere(float radius, int segments, int rings) {
     Builder b;
     int n = std::max(segments, 3), m = std::max(rings, 2);
+    const float nf = static_cast<float>(n), mf = static_cast<float>(m);
     for (int j = 0; j <= m; ++j) {
-        float phi = 3.14159265f * j / m;  // from the top
+        const float fj = static_cast<float>(j);
+        float phi = 3.14159265f * fj / mf;  // from the top
         for (int i = 0; i <= n; ++i) {
-            float th = kTau * i / n;
+            const float fi = static_cast<float>(i);
+            float th = kTau * fi / nf;
             Vec3 d(std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th));
-            b.vert(d * radius, d, {static_cast<float>(i) / n, 1.0f - static_cast<float>(j) / m});
+            b.vert(d * radius, d, {fi / nf, 1.0f - fj / mf});
         }
     }
     for (int j = 0; j < m; ++j)
@@ -353,7 +361,8 @@ MeshPtr plane(Vec2 size, int divisions) {
     int d = std::max(divisions, 1);
     for (int j = 0; j <= d; ++j)
         for (int i = 0; i <= d; ++i) {
-            float s = static_cast<float>(i) / d, t = static_cast<float>(j) / d;
+            float s = static_cast<float>(i) / static_cast<float>(d),
+                  t = static_cast<float>(j) / static_cast<float>(d);
             b.vert({(s - 0.5f) * size.x, 0, (t - 0.5f) * size.y}, {0, 1, 0}, {s, t});
         }
     for (int j = 0; j < d; ++j)

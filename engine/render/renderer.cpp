@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/anim/blend_shape_weights.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -191,5 +192,26 @@ void SkinnedMeshRenderer::collect(DrawSink& sink) {
     refresh();
     if (deformed_.vertexCount() > 0) emit(sink, deformed_);
 }
+
+void Renderer::describe(TypeBuilder<Renderer>& b) {
+    b.field("material", &Renderer::materialRef);
+    b.field("materials", &Renderer::materialRefs);
+    GW_FIELD(b, castShadows);
+    GW_FIELD(b, receiveShadows);
+}
+
+void MeshFilter::describe(TypeBuilder<MeshFilter>& b) {
+    GW_FIELD(b, primitive);
+    GW_FIELD(b, size);
+    GW_FIELD(b, radius);
+    GW_FIELD(b, height);
+    GW_FIELD(b, segments);
+    GW_FIELD(b, divisions);
+    GW_FIELD(b, file);
+}
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& b) { b.inherit<Renderer>(); }
+
+void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& b) { b.inherit<Renderer>(); }
 
 }  // namespace engine

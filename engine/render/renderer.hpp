@@ -27,6 +27,7 @@ class DrawSink {
 
 class Renderer : public Component {
   public:
+    static void describe(TypeBuilder<Renderer>& b);
     Renderer() = default;
     Renderer(const Renderer& o);
 
@@ -67,6 +68,7 @@ class Renderer : public Component {
 // primitive: "box", "cylinder", "sphere", "cone", "plane", "wedge", "roundedBox" ("" = none).
 class MeshFilter : public Component {
   public:
+    static void describe(TypeBuilder<MeshFilter>& b);
     MeshFilter() = default;
     MeshFilter(const MeshFilter& o);
 
@@ -93,6 +95,7 @@ class MeshFilter : public Component {
 
 class MeshRenderer : public Renderer {
   public:
+    static void describe(TypeBuilder<MeshRenderer>& b);
     void collect(DrawSink& sink) override;
 
   protected:
@@ -102,6 +105,7 @@ class MeshRenderer : public Renderer {
 // A mesh renderer that deforms its mesh by the blend-shape weights on the same object.
 class SkinnedMeshRenderer : public MeshRenderer {
   public:
+    static void describe(TypeBuilder<SkinnedMeshRenderer>& b);
     void collect(DrawSink& sink) override;
     // The mesh as last drawn, blend shapes applied (empty before the first frame).
     const Mesh& deformed() const { return deformed_; }

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
 #include "engine/core/transform.hpp"
@@ -26,7 +27,9 @@ ImageData glowImage(int n) {
     img.pixels.resize(static_cast<size_t>(n) * n * 4);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+            const float nf = static_cast<float>(n);
+            float dx = (static_cast<float>(x) + 0.5f) / nf * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / nf * 2 - 1;
             float d = std::sqrt(dx * dx + dy * dy);
             float a = clamp01(1 - d);
             a = a * a;
@@ -355,6 +358,15 @@ void Environment::onEnable() {
     rs.fogColor = fogColor;
     rs.fogStartFraction = fogStartFraction;
     rs.shadowDistance = shadowDistance;
+}
+
+void Environment::describe(TypeBuilder<Environment>& b) {
+    GW_FIELD(b, ambientSkyColor);
+    GW_FIELD(b, skyMaterial);
+    GW_FIELD(b, fog);
+    GW_FIELD(b, fogColor);
+    GW_FIELD(b, fogStartFraction);
+    GW_FIELD(b, shadowDistance);
 }
 
 }  // namespace engine

@@ -127,6 +127,7 @@ SceneRenderer* sceneRendererOf(Runtime& rt);
 // Sets the scene's look when enabled: ambient colour, sky material, fog.
 class Environment : public Component {
   public:
+    static void describe(TypeBuilder<Environment>& b);
     Color ambientSkyColor{0.35f, 0.38f, 0.42f, 1};
     MaterialRef skyMaterial;
     bool fog = false;
@@ -135,11 +136,5 @@ class Environment : public Component {
     float shadowDistance = 60;
     void onEnable() override;
 };
-
-namespace render {
-// Registers the 3D types: MeshFilter, MeshRenderer, SkinnedMeshRenderer, Camera, Light, Environment,
-// ParticleSystem, TrailRenderer, LensFlare, Billboard, Terrain.
-void registerComponents(Registry& reg);
-}  // namespace render
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/transform.hpp"
 
@@ -68,8 +69,9 @@ float Terrain::sampleHeight(Vec3 world) const {
     Vec3 base = transform().position();
     if (heights_.empty()) return base.y;
     const int r = heightmapResolution;
-    float fx = (world.x - base.x) / size.x * (r - 1), fz = (world.z - base.z) / size.z * (r - 1);
-    if (fx < 0 || fz < 0 || fx > r - 1 || fz > r - 1) return base.y;
+    const float last = static_cast<float>(r - 1);
+    float fx = (world.x - base.x) / size.x * last, fz = (world.z - base.z) / size.z * last;
+    if (fx < 0 || fz < 0 || fx > last || fz > last) return base.y;
     return base.y + heights_.bilinear(fx, fz) * size.y;
 }
 
@@ -88,13 +90,14 @@ void Terrain::rebuild() {
     cl.resize(v.size());
     for (int z = 0; z < r; ++z)
         for (int x = 0; x < r; ++x) {
-            float u = static_cast<float>(x) / (r - 1), w = static_cast<float>(z) / (r - 1);
+            float u = static_cast<float>(x) / static_cast<float>(r - 1),
+                  w = static_cast<float>(z) / static_cast<float>(r - 1);
             size_t i = static_cast<size_t>(z * r + x);
             v[i] = Vec3(u * size.x, heights_.samples()[i] * size.y, w * size.z);
             uv[i] = Vec2(u, w);
             // Weights from the nearest alphamap cell, normalised so the colours stay in range.
-            int ax = std::min(static_cast<int>(u * ar), ar - 1),
-                az = std::min(static_cast<int>(w * ar), ar - 1);
+            int ax = std::min(static_cast<int>(u * static_cast<float>(ar)), ar - 1),
+                az = std::min(static_cast<int>(w * static_cast<float>(ar)), ar - 1);
             const float* wt = &alphamaps_[static_cast<size_t>(az * ar + ax) * L];
             float sum = 0, cr = 0, cg = 0, cb = 0;
             for (size_t l = 0; l < L; ++l) {
@@ -122,6 +125,17 @@ void Terrain::rebuild() {
 void Terrain::collect(DrawSink& sink) {
     rebuild();
     sink.add(mesh_, 0, sharedMaterial(), transform().localToWorld(), castShadows, receiveShadows);
+}
+
+void TerrainLayer::describe(RecordBuilder<TerrainLayer>& b) { GW_FIELD(b, color); }
+
+void Terrain::describe(TypeBuilder<Terrain>& b) {
+    b.inherit<Renderer>();
+    GW_FIELD(b, size);
+    GW_FIELD(b, heightmapResolution);
+    GW_FIELD(b, alphamapResolution);
+    GW_FIELD(b, layers);
+    GW_FIELD(b, initialHeight);
 }
 
 }  // namespace engine

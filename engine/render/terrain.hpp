@@ -14,11 +14,13 @@
 namespace engine {
 
 struct TerrainLayer {
+    static void describe(RecordBuilder<TerrainLayer>& b);
     Color color;
 };
 
 class Terrain : public Renderer, public HeightMapSource {
   public:
+    static void describe(TypeBuilder<Terrain>& b);
     Terrain() = default;
     Vec3 size{20, 4, 20};
     int heightmapResolution = 33;

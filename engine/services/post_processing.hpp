@@ -9,6 +9,7 @@ class PostProcessLayer : public Component {};
 
 class PostProcessVolume : public Component {
   public:
+    static void describe(TypeBuilder<PostProcessVolume>& b);
     bool ambientOcclusion = true;
 };
 

@@ -6,9 +6,8 @@
 namespace engine::services {
 
 void registerComponents(Registry& reg) {
-    reg.type<PostProcessLayer>("PostProcessLayer");
-    reg.type<PostProcessVolume>("PostProcessVolume")
-        .field("ambientOcclusion", &PostProcessVolume::ambientOcclusion);
+    reg.add<PostProcessLayer>("PostProcessLayer");
+    reg.add<PostProcessVolume>("PostProcessVolume");
 }
 
 }  // namespace engine::services

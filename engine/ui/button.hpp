@@ -31,6 +31,7 @@ class Selectable : public Component {
 
 class Button : public Selectable {
   public:
+    static void describe(TypeBuilder<Button>& b);
     EventList onClick;
     int clicks() const { return clicks_; }
 

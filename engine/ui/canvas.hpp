@@ -11,6 +11,7 @@ namespace engine {
 
 class Canvas : public Component {
   public:
+    static void describe(TypeBuilder<Canvas>& b);
     Vec2 referenceResolution{1920, 1080};
     // Canvases draw in increasing order (ties in creation order); the last drawn is on top for pointers.
     int sortOrder = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/image.hpp"
@@ -158,6 +159,30 @@ void Text::paint(UiBatch& batch, RenderSystem& rs, const LayoutRect& lr) {
         }
         baseline -= lh;
     });
+}
+
+void Image::describe(TypeBuilder<Image>& b) {
+    GW_FIELD(b, color);
+    GW_FIELD(b, raycastTarget);
+    GW_FIELD(b, sprite);
+    GW_FIELD(b, cornerRadius);
+    b.field("imageType", &Image::type);
+    GW_FIELD(b, fillMethod);
+    GW_FIELD(b, fillOrigin);
+    GW_FIELD(b, fillAmount);
+    GW_FIELD(b, fillClockwise);
+    b.op("SetFillAmount", &Image::setFillAmount);
+}
+
+void Text::describe(TypeBuilder<Text>& b) {
+    GW_FIELD(b, text);
+    GW_FIELD(b, color);
+    GW_FIELD(b, raycastTarget);
+    GW_FIELD(b, fontSize);
+    GW_FIELD(b, alignment);
+    GW_FIELD(b, wrap);
+    GW_FIELD(b, lineSpacing);
+    b.op("SetText", &Text::setText);
 }
 
 }  // namespace engine

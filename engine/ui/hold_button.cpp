@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/pointer_event.hpp"
+#include "engine/core/registration.hpp"
 
 namespace engine {
 
@@ -105,6 +106,27 @@ void SteeringWheel::onDisable() {
 void SteeringWheel::update() {
     if (finger_ >= 0 || angle_ == 0) return;
     setAngle(moveTowards(angle_, 0, returnSpeed * runtime().time().unscaledDelta()));
+}
+
+
+void HoldButton::describe(TypeBuilder<HoldButton>& b) {
+    GW_FIELD(b, interactable);
+    GW_FIELD(b, pressedTint);
+    GW_FIELD(b, disabledTint);
+    GW_FIELD(b, onPress);
+    GW_FIELD(b, onRelease);
+    b.op("SetInteractable", &HoldButton::setInteractable);
+    b.op("Release", &HoldButton::release);
+}
+
+
+void SteeringWheel::describe(TypeBuilder<SteeringWheel>& b) {
+    GW_FIELD(b, interactable);
+    GW_FIELD(b, pressedTint);
+    GW_FIELD(b, maxAngle);
+    GW_FIELD(b, returnSpeed);
+    GW_FIELD(b, onValueChanged);
+    b.op("SetInteractable", &SteeringWheel::setInteractable);
 }
 
 }  // namespace engine

@@ -12,11 +12,13 @@
 
 #include "engine/core/event_list.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/core/registry.hpp"
 
 namespace engine {
 
 class HoldButton : public Selectable {
   public:
+    static void describe(TypeBuilder<HoldButton>& b);
     EventList onPress;
     EventList onRelease;
 
@@ -40,6 +42,7 @@ class HoldButton : public Selectable {
 
 class SteeringWheel : public Selectable {
   public:
+    static void describe(TypeBuilder<SteeringWheel>& b);
     float maxAngle = 180;      // degrees of wheel turn for full steering
     float returnSpeed = 360;   // degrees per second back to straight once let go
     EventList onValueChanged;  // with the turn, -1..1

@@ -12,6 +12,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic {
   public:
+    static void describe(TypeBuilder<Image>& b);
     // An image under the assets folder ("textures/ui/coin.png"); empty draws the colour alone.
     std::string sprite;
     // Canvas units; 0 is a square corner. Ignored for sprites.

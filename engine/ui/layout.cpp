@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/canvas.hpp"
@@ -240,6 +241,41 @@ void SafeArea::apply(LayoutRect& self, const ScreenInfo& s) const {
     self.anchorMax = Vec2(s.safeArea.xMax() / w, s.safeArea.yMax() / h);
     self.anchoredPosition = Vec2(0);
     self.sizeDelta = Vec2(0);
+}
+
+void Canvas::describe(TypeBuilder<Canvas>& b) {
+    GW_FIELD(b, referenceResolution);
+    GW_FIELD(b, sortOrder);
+}
+
+void LayoutRect::describe(TypeBuilder<LayoutRect>& b) {
+    GW_FIELD(b, anchorMin);
+    GW_FIELD(b, anchorMax);
+    GW_FIELD(b, pivot);
+    GW_FIELD(b, anchoredPosition);
+    GW_FIELD(b, sizeDelta);
+}
+
+void VerticalLayoutGroup::describe(TypeBuilder<VerticalLayoutGroup>& b) {
+    GW_FIELD(b, padding);
+    GW_FIELD(b, spacing);
+    GW_FIELD(b, fitContent);
+    GW_FIELD(b, controlChildWidth);
+}
+
+void HorizontalLayoutGroup::describe(TypeBuilder<HorizontalLayoutGroup>& b) {
+    GW_FIELD(b, padding);
+    GW_FIELD(b, spacing);
+    GW_FIELD(b, fitContent);
+    GW_FIELD(b, controlChildHeight);
+}
+
+void GridLayoutGroup::describe(TypeBuilder<GridLayoutGroup>& b) {
+    GW_FIELD(b, padding);
+    GW_FIELD(b, cellSize);
+    GW_FIELD(b, spacing);
+    GW_FIELD(b, columns);
+    GW_FIELD(b, fitContent);
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@ class LayoutGroup : public Component {
 
 class VerticalLayoutGroup : public LayoutGroup {
   public:
+    static void describe(TypeBuilder<VerticalLayoutGroup>& b);
     float spacing = 0;
     bool controlChildWidth = false;
     void fit(LayoutRect& self, Vec2 parentSize) override;
@@ -31,6 +32,7 @@ class VerticalLayoutGroup : public LayoutGroup {
 
 class HorizontalLayoutGroup : public LayoutGroup {
   public:
+    static void describe(TypeBuilder<HorizontalLayoutGroup>& b);
     float spacing = 0;
     bool controlChildHeight = false;
     void fit(LayoutRect& self, Vec2 parentSize) override;
@@ -39,6 +41,7 @@ class HorizontalLayoutGroup : public LayoutGroup {
 
 class GridLayoutGroup : public LayoutGroup {
   public:
+    static void describe(TypeBuilder<GridLayoutGroup>& b);
     Vec2 cellSize{100, 100};
     Vec2 spacing{0, 0};
     // Columns; 0 fits as many as the width holds.

@@ -23,6 +23,7 @@ struct Affine2 {
 
 class LayoutRect : public Component {
   public:
+    static void describe(TypeBuilder<LayoutRect>& b);
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -12,6 +12,7 @@ class LayoutRect;
 
 class ScrollView : public Component {
   public:
+    static void describe(TypeBuilder<ScrollView>& b);
     Ref<LayoutRect> content;
     Ref<LayoutRect> viewport;
     bool horizontal = true;

@@ -13,6 +13,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 class Slider : public Selectable {
   public:
+    static void describe(TypeBuilder<Slider>& b);
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;

@@ -23,6 +23,7 @@ enum class TextAnchor {
 
 class Text : public Graphic {
   public:
+    static void describe(TypeBuilder<Text>& b);
     Text() { raycastTarget = false; }
 
     std::string text;

@@ -83,9 +83,6 @@ class UiSystem : public System, public RenderPass {
 };
 
 namespace ui {
-// Registers the UI component types: Canvas, LayoutRect, Image, Text, Button, HoldButton, SteeringWheel,
-// Slider, ScrollView, VerticalLayoutGroup, HorizontalLayoutGroup, GridLayoutGroup, SafeArea.
-void registerComponents(Registry& reg);
 // The screen-pixel centre of a UI object's rectangle; false when it has none.
 bool screenCenterOf(SceneObject& o, Vec2& out);
 }  // namespace ui

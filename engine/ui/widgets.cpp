@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/layout_rect.hpp"
@@ -226,6 +227,37 @@ void ScrollView::onDrag(const PointerEvent& e) {
     if (!vertical) moved.y = 0;
     c->anchoredPosition = pressContentPos_ + moved;
     clampContent();
+}
+
+void Button::describe(TypeBuilder<Button>& b) {
+    GW_FIELD(b, interactable);
+    GW_FIELD(b, pressedTint);
+    GW_FIELD(b, disabledTint);
+    GW_FIELD(b, onClick);
+    b.op("SetInteractable", &Button::setInteractable);
+    b.op("Press", &Button::press);
+}
+
+void Slider::describe(TypeBuilder<Slider>& b) {
+    GW_FIELD(b, interactable);
+    GW_FIELD(b, minValue);
+    GW_FIELD(b, maxValue);
+    b.field("value", &Slider::initialValue);
+    GW_FIELD(b, wholeNumbers);
+    GW_FIELD(b, direction);
+    GW_FIELD(b, fillRect);
+    GW_FIELD(b, handleRect);
+    GW_FIELD(b, onValueChanged);
+    b.op("SetValue", &Slider::setValue);
+    b.op("SetInteractable", &Slider::setInteractable);
+}
+
+void ScrollView::describe(TypeBuilder<ScrollView>& b) {
+    GW_FIELD(b, content);
+    GW_FIELD(b, viewport);
+    GW_FIELD(b, horizontal);
+    GW_FIELD(b, vertical);
+    GW_FIELD(b, scrollSensitivity);
 }
 
 }  // namespace engine

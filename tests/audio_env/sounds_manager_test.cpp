@@ -1,9 +1,7 @@
 // The sound manager's mixer levels and effects.
 #include <gtest/gtest.h>
 
-#include "audio_env/registration.hpp"
 #include "audio_env/sounds_manager.hpp"
-#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "flow/game_context.hpp"
@@ -13,10 +11,7 @@
 namespace {
 
 struct Sounds : ::testing::Test {
-    testing_support::TestWorld w{testing_support::realAssets(), [](engine::Registry& r) {
-                                     engine::audio::registerComponents(r);
-                                     registerAudioEnvComponents(r);
-                                 }};
+    testing_support::TestWorld w{testing_support::realAssets()};
     engine::AudioSystem* audio = nullptr;
     DataBase db;
     SoundsManager* sm = nullptr;
@@ -52,12 +47,12 @@ struct Sounds : ::testing::Test {
         GameContext::setRuntime(nullptr);
     }
     float level(const char* name) {
-        float db = 99;
-        EXPECT_TRUE(audio->mixer().getFloat(name, db));
-        return db;
+        float decibels = 99;
+        EXPECT_TRUE(audio->mixer().getFloat(name, decibels));
+        return decibels;
     }
-    void expectLevels(float music, float sfx, float car, float vfx) {
-        EXPECT_FLOAT_EQ(level("MusicVol"), music);
+    void expectLevels(float musicDb, float sfx, float car, float vfx) {
+        EXPECT_FLOAT_EQ(level("MusicVol"), musicDb);
         EXPECT_FLOAT_EQ(level("SfxVol"), sfx);
         EXPECT_FLOAT_EQ(level("CarVol"), car);
         EXPECT_FLOAT_EQ(level("VfxVol"), vfx);

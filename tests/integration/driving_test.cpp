@@ -304,12 +304,12 @@ TEST(DrivingControls, SitInTheBottomCornersFromFourThirdsToTwentyOneNinthsAlsoIn
                 for (auto b : {l, r}) {
                     EXPECT_GE(b[0], 0);
                     EXPECT_GE(b[1], 0);
-                    EXPECT_LE(b[2], sc.w);
-                    EXPECT_LE(b[3], sc.h * 0.6f);  // the lower part of the screen
+                    EXPECT_LE(b[2], static_cast<float>(sc.w));
+                    EXPECT_LE(b[3], static_cast<float>(sc.h) * 0.6f);  // the lower part of the screen
                 }
                 // Left group hugs the left edge, the pedals the right, with room between them.
-                EXPECT_LT(l[0], sc.w * 0.1f);
-                EXPECT_GT(r[2], sc.w * 0.9f);
+                EXPECT_LT(l[0], static_cast<float>(sc.w) * 0.1f);
+                EXPECT_GT(r[2], static_cast<float>(sc.w) * 0.9f);
                 EXPECT_LT(l[2], r[0]);
             }
     }

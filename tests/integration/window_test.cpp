@@ -138,7 +138,8 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
             buttonsUnder(m.menu.get(), boxes);
             viewportsUnder(m.menu.get(), views);
             for (const Box& v : views)
-                EXPECT_TRUE(v.x0 >= -0.5f && v.y0 >= -0.5f && v.x1 <= size.w + 0.5f && v.y1 <= size.h + 0.5f)
+                EXPECT_TRUE(v.x0 >= -0.5f && v.y0 >= -0.5f && v.x1 <= static_cast<float>(size.w) + 0.5f &&
+                            v.y1 <= static_cast<float>(size.h) + 0.5f)
                     << m.name << ": " << v.path << " spans " << v.x0 << "," << v.y0 << " to " << v.x1 << ","
                     << v.y1;
             for (const char* corner : {"BackButton", "StoreButton"})
@@ -160,7 +161,8 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
             total += boxes.size();
             for (size_t i = 0; i < boxes.size(); ++i) {
                 const Box& a = boxes[i];
-                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= size.w && a.y1 <= size.h)
+                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= static_cast<float>(size.w) &&
+                            a.y1 <= static_cast<float>(size.h))
                     << a.path << " spans " << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
                 for (size_t j = i + 1; j < boxes.size(); ++j) {
                     const Box& b = boxes[j];
@@ -176,8 +178,10 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
             for (const Box& b : boxes) {
                 bool inCorner = true;
                 if (b.path == "GameManager/StoreButton")
-                    inCorner = size.w - b.x1 <= margin && size.h - b.y1 <= margin;
-                if (b.path == "GameManager/BackButton") inCorner = b.x0 <= margin && size.h - b.y1 <= margin;
+                    inCorner = static_cast<float>(size.w) - b.x1 <= margin &&
+                               static_cast<float>(size.h) - b.y1 <= margin;
+                if (b.path == "GameManager/BackButton")
+                    inCorner = b.x0 <= margin && static_cast<float>(size.h) - b.y1 <= margin;
                 EXPECT_TRUE(inCorner) << menu << ": " << b.path << " at " << b.x0 << "," << b.y1;
             }
     }

@@ -66,8 +66,8 @@ bool haveCommand(const std::string& name) {
 }
 
 TestWorld::TestWorld(std::string assetsDir, std::function<void(engine::Registry&)> types) {
-    app::resetGameStatics();
     app::registerAll(registry_);
+    registry_.resetStatics();
     if (types) types(registry_);
     rt_ = std::make_unique<engine::Runtime>(registry_, std::move(assetsDir));
     logs_ = std::make_shared<engine::CaptureSink>();
@@ -79,7 +79,7 @@ TestWorld::TestWorld(std::string assetsDir, std::function<void(engine::Registry&
 TestWorld::~TestWorld() {
     rt_->shutdown();
     rt_.reset();
-    app::resetGameStatics();
+    registry_.resetStatics();
 }
 
 void TestWorld::attachGame() { attachGame(data_.path()); }

@@ -230,9 +230,9 @@ TEST_F(Hud, LayoutHoldsFromFourThirdsToUltraWide) {
                 EXPECT_GT(k[2].y - k[0].y, 20) << c->name() << " is not laid out";
                 for (auto& p : k) {
                     EXPECT_GE(p.x, -0.5f) << c->name();
-                    EXPECT_LE(p.x, s.w + 0.5f) << c->name();
+                    EXPECT_LE(p.x, static_cast<float>(s.w) + 0.5f) << c->name();
                     EXPECT_GE(p.y, -0.5f) << c->name();
-                    EXPECT_LE(p.y, s.h + 0.5f) << c->name();
+                    EXPECT_LE(p.y, static_cast<float>(s.h) + 0.5f) << c->name();
                 }
                 if (std::string(menu) == "HUD") boxes.push_back(k);
             }

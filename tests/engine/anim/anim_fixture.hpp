@@ -6,7 +6,6 @@
 #include "engine/anim/animation_controller.hpp"
 #include "engine/anim/blend_shape_weights.hpp"
 #include "engine/anim/fadeable.hpp"
-#include "engine/anim/register.hpp"
 #include "engine/anim/tween.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -34,7 +33,6 @@ struct Panel : engine::Component, engine::Fadeable {
 };
 
 inline void registerTestTypes(engine::Registry& r) {
-    engine::anim::registerComponents(r);
     r.type<Receiver>("AnimReceiver")
         .op("Ping", &Receiver::Ping)
         .op("OnDug", &Receiver::OnDug)

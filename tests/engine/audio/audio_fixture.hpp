@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "tests/support/test_world.hpp"
@@ -32,9 +31,7 @@ inline std::shared_ptr<const engine::AudioClip> constantClip(const char* name, d
 
 class AudioWorld : public ::testing::Test {
   protected:
-    AudioWorld()
-        : world(testing_support::realAssets(),
-                [](engine::Registry& r) { engine::audio::registerComponents(r); }) {
+    AudioWorld() : world(testing_support::realAssets()) {
         engine::AudioOptions o;
         o.clipsDir = tmp.path();  // nothing on disk: tests add their clips in code
         o.sampleRate = kRate;

@@ -18,8 +18,7 @@ TEST(AudioBackend, SdlOutputFeedsTheDeviceOrFallsBackToNull) {
     } cases[] = {{"dummy", "sdl"}, {"no_such_driver", "null"}};
     for (auto c : cases) {
         DriverEnv env(c.driver);
-        testing_support::TestWorld world(testing_support::realAssets(),
-                                         [](engine::Registry& r) { engine::audio::registerComponents(r); });
+        testing_support::TestWorld world(testing_support::realAssets());
         engine::AudioOptions o;
         o.backend = engine::AudioOptions::Backend::Sdl;
         o.latencyFrames = 4800;

@@ -13,8 +13,7 @@ struct ContentWorld {
     std::unique_ptr<TestWorld> world;
     engine::AudioSystem* audio = nullptr;
     void open() {
-        world = std::make_unique<TestWorld>(
-            assets.path(), [](engine::Registry& r) { engine::audio::registerComponents(r); });
+        world = std::make_unique<TestWorld>(assets.path());
         engine::AudioOptions o;
         o.clipsDir = GW_SOUNDS_OUT;
         audio = world->rt().addSystem(std::make_unique<engine::AudioSystem>(world->rt(), o));

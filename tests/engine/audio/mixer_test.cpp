@@ -22,14 +22,15 @@ TEST(AudioMixer, ExposedParametersSetAndReadByName) {
         float v = 1;
         ASSERT_TRUE(m.getFloat(names[i], v));
         EXPECT_EQ(v, 0.0f) << names[i];
-        ASSERT_TRUE(m.setFloat(names[i], -10.0f * (i + 1)));
+        ASSERT_TRUE(m.setFloat(names[i], -10.0f * static_cast<float>(i + 1)));
     }
     // Each parameter drives its own group only.
     for (int i = 0; i < 4; ++i) {
         float v = 0;
         ASSERT_TRUE(m.getFloat(names[i], v));
-        EXPECT_EQ(v, -10.0f * (i + 1));
-        EXPECT_NEAR(m.groupGain(groups[i]), engine::decibelsToGain(-10.0f * (i + 1)), 1e-6f);
+        EXPECT_EQ(v, -10.0f * static_cast<float>(i + 1));
+        EXPECT_NEAR(m.groupGain(groups[i]), engine::decibelsToGain(-10.0f * static_cast<float>(i + 1)),
+                    1e-6f);
     }
     EXPECT_EQ(m.groupGain(AudioMixer::Master), 1.0f);
 }

@@ -119,8 +119,9 @@ TEST_F(AudioWorld, SourceOnInactiveObjectStops) {
 TEST_F(AudioWorld, MixedBufferIsToneTimesVolumeTimesGroupGain) {
     // A 1 kHz tone of amplitude 0.8 at volume 0.5 through Sfx at -6 dB, plus a DC source in a silenced
     // Music group that must add nothing.
-    auto tone =
-        makeClip("tone", 1.0, [](int i) { return 0.8f * std::sin(2 * 3.14159265f * 1000 * i / kRate); });
+    auto tone = makeClip("tone", 1.0, [](int i) {
+        return 0.8f * std::sin(2 * 3.14159265f * 1000 * static_cast<float>(i) / static_cast<float>(kRate));
+    });
     auto* s = source(tone, "Sfx");
     s->volume = 0.5f;
     s->Play();
@@ -131,7 +132,9 @@ TEST_F(AudioWorld, MixedBufferIsToneTimesVolumeTimesGroupGain) {
     float buf[2 * 96];
     audio->mix(buf, 96);
     for (int i = 0; i < 96; ++i) {
-        float want = 0.8f * std::sin(2 * 3.14159265f * 1000 * i / kRate) * 0.5f * 0.5f;
+        float want = 0.8f *
+                     std::sin(2 * 3.14159265f * 1000 * static_cast<float>(i) / static_cast<float>(kRate)) *
+                     0.5f * 0.5f;
         ASSERT_NEAR(buf[2 * i], want, 1e-4f) << i;
         ASSERT_NEAR(buf[2 * i + 1], want, 1e-4f) << i;
     }
@@ -139,14 +142,14 @@ TEST_F(AudioWorld, MixedBufferIsToneTimesVolumeTimesGroupGain) {
 }
 
 TEST_F(AudioWorld, PitchResamplesByLinearInterpolationAndMixClamps) {
-    auto ramp = makeClip("ramp", 0.01, [](int i) { return i / 1000.0f; });
+    auto ramp = makeClip("ramp", 0.01, [](int i) { return static_cast<float>(i) / 1000.0f; });
     auto* s = source(ramp);
     s->pitch = 0.5f;
     s->Play();
     auto* loud = source(constantClip("dc", 1.0, 0.9f));
     float buf[2 * 8];
     audio->mix(buf, 8);
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(buf[2 * i], i * 0.5f / 1000.0f, 1e-6f) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(buf[2 * i], static_cast<float>(i) * 0.5f / 1000.0f, 1e-6f) << i;
     loud->Play();
     loud->PlayOneShot(constantClip("dc2", 1.0, 0.9f));
     audio->mix(buf, 8);

@@ -29,7 +29,7 @@ std::vector<uint8_t> wav(int format, int channels, int rate, int bits, const std
     put("WAVE");
     put("LIST");  // an unrelated chunk to skip
     u32(3);
-    for (uint8_t x : {1, 2, 3, 0}) b.push_back(x);
+    for (int x : {1, 2, 3, 0}) b.push_back(static_cast<uint8_t>(x));
     put("fmt ");
     u32(ext ? 40 : 16);
     u16(static_cast<uint16_t>(format));

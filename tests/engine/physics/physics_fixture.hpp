@@ -6,7 +6,6 @@
 
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collider_2d.hpp"
-#include "engine/physics/physics_registration.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
@@ -45,10 +44,7 @@ struct Recorder : engine::Component {
     }
 };
 
-inline void registerTestTypes(engine::Registry& r) {
-    engine::registerPhysicsComponents(r);
-    r.type<Recorder>("PhysicsRecorder");
-}
+inline void registerTestTypes(engine::Registry& r) { r.type<Recorder>("PhysicsRecorder"); }
 
 class PhysicsWorld {
   public:

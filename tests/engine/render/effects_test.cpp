@@ -87,7 +87,7 @@ TEST_F(EffectsWorld, TrailsDropPointsWhileEmittingAndForgetOldOnes) {
         t.startWidth = 0.3f;
     });
     for (int i = 0; i < 30; ++i) {
-        trail->transform().setPosition({i * 0.2f, 0, 0});
+        trail->transform().setPosition({static_cast<float>(i) * 0.2f, 0, 0});
         w.world.step(0.02);
     }
     // 0.6 s of movement, points older than 0.5 s gone: about 25 left, the newest at the object.
@@ -96,7 +96,7 @@ TEST_F(EffectsWorld, TrailsDropPointsWhileEmittingAndForgetOldOnes) {
     EXPECT_EQ(w.backend().sceneView(0).transparent.size(), 1u);
     trail->emitting = false;
     for (int i = 0; i < 10; ++i) {
-        trail->transform().setPosition({6 + i * 0.2f, 0, 0});
+        trail->transform().setPosition({6 + static_cast<float>(i) * 0.2f, 0, 0});
         w.world.step(0.02);
     }
     EXPECT_LT(trail->position(trail->positionCount() - 1).x, 6);  // nothing new while not emitting

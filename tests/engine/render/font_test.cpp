@@ -45,8 +45,8 @@ TEST(Font, MetricsScaleWithSizeAndTheAtlasHoldsGlyphs) {
     // Glyph coverage reaches the atlas alpha channel.
     const engine::Glyph* g = f.glyph('M');
     const auto& a = f.atlas();
-    int x = static_cast<int>((g->u0 + g->u1) * 0.5f * a.width),
-        y = static_cast<int>((g->v0 + g->v1) * 0.5f * a.height);
+    int x = static_cast<int>((g->u0 + g->u1) * 0.5f * static_cast<float>(a.width)),
+        y = static_cast<int>((g->v0 + g->v1) * 0.5f * static_cast<float>(a.height));
     int covered = 0;
     for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx) covered += a.at(x + dx, y + dy)[3] > 128;

@@ -43,8 +43,8 @@ Stats measure(const engine::ImageData& img, int x0, int y0, int x1, int y1) {
             ink += l > 150;
             ++n;
         }
-    s.darkShare = static_cast<float>(dark) / n;
-    s.inkShare = static_cast<float>(ink) / n;
+    s.darkShare = static_cast<float>(dark) / static_cast<float>(n);
+    s.inkShare = static_cast<float>(ink) / static_cast<float>(n);
     s.spread = hi - lo;
     return s;
 }
@@ -84,12 +84,15 @@ TEST(LevelScreens, HudAndPopupsAreDrawnWithTheirText) {
         ASSERT_TRUE(engine::loadImage(shot, img, err)) << err;
         ASSERT_EQ(img.width, s.width);
         ASSERT_EQ(img.height, s.height);
-        const float k = s.height / 1080.0f;
-        float left = s.centred ? s.width / 2.0f - s.w * k / 2 : s.x * k;
-        float top = s.centred ? s.height / 2.0f - s.h * k / 2 : s.y * k;
+        const float k = static_cast<float>(s.height) / 1080.0f;
+        float left = s.centred ? static_cast<float>(s.width) / 2.0f - static_cast<float>(s.w) * k / 2
+                               : static_cast<float>(s.x) * k;
+        float top = s.centred ? static_cast<float>(s.height) / 2.0f - static_cast<float>(s.h) * k / 2
+                              : static_cast<float>(s.y) * k;
         // A margin inside the box keeps the rounded corners and edges out of the sample.
         int x0 = static_cast<int>(left + 30 * k), y0 = static_cast<int>(top + 30 * k);
-        int x1 = static_cast<int>(left + (s.w - 30) * k), y1 = static_cast<int>(top + (s.h - 30) * k);
+        int x1 = static_cast<int>(left + static_cast<float>(s.w - 30) * k),
+            y1 = static_cast<int>(top + static_cast<float>(s.h - 30) * k);
         ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= s.width && y1 <= s.height);
         // HUD boxes and popup cards are dark panels with light text and bright buttons on them.
         Stats st = measure(img, x0, y0, x1, y1);

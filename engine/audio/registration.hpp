@@ -1,6 +1,8 @@
 #pragma once
 // The audio folder's types for the registry: AudioSource.
-#include "engine/core/registry.hpp"
+namespace engine {
+class Registry;
+}
 
 namespace engine::audio {
 

@@ -1,0 +1,9 @@
+#pragma once
+// Registers the UI component types: Canvas, LayoutRect, Image, Text, Button, Slider, ScrollView,
+// VerticalLayoutGroup, HorizontalLayoutGroup, GridLayoutGroup, SafeArea.
+namespace engine {
+class Registry;
+namespace ui {
+void registerComponents(Registry& reg);
+}
+}  // namespace engine
