@@ -1,6 +1,7 @@
 #include "app/boot.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -36,6 +37,19 @@ std::string findAssets(const std::string& option) {
 }
 
 namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+// A headless run stopped by SIGTERM or SIGINT ends like a closed window: quit notifications, saves, exit.
+// (A windowed run gets the same through the window's quit event.)
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = [](int sig) { stopSignal = sig; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 // The window, or null for a headless run (which then says so on its first line).
 std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<engine::GlBackend>& gl) {
     if (opts.headless) return nullptr;
@@ -77,13 +91,14 @@ int run(const Options& opts) {
 
     auto stderrSink = std::make_shared<engine::StderrSink>();
     rt.log().addSink(stderrSink);
+    std::shared_ptr<engine::FileSink> logFile;
     if (!opts.logFile.empty()) {
-        auto file = std::make_shared<engine::FileSink>(opts.logFile);
-        if (!file->ok()) {
+        logFile = std::make_shared<engine::FileSink>(opts.logFile);
+        if (!logFile->ok()) {
             std::fprintf(stderr, "--log-file: cannot write %s\n", opts.logFile.c_str());
             return 2;
         }
-        rt.log().addSink(file);
+        rt.log().addSink(logFile);
     }
     if (!opts.trace.empty() && !rt.trace().openFile(opts.trace)) {
         std::fprintf(stderr, "--trace: cannot write %s\n", opts.trace.c_str());
@@ -103,7 +118,23 @@ int run(const Options& opts) {
         script = rt.addSystem(std::move(s));
     }
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
-    attachGame(rt, {engine::dataFolder(opts.dataDir), opts.config, window != nullptr});
+    // One running copy per data folder, or the later save would undo what the other one earned.
+    const std::string data = engine::dataFolder(opts.dataDir);
+    engine::ensureFolder(data);
+    engine::FolderLock lock;
+    bool busy = false;
+    std::string why;
+    if (!lock.acquire(data, &busy, &why)) {
+        if (busy) {
+            std::fprintf(stderr, "Groundworks is already running with the data folder %s\n", data.c_str());
+            return 1;
+        }
+        rt.log().warning("Could not lock the data folder \"" + data + "\": " + why);
+    }
+    // Only this copy writes here, so any temporary file left is from a save that was cut short.
+    engine::removeStaleTemporaries(data);
+    attachGame(rt, {data, opts.config, window != nullptr});
+    if (!window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (gl)
         backend = std::move(gl);
@@ -133,6 +164,7 @@ int run(const Options& opts) {
     bool shot = false;
     while (true) {
         if (window && !window->pumpEvents(targets)) rt.quit();
+        if (stopSignal) rt.quit();
         if (rt.quitRequested()) break;
         double dt = fixedClock ? fixedDt : clock.tick();
         if (!fixedClock && frames == 0) dt = fixedDt;
@@ -174,6 +206,18 @@ int run(const Options& opts) {
     }
     rt.notifyQuit();
     rt.shutdown();
+    if (!rt.trace().close()) {
+        std::fprintf(stderr, "--trace: could not write all of %s\n", opts.trace.c_str());
+        return 1;
+    }
+    if (logFile && logFile->failed()) {
+        std::fprintf(stderr, "--log-file: could not write all of %s\n", opts.logFile.c_str());
+        return 1;
+    }
+    if (stopSignal) {
+        std::fprintf(stderr, "Stopped by signal %d\n", static_cast<int>(stopSignal));
+        return 128 + stopSignal;
+    }
     if (script && script->failed()) {
         std::fprintf(stderr, "%s\n", script->failure().c_str());
         return 1;
