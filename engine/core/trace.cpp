@@ -4,8 +4,9 @@ namespace engine {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
-size_t utf8Length(std::string_view s, size_t i) {
+// The length of the well-formed UTF-8 sequence at s[i] (positive), or minus the length of the bad part to
+// replace with one U+FFFD: the longest start of a sequence that could still have been valid, at least 1.
+long utf8Length(std::string_view s, size_t i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
     if (c < 0x80) return 1;
@@ -22,13 +23,14 @@ size_t utf8Length(std::string_view s, size_t i) {
         if (c == 0xF0) lo = 0x90;
         if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
     } else {
-        return 0;
+        return -1;
     }
-    if (i + n > s.size()) return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return n;
+    for (size_t k = 1; k < n; ++k) {
+        if (i + k >= s.size()) return -static_cast<long>(k);
+        unsigned char b = byte(i + k);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return -static_cast<long>(k);
+    }
+    return static_cast<long>(n);
 }
 
 void sanitize(nlohmann::json& j) {
@@ -57,13 +59,13 @@ std::string Trace::validUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        size_t n = utf8Length(s, i);
-        if (n == 0) {
+        long n = utf8Length(s, i);
+        if (n < 0) {
             out += "\xEF\xBF\xBD";
-            ++i;
+            i += static_cast<size_t>(-n);
         } else {
-            out.append(s.substr(i, n));
-            i += n;
+            out.append(s.substr(i, static_cast<size_t>(n)));
+            i += static_cast<size_t>(n);
         }
     }
     return out;
@@ -84,7 +86,8 @@ bool Trace::close() {
     return !writeFailed_;
 }
 
-std::string Trace::line(uint64_t frame, double time, std::string_view name, const nlohmann::json& fields) {
+std::string Trace::line(uint64_t frame, double time, std::string_view name, nlohmann::json fields) {
+    sanitize(fields);
     // Written by hand so the line keeps frame, time and event first.
     std::string out = "{\"frame\":" + std::to_string(frame) + ",\"time\":" + dumpSafe(time) +
                       ",\"event\":" + dumpSafe(validUtf8(name));
@@ -104,7 +107,7 @@ void Trace::event(const char* name, nlohmann::json fields) {
     if (clock_) clock_(frame, t);
     sanitize(fields);
     if (file_) {
-        std::string text = line(frame, t, name, fields);
+        std::string text = line(frame, t, name, fields);  // (sanitised already; cheap to repeat)
         if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
             writeFailed_ = true;
     }

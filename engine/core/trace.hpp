@@ -34,8 +34,9 @@ class Trace {
     void clearCapture() { events_.clear(); }
 
     // The line written for an event (with its newline), frame, time and event first.
-    static std::string line(uint64_t frame, double time, std::string_view name, const nlohmann::json& fields);
-    // `s` with every byte that does not belong to a well-formed UTF-8 sequence replaced by U+FFFD.
+    static std::string line(uint64_t frame, double time, std::string_view name, nlohmann::json fields);
+    // `s` with each ill-formed part (as Unicode counts them: the longest start of a sequence that could
+    // have been valid, else one byte) replaced by U+FFFD.
     static std::string validUtf8(std::string_view s);
 
   private:
