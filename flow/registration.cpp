@@ -3,6 +3,7 @@
 #include "engine/core/registration.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
+#include "flow/save_soak.hpp"
 
 void registerFlowComponents(engine::Registry& reg) {
     reg.enumeration<GameManager::GameMode>("GameManager.GameMode",
@@ -26,6 +27,7 @@ void registerFlowComponents(engine::Registry& reg) {
         .field("SceneName", &SceneSwitch_Zentrik::SceneName)
         .op("Switch", &SceneSwitch_Zentrik::Switch);
     reg.type<MainMenuScene>("MainMenuScene").field("MenuName", &MainMenuScene::MenuName);
+    reg.type<SaveSoak>("SaveSoak");
     reg.type<Loading>("Loading")
         .field("fillbar", &Loading::fillbar)
         .field("Percentage", &Loading::Percentage)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,16 +21,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // Crash testing: with GW_KILL_AT_WRITE_STEP=N in the environment the process kills itself at the Nth
-// step boundary of a write (around every fsync and rename), so a harness can stop it exactly there.
-// Unset, this is one cached lookup and nothing else.
-void writeStep() {
+// step boundary of a write (around every fsync and rename), so a harness can stop it exactly there; it
+// names the step on stderr first. Unset, this is one cached lookup and nothing else.
+void writeStep(const char* what, const std::string& path) {
     static const long target = [] {
         const char* v = std::getenv("GW_KILL_AT_WRITE_STEP");
         return v && *v ? std::strtol(v, nullptr, 10) : 0L;
     }();
     if (target <= 0) return;
     static long count = 0;
-    if (++count == target) ::kill(::getpid(), SIGKILL);
+    if (++count != target) return;
+    std::fprintf(stderr, "write step %ld: %s %s\n", count, what, path.c_str());
+    ::kill(::getpid(), SIGKILL);
 }
 
 std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -141,7 +144,7 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create a temporary file");
     bool written = writeAll(fd, data);
-    if (written) writeStep();
+    if (written) writeStep("written, before fsync:", path);
     if (!written || ::fsync(fd) != 0) {
         int e = errno;
         ::close(fd);
@@ -149,7 +152,7 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
         errno = e;
         return fail("cannot write");
     }
-    writeStep();
+    writeStep("synced, before rename:", path);
     if (::close(fd) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
@@ -162,10 +165,10 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
         errno = e;
         return fail("cannot replace the file");
     }
-    writeStep();
+    writeStep("renamed, before the folder sync:", path);
     // Until the folder is synced the rename itself may not survive a power cut.
     if (!syncFolder(folder)) return fail("cannot sync the folder");
-    writeStep();
+    writeStep("done:", path);
     return true;
 }
 
@@ -218,11 +221,11 @@ std::string keepDamagedCopy(const std::string& path, std::string_view original) 
 std::string moveAside(const std::string& path) {
     std::string dest = damagedName(path);
     if (dest.empty()) return {};
-    writeStep();
+    writeStep("moving aside:", path);
     if (::rename(path.c_str(), dest.c_str()) != 0) return {};
-    writeStep();
+    writeStep("moved aside, before the folder sync:", path);
     if (!syncFolder(folderOf(path))) return {};
-    writeStep();
+    writeStep("moved aside:", path);
     return dest;
 }
 
