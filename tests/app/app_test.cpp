@@ -198,4 +198,30 @@ TEST(App, AHeadlessRunStoppedBySigtermOrSigintQuitsAndSaves) {
     }
 }
 
+TEST(App, DeeplyNestedContentIsRefusedByTheGameAndTheChecker) {
+    TempDir assets;
+    std::string deep;
+    for (int i = 0; i < 30000; ++i) deep += R"({"name": "n", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 30000; ++i) deep += "]}";
+    assets.write("scenes/build.json", R"({"scenes": ["Deep"]})");
+    assets.write("scenes/Deep.json", "[" + deep + "]");
+    const std::string says = "scenes/Deep.json: /0/children/0/children/0/";
+    TempDir data;
+    const std::string commands[] = {
+        std::string(GW_BIN_DIR) + "/groundworks --headless --frames 1 --assets " + assets.path() +
+            " --data-dir " + data.path(),
+        std::string(GW_BIN_DIR) + "/check-assets " + assets.path(),
+    };
+    for (auto& cmd : commands) {
+        SCOPED_TRACE(cmd);
+        std::string out;
+        int status = testing_support::runCommand(cmd, out);
+        EXPECT_EQ(status, 1) << out.substr(0, 300);  // an exit, not a crash (-1)
+        EXPECT_NE(out.find(says), std::string::npos) << out.substr(0, 300);
+        EXPECT_NE(out.find(": objects nested deeper than 128 levels"), std::string::npos)
+            << out.substr(0, 300);
+    }
+}
+
 }  // namespace
