@@ -168,6 +168,7 @@ void DataBase::LoadDataFromFile() {
     } else if (file.ok()) {
         // Never overwrite what the player had: the damaged file goes aside, then the last good copy is used.
         std::string moved = engine::moveAside(p);
+        if (moved.empty()) writable_ = false;  // not kept elsewhere: never written over
         if (log_)
             log_->error(
                 "The settings file \"" + p + "\" is damaged (" + why + "); " +
@@ -192,7 +193,8 @@ void DataBase::LoadDataFromFile() {
             log_->error("The last good settings file \"" + b + "\" cannot be read (" + backup.why +
                         "); it is left untouched");
     } else if (backup.ok()) {
-        engine::moveAside(b);  // damaged too: keep it, don't overwrite it
+        if (engine::moveAside(b).empty())
+            backupWritable_ = false;  // damaged too: keep it, don't overwrite it
     }
     if (file.missing() && backup.missing()) {
         ResetData();  // a first launch

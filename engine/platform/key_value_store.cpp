@@ -216,6 +216,7 @@ void KeyValueStore::keepOriginal(const std::string& what) {
     if (originalKept_ || original_.empty()) return;
     originalKept_ = true;
     std::string copy = keepDamagedCopy(path_, original_);
+    if (copy.empty()) readOnly_ = true;  // the next save would lose what could not be read
     if (log_)
         log_->error("The profile file \"" + path_ + "\" has " + what + "; " +
                     (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
