@@ -119,6 +119,7 @@ class Worker:
     def __init__(self, args, index, kills):
         self.args = args
         self.kills_wanted = kills
+        self.index = index
         self.rng = random.Random(args.seed * 1000 + index)
         root = "/dev/shm" if os.path.isdir("/dev/shm") else None
         self.tmp = tempfile.mkdtemp(prefix="gw-kill-", dir=root)
@@ -176,7 +177,7 @@ class Worker:
         expect_coins = db_before if db_before is not None else good_before
         expect_total = profile_coins(self.path("profile.kvs"), self.distinct_damage)
         trace = os.path.join(self.tmp, "menu.jsonl")
-        rc, err = self.run(["--frames", "70", "--trace", trace])
+        rc, err = self.run(["--frames", "150", "--trace", trace])
         self.stats["launches"] += 1
         if rc != 0:
             return self.fail(f"{label}: the next launch exited with {rc}: {err[-300:]}")
@@ -268,14 +269,17 @@ class Worker:
             shutil.rmtree(self.data)
             os.makedirs(self.data)
             self.distinct_damage.clear()
-            self.run(["--frames", "70"])
+            self.run(["--frames", "150"])
 
     def campaign(self):
-        self.run(["--frames", "70"])  # a first launch writes both stores
+        self.run(["--frames", "150"])  # a first launch writes both stores
         n = 0
         while self.stats["kills"] < self.kills_wanted and len(self.failures) < 20:
             n += 1
             self.one(n)
+            if self.args.progress and n % self.args.progress == 0:
+                print(f"[{self.index}] {n} runs, {self.stats['kills']} kills, {len(self.failures)} failures",
+                      flush=True)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return self
 
@@ -291,6 +295,7 @@ def main():
     ap.add_argument("--damage", type=float, default=0.3, help="share of runs that start from a damaged file")
     ap.add_argument("--max-step", type=int, default=60, help="highest write step to kill at")
     ap.add_argument("--step-share", type=float, default=0.5, help="share of kills made at a write step")
+    ap.add_argument("--progress", type=int, default=0, help="print a line every this many runs per folder")
     ap.add_argument("--max-delay", type=float, default=0.03, help="longest wait before a random kill (s)")
     args = ap.parse_args()
     if not os.access(args.bin, os.X_OK):
