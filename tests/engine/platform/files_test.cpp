@@ -45,7 +45,9 @@ TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
         FileRead r = readRegularFile(c.path, c.limit);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.why.find(c.why), std::string::npos) << r.why;
-        if (r.ok()) EXPECT_EQ(r.text, "12345");
+        if (r.ok()) {
+            EXPECT_EQ(r.text, "12345");
+        }
     }
 }
 
