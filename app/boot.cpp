@@ -1,6 +1,7 @@
 #include "app/boot.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -38,6 +39,18 @@ std::string findAssets(const std::string& option) {
 }
 
 namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+// A headless run stopped by SIGTERM or SIGINT ends like a closed window: quit notifications, saves, exit.
+// (A windowed run gets the same through the window's quit event.)
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = [](int sig) { stopSignal = sig; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
 // The window, or null for a headless run. Null with `failed` set when a window was wanted (no
 // --headless) and cannot be had: the player is told how to get one.
 std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<engine::GlBackend>& gl,
@@ -76,8 +89,8 @@ std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<
 double frameCap(const Options& opts, const std::string& assets, const engine::Window& w) {
     if (opts.maxFps) return *opts.maxFps;
     std::string config = opts.config.empty() ? engine::joinPath(assets, "config.json") : opts.config;
-    if (auto text = engine::readFile(config)) {
-        nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (engine::FileRead file = engine::readRegularFile(config); file.ok()) {
+        nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
         if (j.is_object() && j.contains("maxFps") && j["maxFps"].is_number() &&
             j["maxFps"].get<double>() >= 0)
             return j["maxFps"].get<double>();
@@ -124,6 +137,23 @@ int run(const Options& opts) {
     auto stderrSink = std::make_shared<engine::StderrSink>(opts.verbose ? engine::LogLevel::Info
                                                                         : engine::LogLevel::Warning);
     rt.log().addSink(stderrSink);
+    // One running copy per data folder, or the later save would undo what the other one earned.
+    engine::FolderLock lock;
+    {
+        bool busy = false;
+        std::string why;
+        if (!lock.acquire(dataDir, &busy, &why)) {
+            if (busy) {
+                std::fprintf(stderr, "Groundworks is already running with the data folder %s\n",
+                             dataDir.c_str());
+                return 1;
+            }
+            rt.log().warning("Could not lock the data folder \"" + dataDir + "\": " + why);
+        }
+    }
+    // Only this copy writes here, so any temporary file left is from a save that was cut short.
+    engine::removeStaleTemporaries(dataDir);
+    std::shared_ptr<engine::FileSink> logFile;
     {
         const std::string logPath =
             opts.logFile.empty() ? engine::joinPath(dataDir, "groundworks.log") : opts.logFile;
@@ -136,6 +166,7 @@ int run(const Options& opts) {
             rt.log().warning("The log file " + logPath + " cannot be written");
         } else {
             rt.log().addSink(file);
+            if (!opts.logFile.empty()) logFile = file;
         }
     }
     if (!opts.trace.empty() && !rt.trace().openFile(opts.trace)) {
@@ -157,6 +188,7 @@ int run(const Options& opts) {
     }
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
     attachGame(rt, {dataDir, opts.config, window != nullptr});
+    if (!window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (gl)
         backend = std::move(gl);
@@ -196,6 +228,7 @@ int run(const Options& opts) {
     bool shot = false;
     while (true) {
         if (window && !window->pumpEvents(targets)) rt.quit();
+        if (stopSignal) rt.quit();
         if (rt.quitRequested()) break;
         double dt = fixedClock ? fixedDt : clock.tick();
         if (!fixedClock && frames == 0) dt = fixedDt;
@@ -247,6 +280,18 @@ int run(const Options& opts) {
     if (script && rt.quitRequested() && !script->failed()) script->endByQuit();
     rt.notifyQuit();
     rt.shutdown();
+    if (!rt.trace().close()) {
+        std::fprintf(stderr, "--trace: could not write all of %s\n", opts.trace.c_str());
+        return 1;
+    }
+    if (logFile && logFile->failed()) {
+        std::fprintf(stderr, "--log-file: could not write all of %s\n", opts.logFile.c_str());
+        return 1;
+    }
+    if (stopSignal) {
+        std::fprintf(stderr, "Stopped by signal %d\n", static_cast<int>(stopSignal));
+        return 128 + stopSignal;
+    }
     if (script && script->failed()) {
         std::fprintf(stderr, "%s\n", script->failure().c_str());
         return 1;

@@ -63,9 +63,12 @@ void attachGame(engine::Runtime& rt, const GameSetup& s) {
     std::string config =
         s.configFile.empty() ? engine::joinPath(rt.assetsDir(), "config.json") : s.configFile;
     nlohmann::json j = nlohmann::json::object();
-    if (auto text = engine::readFile(config)) {
-        j = nlohmann::json::parse(*text, nullptr, false);
+    engine::FileRead file = engine::readRegularFile(config);
+    if (file.ok()) {
+        j = nlohmann::json::parse(file.text, nullptr, false);
         if (j.is_discarded()) rt.log().warning("The configuration file \"" + config + "\" is not valid JSON");
+    } else if (file.status == engine::FileRead::Status::Error) {
+        rt.log().error("The configuration file \"" + config + "\" cannot be read: " + file.why);
     }
     Constants::loadConfig(j);
 }

@@ -102,13 +102,18 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why) {
 bool DataBase::write() {
     std::string text = toJson(_data);
     if (log_) log_->info(text);
+    if (!writable_) {
+        if (log_) log_->warning("The settings are not saved: \"" + path() + "\" could not be read at start");
+        return false;
+    }
     std::string why;
     if (!engine::writeFileAtomic(path(), text, &why)) {
         if (log_) log_->warning("Could not write \"" + path() + "\": " + why);
         return false;
     }
-    // The copy of the last good save, used when the file itself is ever found damaged.
-    engine::writeFileAtomic(backupPath(), text);
+    // The copy of the last good save, used when the file itself is ever found damaged or missing.
+    if (backupWritable_ && !engine::writeFileAtomic(backupPath(), text, &why) && log_)
+        log_->warning("Could not write \"" + backupPath() + "\": " + why);
     if (saved_) saved_(fileName);
     return true;
 }
@@ -116,11 +121,10 @@ bool DataBase::write() {
 void DataBase::SaveDataToJson() { write(); }
 
 void DataBase::ResetFile() {
-    if (engine::fileExists(path())) engine::removeFile(path());
+    if (writable_ && engine::fileExists(path())) engine::removeFile(path());
 }
 
-void DataBase::ResetData() {
-    ResetFile();
+void DataBase::resetValues() {
     traceCoinsChanged("Coins", _data.Coins, 250);
     _data.Coins = 250;
     _data.currentLevel = 0;
@@ -131,41 +135,76 @@ void DataBase::ResetData() {
     _data.quality = ::Quality::Low;
     _data.controls = GameControls::Buttons;
     _data.difficultyLevel = DifficultyLevel::Easy;
+}
+
+void DataBase::ResetData() {
+    ResetFile();
+    resetValues();
     SaveDataToJson();
+}
+
+void DataBase::use(const Data& loaded) {
+    traceCoinsChanged("Coins", _data.Coins, loaded.Coins);
+    _data = loaded;
 }
 
 void DataBase::LoadDataFromFile() {
     const std::string p = path();
-    if (!engine::fileExists(p)) {
-        ResetData();
-        if (log_) log_->warning("File \"" + p + "\" not found!");
-        return;
-    }
-    auto text = engine::readFile(p);
-    std::string why = "it cannot be read";
+    writable_ = backupWritable_ = true;
+    engine::FileRead file = engine::readRegularFile(p);
     Data loaded;
-    if (text && fromJson(*text, loaded, &why)) {
-        if (log_) log_->info(*text);
-        traceCoinsChanged("Coins", _data.Coins, loaded.Coins);
-        _data = loaded;
+    std::string why;
+    if (file.ok() && fromJson(file.text, loaded, &why)) {
+        if (log_) log_->info(file.text);
+        use(loaded);
         return;
     }
-    // Never overwrite what the player had: the damaged file goes aside, then the last good copy is used.
-    std::string moved = engine::moveAside(p);
-    if (log_)
-        log_->error("The settings file \"" + p + "\" is damaged (" + why + "); " +
-                    (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
-    auto backup = engine::readFile(backupPath());
-    if (backup && fromJson(*backup, loaded, nullptr)) {
-        traceCoinsChanged("Coins", _data.Coins, loaded.Coins);
-        _data = loaded;
-        if (log_) log_->error("The settings were restored from the last good save \"" + backupPath() + "\"");
-        SaveDataToJson();
+    if (file.status == engine::FileRead::Status::Error) {
+        // Not knowing what it holds, leave it as it is and write nothing over it in this run.
+        writable_ = false;
+        if (log_)
+            log_->error("The settings file \"" + p + "\" cannot be read (" + file.why +
+                        "); it is left untouched and the settings are not saved in this run");
+    } else if (file.ok()) {
+        // Never overwrite what the player had: the damaged file goes aside, then the last good copy is used.
+        std::string moved = engine::moveAside(p);
+        if (moved.empty()) writable_ = false;  // not kept elsewhere: never written over
+        if (log_)
+            log_->error(
+                "The settings file \"" + p + "\" is damaged (" + why + "); " +
+                (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
+    } else if (log_) {
+        log_->warning("File \"" + p + "\" not found!");
+    }
+
+    // A missing or damaged file (a save or a recovery may have been cut short) falls back to the last good
+    // copy; first-launch values never replace one that holds the player's progress.
+    const std::string b = backupPath();
+    engine::FileRead backup = engine::readRegularFile(b);
+    if (backup.ok() && fromJson(backup.text, loaded, nullptr)) {
+        use(loaded);
+        if (log_) log_->warning("The settings were restored from the last good save \"" + b + "\"");
+        if (writable_) SaveDataToJson();
         return;
     }
-    if (backup) engine::moveAside(backupPath());  // damaged too: keep it, don't overwrite it
+    if (backup.status == engine::FileRead::Status::Error) {
+        backupWritable_ = false;
+        if (log_)
+            log_->error("The last good settings file \"" + b + "\" cannot be read (" + backup.why +
+                        "); it is left untouched");
+    } else if (backup.ok()) {
+        if (engine::moveAside(b).empty())
+            backupWritable_ = false;  // damaged too: keep it, don't overwrite it
+    }
+    if (file.missing() && backup.missing()) {
+        ResetData();  // a first launch
+        return;
+    }
     if (log_) log_->error("No good copy of the settings was found; they start from the reset values");
-    ResetData();
+    if (writable_)
+        ResetData();
+    else
+        resetValues();
 }
 
 void DataBase::resetForTests() {
@@ -173,6 +212,7 @@ void DataBase::resetForTests() {
     folder_.clear();
     log_ = nullptr;
     saved_ = {};
+    writable_ = backupWritable_ = true;
 }
 
 namespace {

@@ -53,11 +53,16 @@ class DataBase {
   private:
     void ResetFile();
     bool write();
+    void resetValues();
+    void use(const Data& loaded);
 
     std::string fileName = "DataBase";
     std::string folder_;
     engine::Log* log_ = nullptr;
     std::function<void(const std::string&)> saved_;
+    // False for the rest of the run when the file (or its last good copy) existed but could not be read.
+    bool writable_ = true;
+    bool backupWritable_ = true;
 };
 
 // Components refer to the shared record in content as "Data": "DataBase".

@@ -5,14 +5,15 @@
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/game_play_manag.hpp"
+#include "flow/level_manager.hpp"
+#include "flow/levels.hpp"
 #include "flow/loading.hpp"
+#include "flow/references.hpp"
+#include "flow/save_soak.hpp"
+#include "flow/tutorial_manager.hpp"
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
-#include "flow/levels.hpp"
-#include "flow/references.hpp"
-#include "flow/level_manager.hpp"
-#include "flow/game_play_manag.hpp"
-#include "flow/tutorial_manager.hpp"
 
 void registerFlowComponents(engine::Registry& reg) {
     reg.enumeration<GameManager::GameMode>("GameManager.GameMode",
@@ -26,6 +27,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.add<SceneSwitch_Zentrik>("SceneSwitch_Zentrik");
     reg.add<MainMenuScene>("MainMenuScene");
     reg.add<Loading>("Loading");
+    reg.add<SaveSoak>("SaveSoak");
 
     reg.addResetHook(UserPrefs::resetStatics);
     reg.addResetHook(Variables::resetStatics);
@@ -33,7 +35,19 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.addResetHook([] { DataBase::shared().resetForTests(); });
     reg.addResetHook(GameManager::resetStatics);
     reg.addResetHook([] { GameContext::setRuntime(nullptr); });
-    reg.enumeration<Tutorial_button>("Tutorial_button", {{"pick", 0}, {"drop", 1}, {"handl1up", 2}, {"handl1down", 3}, {"handl2up", 4}, {"handl2down", 5}, {"handl3up", 6}, {"handl3down", 7}, {"leftTurn", 8}, {"rightTurn", 9}, {"Sterring", 10}, {"Race", 11}, {"Break", 12}});
+    reg.enumeration<Tutorial_button>("Tutorial_button", {{"pick", 0},
+                                                         {"drop", 1},
+                                                         {"handl1up", 2},
+                                                         {"handl1down", 3},
+                                                         {"handl2up", 4},
+                                                         {"handl2down", 5},
+                                                         {"handl3up", 6},
+                                                         {"handl3down", 7},
+                                                         {"leftTurn", 8},
+                                                         {"rightTurn", 9},
+                                                         {"Sterring", 10},
+                                                         {"Race", 11},
+                                                         {"Break", 12}});
     reg.add<Levels>("Levels");
     reg.add<References>("References");
     reg.add<LevelManager>("LevelManager");

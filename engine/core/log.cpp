@@ -34,9 +34,9 @@ FileSink::~FileSink() {
 
 void FileSink::write(LogLevel, std::string_view text) {
     if (!file_) return;
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputc('\n', file_) == EOF ||
+        std::fflush(file_) != 0)
+        failed_ = true;
 }
 
 void CaptureSink::write(LogLevel level, std::string_view text) {

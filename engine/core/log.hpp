@@ -46,12 +46,15 @@ class FileSink : public LogSink {
     FileSink& operator=(const FileSink&) = delete;
     // False when the file could not be opened; writes are then dropped.
     bool ok() const { return file_ != nullptr; }
+    // True once a line could not be written (a full disk, say).
+    bool failed() const { return failed_; }
     const std::string& path() const { return path_; }
     void write(LogLevel level, std::string_view text) override;
 
   private:
     std::string path_;
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 // Keeps every line in memory, for tests.

@@ -21,6 +21,19 @@ static bool safeRelative(std::string_view rel) {
     return true;
 }
 
+// Far deeper than any real hierarchy; a limit keeps hostile content from exhausting the stack.
+constexpr int kMaxNesting = 128;
+// Far larger than any content file; larger ones (and anything but a regular file) are refused unread.
+constexpr std::uintmax_t kMaxContentBytes = 64u << 20;
+
+namespace {
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(++d) {}
+    ~DepthGuard() { --depth; }
+};
+}  // namespace
+
 std::string AssetStore::fullPath(std::string_view rel) const { return dir_ + "/" + std::string(rel); }
 
 bool AssetStore::exists(std::string_view rel) const {
@@ -35,9 +48,23 @@ std::shared_ptr<const Json> AssetStore::json(const std::string& rel, AssetError&
         err.reason = "invalid resource path";
         return nullptr;
     }
-    std::ifstream in(fullPath(rel), std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    const fs::path full = fullPath(rel);
+    if (!fs::exists(full, ec)) {
         err.reason = "file not found";
+        return nullptr;
+    }
+    if (!fs::is_regular_file(full, ec)) {
+        err.reason = "not a regular file";
+        return nullptr;
+    }
+    if (fs::file_size(full, ec) > kMaxContentBytes) {
+        err.reason = "larger than " + std::to_string(kMaxContentBytes) + " bytes";
+        return nullptr;
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        err.reason = "cannot be read";
         return nullptr;
     }
     std::stringstream ss;
@@ -156,6 +183,11 @@ SceneObject* SceneLoader::buildFile(const std::string& resourcePath, Staging& st
 
 SceneObject* SceneLoader::buildNode(const Json& node, const std::string& ptr, FileCtx& fc, Staging& st,
                                     Transform* parent) {
+    DepthGuard nested(depth_);
+    if (depth_ > kMaxNesting) {
+        fail(ptr, "objects nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        return nullptr;
+    }
     if (!node.is_object()) {
         fail(ptr, "expected an object");
         return nullptr;
@@ -269,6 +301,10 @@ bool SceneLoader::applyNode(SceneObject& obj, const Json& node, const std::strin
                 ch["name"].is_string()) {
                 if (SceneObject* existing = obj.findChild(ch["name"].get<std::string>());
                     existing && existing->parentObject() == &obj) {
+                    DepthGuard nested(depth_);
+                    if (depth_ > kMaxNesting)
+                        return fail(p,
+                                    "objects nested deeper than " + std::to_string(kMaxNesting) + " levels");
                     if (!applyNode(*existing, ch, p, fc, st, true)) return false;
                     continue;
                 }

@@ -103,6 +103,7 @@ class SceneLoader : public LoadContext {
     AssetStore& assets_;
     FileCtx* current_ = nullptr;
     std::vector<std::string> templateStack_;
+    int depth_ = 0;  // objects nested in the one being built, across templates
     AssetError error_;
     bool failed_ = false;
     std::unique_ptr<FileCtx> sceneCtx_;

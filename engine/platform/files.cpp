@@ -2,14 +2,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +18,103 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Crash testing: with GW_KILL_AT_WRITE_STEP=N in the environment the process kills itself at the Nth
+// step boundary of a write (around every fsync and rename), so a harness can stop it exactly there; it
+// names the step on stderr first. Unset, this is one cached lookup and nothing else.
+void writeStep(const char* what, const std::string& path) {
+    static const long target = [] {
+        const char* v = std::getenv("GW_KILL_AT_WRITE_STEP");
+        return v && *v ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    if (target <= 0) return;
+    static long count = 0;
+    if (++count != target) return;
+    std::fprintf(stderr, "write step %ld: %s %s\n", count, what, path.c_str());
+    ::kill(::getpid(), SIGKILL);
+}
+
+std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool syncFolder(const fs::path& folder) {
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    bool ok = ::fsync(dfd) == 0;
+    int e = errno;
+    ::close(dfd);
+    errno = e;
+    return ok;
+}
+
+fs::path folderOf(const std::string& path) {
+    fs::path target(path);
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+constexpr const char* kTmpMark = ".tmp-";
+
+}  // namespace
+
+FileRead readRegularFile(const std::string& path, size_t limit) {
+    FileRead r;
+    auto error = [&](std::string why) {
+        r.status = FileRead::Status::Error;
+        r.text.clear();
+        r.why = std::move(why);
+        return r;
+    };
+    // Non-blocking so a FIFO in the file's place cannot stall the open; it is refused just below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return r;
+        return error(errnoText("cannot open it"));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        auto e = error(errnoText("cannot inspect it"));
+        ::close(fd);
+        return e;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return error("it is not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        return error("it is larger than " + std::to_string(limit) + " bytes");
+    }
+    std::string text;
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            // The file may have grown since fstat: read on, but never past the limit.
+            if (text.size() > limit) break;
+            text.resize(std::min(limit + 1, text.size() + 4096));
+        }
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto e = error(errnoText("cannot read it"));
+            ::close(fd);
+            return e;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > limit) return error("it is larger than " + std::to_string(limit) + " bytes");
+    text.resize(got);
+    r.status = FileRead::Status::Ok;
+    r.text = std::move(text);
+    return r;
+}
+
 std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    FileRead r = readRegularFile(path);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.text);
 }
 
 static bool writeAll(int fd, std::string_view data) {
@@ -43,24 +134,29 @@ static bool writeAll(int fd, std::string_view data) {
 
 bool writeFileAtomic(const std::string& path, std::string_view data, std::string* why) {
     auto fail = [&](const char* what) {
-        if (why) *why = std::string(what) + ": " + std::strerror(errno);
+        if (why) *why = errnoText(what);
         return false;
     };
     fs::path target(path);
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path folder = folderOf(path);
     std::string tmp =
-        (folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+        (folder / ("." + target.filename().string() + kTmpMark + std::to_string(::getpid()))).string();
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create a temporary file");
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+    bool written = writeAll(fd, data);
+    if (written) writeStep("written, before fsync:", path);
+    if (!written || ::fsync(fd) != 0) {
         int e = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
         errno = e;
         return fail("cannot write");
     }
+    writeStep("synced, before rename:", path);
     if (::close(fd) != 0) {
+        int e = errno;
         ::unlink(tmp.c_str());
+        errno = e;
         return fail("cannot close");
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
@@ -69,12 +165,16 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
         errno = e;
         return fail("cannot replace the file");
     }
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    writeStep("renamed, before the folder sync:", path);
+    // Until the folder is synced the rename itself may not survive a power cut.
+    if (!syncFolder(folder)) return fail("cannot sync the folder");
+    writeStep("done:", path);
     return true;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool fileExists(const std::string& path) {
@@ -95,23 +195,52 @@ static std::string damagedName(const std::string& path) {
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
     for (int i = 0; i < 1000; ++i) {
         std::string dest = path + ".damaged-" + stamp + (i ? "-" + std::to_string(i) : "");
-        std::error_code ec;
-        if (!fs::exists(dest, ec)) return dest;
+        if (!pathExists(dest)) return dest;
     }
     return {};
 }
 
-std::string keepDamagedCopy(const std::string& path) {
+std::string keepDamagedCopy(const std::string& path, std::string_view original) {
+    // One copy per distinct original: a file that stays damaged over many launches is kept once.
+    fs::path target(path);
+    const std::string prefix = target.filename().string() + ".damaged-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::error_code sec;
+        if (!it->is_regular_file(sec) || it->file_size(sec) != original.size()) continue;
+        FileRead same = readRegularFile(it->path().string());
+        if (same.ok() && same.text == original) return it->path().string();
+    }
     std::string dest = damagedName(path);
-    auto data = readFile(path);
-    if (dest.empty() || !data || !writeFileAtomic(dest, *data)) return {};
+    if (dest.empty() || !writeFileAtomic(dest, original)) return {};
     return dest;
 }
 
 std::string moveAside(const std::string& path) {
     std::string dest = damagedName(path);
-    if (dest.empty() || ::rename(path.c_str(), dest.c_str()) != 0) return {};
+    if (dest.empty()) return {};
+    writeStep("moving aside:", path);
+    if (::rename(path.c_str(), dest.c_str()) != 0) return {};
+    writeStep("moved aside, before the folder sync:", path);
+    if (!syncFolder(folderOf(path))) return {};
+    writeStep("moved aside:", path);
     return dest;
+}
+
+int removeStaleTemporaries(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        size_t at = name.rfind(kTmpMark);
+        if (name.empty() || name[0] != '.' || at == std::string::npos || at + 5 == name.size()) continue;
+        if (name.find_first_not_of("0123456789", at + 5) != std::string::npos) continue;
+        std::error_code rec;
+        if (it->is_regular_file(rec) && fs::remove(it->path(), rec)) ++removed;
+    }
+    return removed;
 }
 
 bool ensureFolder(const std::string& path) {
@@ -131,6 +260,29 @@ std::string joinPath(const std::string& folder, std::string_view name) {
     if (folder.empty()) return std::string(name);
     if (folder.back() == '/') return folder + std::string(name);
     return folder + "/" + std::string(name);
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderLock::acquire(const std::string& folder, bool* busy, std::string* why) {
+    if (busy) *busy = false;
+    std::string path = joinPath(folder, ".lock");
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        if (why) *why = errnoText("cannot open the lock file");
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (busy) *busy = errno == EWOULDBLOCK;
+        if (why) *why = errnoText("cannot lock");
+        ::close(fd);
+        return false;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return true;
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/platform/int_prefs.hpp"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
@@ -12,9 +14,16 @@ IntPrefs::IntPrefs(std::string filePath, Log* log) : path_(std::move(filePath)),
 void IntPrefs::load() {
     if (loaded_) return;
     loaded_ = true;
-    auto text = readFile(path_);
-    if (!text) return;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    FileRead file = readRegularFile(path_);
+    if (file.status == FileRead::Status::Error) {
+        readOnly_ = true;
+        if (log_)
+            log_->error("The preferences file \"" + path_ + "\" cannot be read (" + file.why +
+                        "); it is left untouched and not saved in this run");
+        return;
+    }
+    if (!file.ok()) return;
+    nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
     if (!j.is_object()) {
         std::string moved = moveAside(path_);
         if (log_)
@@ -23,11 +32,29 @@ void IntPrefs::load() {
                 (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
         return;
     }
-    for (auto& [k, v] : j.items())
-        if (v.is_number_integer()) values_[k] = v.get<int>();
+    int skipped = 0;
+    for (auto& [k, v] : j.items()) {
+        // Only what a 32-bit integer holds; anything else would come back as another number.
+        bool fits = v.is_number_integer() &&
+                    (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT32_MAX)
+                                            : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX);
+        if (fits) {
+            values_[k] = static_cast<int>(v.get<int64_t>());
+            continue;
+        }
+        ++skipped;
+        if (log_) log_->warning("Skipping the preference '" + k + "': not a 32-bit integer");
+    }
+    if (skipped > 0) {
+        std::string copy = keepDamagedCopy(path_, file.text);
+        if (log_)
+            log_->error("The preferences file \"" + path_ + "\" has unreadable entries; " +
+                        (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
+    }
 }
 
 void IntPrefs::save() {
+    if (readOnly_) return;
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) j[k] = v;
     std::string why;

@@ -25,6 +25,7 @@ class IntPrefs {
     Log* log_;
     std::map<std::string, int, std::less<>> values_;
     bool loaded_ = false;
+    bool readOnly_ = false;  // the file exists but could not be read: never written over
 };
 
 }  // namespace engine

@@ -48,6 +48,34 @@ std::vector<std::string_view> split(std::string_view s, std::string_view sep) {
     }
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Entries are joined by " ; "; a file edited by hand may put them on lines of their own (" ;\n" or
+// " ;\r\n"). An unescaped ";" only ever appears in a separator, so all three are read as one.
+std::vector<std::string_view> splitEntries(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t start = 0, from = 0;
+    for (;;) {
+        size_t at = s.find(" ;", from);
+        if (at == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        size_t after = at + 2;
+        size_t len = 0;
+        if (s.substr(after, 1) == " " || s.substr(after, 1) == "\n")
+            len = 1;
+        else if (s.substr(after, 2) == "\r\n")
+            len = 2;
+        if (len == 0) {
+            from = at + 1;
+            continue;
+        }
+        parts.push_back(s.substr(start, at - start));
+        start = from = after + len;
+    }
+}
+
 std::string floatText(float f) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, f);
@@ -99,13 +127,18 @@ std::string KeyValueStore::serialize(const std::vector<Entry>& entries) {
 
 size_t KeyValueStore::parse(std::string_view text, std::vector<Entry>& out, Report report, void* ctx) {
     size_t skipped = 0;
+    // Trailing whitespace (a final newline, CRLF) is not part of the last entry.
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     if (text.empty()) return 0;
     auto say = [&](int level, const std::string& msg) {
         ++skipped;
         if (report) report(ctx, level, msg);
     };
-    for (std::string_view raw : split(text, " ; ")) {
+    for (std::string_view raw : splitEntries(text)) {
         auto parts = split(raw, " : ");
+        // Lines may end in CRLF; a tag never holds whitespace.
+        if (parts.size() == 3)
+            while (!parts[2].empty() && isSpace(parts[2].back())) parts[2].remove_suffix(1);
         if (parts.size() != 3) {
             say(2, "Skipping a profile entry with " + std::to_string(parts.size()) + " parts instead of 3");
             continue;
@@ -147,11 +180,20 @@ KeyValueStore::KeyValueStore(std::string filePath, Log* log) : path_(std::move(f
 void KeyValueStore::load() {
     if (loaded_) return;
     loaded_ = true;
-    auto text = readFile(path_);
-    if (!text) return;
+    FileRead file = readRegularFile(path_);
+    if (file.status == FileRead::Status::Error) {
+        // Not knowing what the file holds, nothing may be written over it in this run.
+        readOnly_ = true;
+        if (log_)
+            log_->error("The profile file \"" + path_ + "\" cannot be read (" + file.why +
+                        "); it is left untouched and the profile is not saved in this run");
+        return;
+    }
+    if (!file.ok()) return;
+    original_ = std::move(file.text);
     std::vector<Entry> parsed;
     size_t skipped = parse(
-        *text, parsed,
+        original_, parsed,
         [](void* c, int level, const std::string& msg) {
             if (auto* log = static_cast<Log*>(c))
                 log->write(level == 3 ? LogLevel::Error : LogLevel::Warning, msg);
@@ -166,14 +208,29 @@ void KeyValueStore::load() {
             entries_.push_back(std::move(e));
         }
     }
-    if (skipped > 0) {
-        // The next flush rewrites the file without what could not be read: keep the original beside it.
-        std::string copy = keepDamagedCopy(path_);
-        if (log_)
-            log_->error("The profile file \"" + path_ + "\" has " + std::to_string(skipped) +
-                        " unreadable entries; " +
-                        (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
-    }
+    if (skipped > 0) keepOriginal(std::to_string(skipped) + " unreadable entries");
+}
+
+void KeyValueStore::keepOriginal(const std::string& what) {
+    // The next flush rewrites the file without what could not be read: keep the original beside it.
+    if (originalKept_ || original_.empty()) return;
+    originalKept_ = true;
+    std::string copy = keepDamagedCopy(path_, original_);
+    if (copy.empty()) readOnly_ = true;  // the next save would lose what could not be read
+    if (log_)
+        log_->error("The profile file \"" + path_ + "\" has " + what + "; " +
+                    (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
+}
+
+const KeyValueStore::Entry* KeyValueStore::typed(std::string_view key, Type want) {
+    const Entry* e = find(key);
+    if (!e || e->type == want) return e;
+    // The game reads this key as another type: the default is used and the next save replaces the entry.
+    if (log_)
+        log_->warning("The profile entry '" + e->key + "' is a " + tagOf(e->type) + ", not a " + tagOf(want) +
+                      "; the default is used");
+    keepOriginal("an entry of the wrong type ('" + e->key + "')");
+    return nullptr;
 }
 
 KeyValueStore::Entry& KeyValueStore::slot(std::string_view key, Type type) {
@@ -207,20 +264,20 @@ void KeyValueStore::setString(std::string_view key, std::string_view v) {
 }
 
 int32_t KeyValueStore::getInt(std::string_view key, int32_t def) {
-    const Entry* e = find(key);
-    return e && e->type == Type::Int ? e->i : def;
+    const Entry* e = typed(key, Type::Int);
+    return e ? e->i : def;
 }
 float KeyValueStore::getFloat(std::string_view key, float def) {
-    const Entry* e = find(key);
-    return e && e->type == Type::Float ? e->f : def;
+    const Entry* e = typed(key, Type::Float);
+    return e ? e->f : def;
 }
 bool KeyValueStore::getBool(std::string_view key, bool def) {
-    const Entry* e = find(key);
-    return e && e->type == Type::Bool ? e->b : def;
+    const Entry* e = typed(key, Type::Bool);
+    return e ? e->b : def;
 }
 std::string KeyValueStore::getString(std::string_view key, std::string_view def) {
-    const Entry* e = find(key);
-    return e && e->type == Type::String ? e->text : std::string(def);
+    const Entry* e = typed(key, Type::String);
+    return e ? e->text : std::string(def);
 }
 bool KeyValueStore::hasKey(std::string_view key) { return find(key) != nullptr; }
 
@@ -242,6 +299,10 @@ const std::vector<KeyValueStore::Entry>& KeyValueStore::entries() {
 bool KeyValueStore::flush() {
     load();
     if (!dirty_) return true;
+    if (readOnly_) {
+        if (log_) log_->warning("The profile is not saved: \"" + path_ + "\" could not be read at start");
+        return false;
+    }
     std::string why;
     if (!writeFileAtomic(path_, serialize(entries_), &why)) {
         if (log_) log_->warning("Could not write the profile file \"" + path_ + "\": " + why);

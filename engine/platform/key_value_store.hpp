@@ -36,14 +36,16 @@ class KeyValueStore {
     void setFloat(std::string_view key, float v);
     void setBool(std::string_view key, bool v);
     void setString(std::string_view key, std::string_view v);
-    // Typed reads: the default when the key is absent or holds another type.
+    // Typed reads: the default when the key is absent or holds another type (which is reported, and the
+    // file as read is kept beside it, since the next save replaces that entry).
     int32_t getInt(std::string_view key, int32_t def = 0);
     float getFloat(std::string_view key, float def = 0);
     bool getBool(std::string_view key, bool def = false);
     std::string getString(std::string_view key, std::string_view def = {});
     bool hasKey(std::string_view key);
     void deleteKey(std::string_view key);
-    // Writes the file when something was set since start. False when the write failed (values stay).
+    // Writes the file when something was set since start. False when the write failed (values stay), and
+    // always false when the file existed but could not be read: then it is never written over.
     bool flush();
 
     const std::string& path() const { return path_; }
@@ -63,6 +65,8 @@ class KeyValueStore {
 
   private:
     void load();
+    void keepOriginal(const std::string& what);
+    const Entry* typed(std::string_view key, Type want);
     Entry& slot(std::string_view key, Type type);
     const Entry* find(std::string_view key);
 
@@ -72,6 +76,9 @@ class KeyValueStore {
     std::unordered_map<std::string, size_t> index_;
     bool loaded_ = false;
     bool dirty_ = false;
+    bool readOnly_ = false;
+    std::string original_;  // the file as read, for the damaged copy
+    bool originalKept_ = false;
     int writes_ = 0;
     std::function<void()> written_;
 };

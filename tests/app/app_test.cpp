@@ -7,9 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/files.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -147,12 +154,33 @@ TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {
         {"--headless --frames 1 --window 12x", "--window"},
         {"--headless --frames 1 --seconds 2", "excludes"},
         {"--headless --no-such-flag", "no-such-flag"},
+        {"--headless --frames 1 --fixed-dt nan", "--fixed-dt"},
+        {"--headless --frames 1 --fixed-dt inf", "--fixed-dt"},
+        {"--headless --frames 1 --window 640x480junk", "--window"},
+        {"--headless --frames 99999999999999999999", "--frames"},
+        {"--headless --frames 12x", "--frames"},
+        {"--headless --seconds nan", "--seconds"},
+        {"--headless --frames 1 --data-dir ''", "--data-dir"},
+        {"--headless --frames 1 --config /dev/zero", "not a regular file"},
+        {"--headless --frames 1 --config /no/such/file.json", "--config"},
+        {"--headless --script /dev/zero", "not a regular file"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args);
         Result r = runGame(c.args);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_LT(r.output.size(), 300u) << r.output;  // a short message, not a page of digits
+    }
+}
+
+TEST(App, WritesThatFailAreReportedWithANonZeroExit) {
+    for (const char* args :
+         {"--headless --frames 3 --trace /dev/full", "--headless --frames 3 --log-file /dev/full"}) {
+        SCOPED_TRACE(args);
+        Result r = runGame(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("could not write all of /dev/full"), std::string::npos) << r.output;
     }
 }
 
@@ -186,6 +214,89 @@ TEST(App, TheConsoleNamesTheDataFolderFirstAndKeepsInfoLinesForTheLogFile) {
     Result verbose = runGame(args + " --verbose");
     ASSERT_EQ(verbose.status, 0) << verbose.output;
     EXPECT_NE(verbose.output.find("_Data"), std::string::npos) << verbose.output;
+}
+
+TEST(App, ASecondCopyOnTheSameDataFolderSaysSoAndExits) {
+    TempDir data;
+    engine::FolderLock held;  // as a running game holds it
+    ASSERT_TRUE(held.acquire(data.path()));
+    Result r = runGame("--headless --frames 3 --data-dir " + data.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("already running with the data folder " + data.path()), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "/DataBase"));  // it saved nothing
+}
+
+TEST(App, StartUpRemovesTheTemporariesOfInterruptedSaves) {
+    TempDir data;
+    data.write(".DataBase.tmp-4242", "{\"_Data\": {\"Coi");
+    data.write(".profile.kvs.tmp-4242", "totalCoins : 9");
+    Result r = runGame("--headless --frames 3 --data-dir " + data.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "/.DataBase.tmp-4242"));
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "/.profile.kvs.tmp-4242"));
+    EXPECT_TRUE(std::filesystem::exists(data.path() + "/DataBase"));
+}
+
+TEST(App, AHeadlessRunStoppedBySigtermOrSigintQuitsAndSaves) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        TempDir data;
+        const std::string trace = data.path() + "/t.jsonl", saved = data.path() + "/DataBase";
+        const std::string bin = std::string(GW_BIN_DIR) + "/groundworks";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(bin.c_str(), bin.c_str(), "--headless", "--seconds", "100000", "--data-dir",
+                  data.path().c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Wait for the main menu (the first launch has written the settings by then).
+        bool atMenu = false;
+        for (int i = 0; i < 6000 && !atMenu; ++i) {
+            std::ifstream in(trace);
+            std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            atMenu = all.find("\"menu_shown\",\"name\":\"MainMenu\"") != std::string::npos;
+            if (!atMenu) usleep(10000);
+        }
+        std::filesystem::remove(saved);
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(atMenu);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        EXPECT_TRUE(std::filesystem::exists(saved));  // the quit notification saved it again
+    }
+}
+
+TEST(App, DeeplyNestedContentIsRefusedByTheGameAndTheChecker) {
+    TempDir assets;
+    std::string deep;
+    for (int i = 0; i < 30000; ++i) deep += R"({"name": "n", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 30000; ++i) deep += "]}";
+    assets.write("scenes/build.json", R"({"scenes": ["Deep"]})");
+    assets.write("scenes/Deep.json", "[" + deep + "]");
+    const std::string says = "scenes/Deep.json: /0/children/0/children/0/";
+    TempDir data;
+    const std::string commands[] = {
+        std::string(GW_BIN_DIR) + "/groundworks --headless --frames 1 --assets " + assets.path() +
+            " --data-dir " + data.path(),
+        std::string(GW_BIN_DIR) + "/check-assets " + assets.path(),
+    };
+    for (auto& cmd : commands) {
+        SCOPED_TRACE(cmd);
+        std::string out;
+        int status = testing_support::runCommand(cmd, out);
+        EXPECT_EQ(status, 1) << out.substr(0, 300);  // an exit, not a crash (-1)
+        EXPECT_NE(out.find(says), std::string::npos) << out.substr(0, 300);
+        EXPECT_NE(out.find(": objects nested deeper than 128 levels"), std::string::npos)
+            << out.substr(0, 300);
+    }
 }
 
 }  // namespace

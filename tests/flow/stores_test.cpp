@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/key_value_store.hpp"
@@ -181,6 +183,43 @@ TEST_F(Settings, WithNoGoodCopyTheResetValuesAreUsedAndNothingIsOverwritten) {
         EXPECT_EQ(kept, 2);  // the file and its bad copy, both kept
         EXPECT_NE(std::find(contents.begin(), contents.end(), c.text), contents.end());
     }
+}
+
+TEST_F(Settings, AMissingFileFallsBackToTheLastGoodCopyAndResetValuesNeverReplaceIt) {
+    db._data.Coins = 777;
+    db._data.UnlockLevels = 4;
+    db.SaveDataToJson();
+    const std::string good = *engine::readFile(db.backupPath());
+    // Killed after a damaged file was moved aside and before the rewrite landed, or the rewrite failed.
+    std::filesystem::remove(file());
+    DataBase next;
+    next.bind(dir.path(), &log);
+    next.LoadDataFromFile();
+    EXPECT_EQ(next._data.Coins, 777);
+    EXPECT_EQ(next._data.UnlockLevels, 4);
+    EXPECT_EQ(*engine::readFile(db.backupPath()), good);
+    EXPECT_EQ(*engine::readFile(file()), good);  // the file is whole again
+    EXPECT_TRUE(lines->contains("restored from the last good save"));
+}
+
+TEST_F(Settings, AFileThatCannotBeReadIsLeftUntouchedAndNothingIsSavedOverIt) {
+    db._data.Coins = 777;
+    db.SaveDataToJson();
+    std::filesystem::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0);  // reading it would wait forever
+    const std::string good = *engine::readFile(db.backupPath());
+    DataBase next;
+    next.bind(dir.path(), &log);
+    next.LoadDataFromFile();
+    EXPECT_EQ(next._data.Coins, 777);  // the last good copy, in memory
+    EXPECT_TRUE(lines->contains("cannot be read"));
+    next._data.Coins = 1;
+    next.SaveDataToJson();
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(*engine::readFile(db.backupPath()), good);
+    EXPECT_EQ(damagedCopies("DataBase"), 0);
 }
 
 }  // namespace

@@ -240,8 +240,24 @@ struct BadCase {
     const char* reasonPart;
 };
 
+// Children nested `levels` deep, and the pointer of the first one past the loader's limit of 128.
+std::string nestedChildren(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"children": [)";
+    text += "{}";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+std::string pointerAtDepth(int depth) {
+    std::string p;
+    for (int i = 1; i < depth; ++i) p += "/children/0";
+    return p;
+}
+
 TEST_F(Content, AssetErrorsNameFilePointerAndReason) {
+    static const std::string deep = nestedChildren(30000), deepAt = pointerAtDepth(129);
     const BadCase cases[] = {
+        {"nesting too deep", "bad", deep.c_str(), deepAt.c_str(), "nested deeper than 128 levels"},
         {"unknown field", "bad", R"({"components": [{"type": "Pile", "Dirt": 1}]})", "/components/0/Dirt",
          "unknown field 'Dirt'"},
         {"unknown type", "bad", R"({"children": [{"components": [{"type": "Nope"}]}]})",

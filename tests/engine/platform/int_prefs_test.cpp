@@ -36,4 +36,23 @@ TEST(IntPrefs, KeepsValuesAcrossInstancesAndMovesADamagedFileAside) {
     EXPECT_EQ(kept, 1);
 }
 
+TEST(IntPrefs, ValuesOutsideThe32BitRangeAreRefusedByKey) {
+    testing_support::TempDir dir;
+    std::string path = dir.write(
+        "engine_prefs.json", R"({"big": 10000000000, "low": -2147483649, "top": 2147483647, "half": 1.5})");
+    engine::Log log;
+    auto lines = std::make_shared<engine::CaptureSink>();
+    log.addSink(lines);
+    engine::IntPrefs p(path, &log);
+    EXPECT_EQ(p.getInt("big", 5), 5);
+    EXPECT_EQ(p.getInt("low", 5), 5);
+    EXPECT_EQ(p.getInt("half", 5), 5);
+    EXPECT_EQ(p.getInt("top"), 2147483647);
+    for (const char* k : {"'big'", "'low'", "'half'"}) EXPECT_TRUE(lines->contains(k)) << k;
+    int kept = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        kept += e.path().filename().string().rfind("engine_prefs.json.damaged-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/platform/files.hpp"
@@ -135,6 +137,82 @@ TEST_F(Store, AFailedWriteWarnsAndKeepsTheValues) {
     EXPECT_FALSE(s.flush());
     EXPECT_TRUE(lines->contains("Could not write the profile file"));
     EXPECT_EQ(s.getInt("a"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Store, TrailingWhitespaceAndCrlfLineEndsKeepEveryEntry) {
+    const char* texts[] = {
+        "a : 1 : int ; b : True : bool\n",        "a : 1 : int ; b : True : bool\r\n",
+        "a : 1 : int ; b : True : bool \t\r\n\n", "a : 1 : int ;\r\nb : True : bool\r\n",
+        "a : 1 : int ;\nb : True : bool",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        lines->clear();
+        std::vector<KeyValueStore::Entry> parsed;
+        EXPECT_EQ(KeyValueStore::parse(t, parsed), 0u);
+        ASSERT_EQ(parsed.size(), 2u);
+        EXPECT_EQ(parsed[0].key, "a");
+        EXPECT_EQ(parsed[0].i, 1);
+        EXPECT_EQ(parsed[1].key, "b");
+        EXPECT_TRUE(parsed[1].b);
+        EXPECT_EQ(KeyValueStore::serialize(parsed), "a : 1 : int ; b : True : bool");  // the written form
+    }
+    std::vector<KeyValueStore::Entry> none;
+    EXPECT_EQ(KeyValueStore::parse(" \r\n", none), 0u);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Store, AnEntryOfTheWrongTypeIsReportedByKeyAndItsOriginalKept) {
+    TempDir d;
+    std::string p = d.write("profile.kvs", "totalCoins : 777 : float ; isSound : True : bool");
+    KeyValueStore s(p, &log);
+    EXPECT_EQ(s.getInt("totalCoins", 250), 250);
+    EXPECT_TRUE(s.getBool("isSound"));
+    bool named = false;
+    for (auto& l : lines->lines())
+        named = named || (l.level == LogLevel::Warning && l.text.find("'totalCoins'") != std::string::npos);
+    EXPECT_TRUE(named);
+    s.setInt("totalCoins", 250);
+    ASSERT_TRUE(s.flush());
+    int copies = 0;
+    for (auto& e : std::filesystem::directory_iterator(d.path()))
+        if (e.path().filename().string().rfind("profile.kvs.damaged-", 0) == 0) {
+            ++copies;
+            EXPECT_EQ(*readFile(e.path().string()), "totalCoins : 777 : float ; isSound : True : bool");
+        }
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(Store, AnEntryNeverRewrittenIsCopiedOnceOverManyLaunches) {
+    TempDir d;
+    std::string p = d.write("profile.kvs", "a : 1 : int ; broken");
+    for (int launch = 0; launch < 3; ++launch) {
+        KeyValueStore s(p, &log);
+        s.entries();
+    }
+    int copies = 0;
+    for (auto& e : std::filesystem::directory_iterator(d.path()))
+        copies += e.path().filename().string().rfind("profile.kvs.damaged-", 0) == 0;
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(Store, AFileThatExistsButCannotBeReadIsLeftAloneAndNeverSavedOver) {
+    TempDir d;
+    std::string p = d.path() + "/profile.kvs";
+    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);  // opening it for reading would wait forever
+    KeyValueStore s(p, &log);
+    EXPECT_EQ(s.getInt("totalCoins", 250), 250);
+    EXPECT_TRUE(lines->contains("cannot be read"));
+    s.setInt("totalCoins", 250);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.writes(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
