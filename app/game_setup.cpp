@@ -21,8 +21,8 @@
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
 #include "flow/registration.hpp"
-#include "machinery/registration.hpp"
 #include "flow/user_prefs.hpp"
+#include "machinery/registration.hpp"
 #include "ui/registration.hpp"
 
 namespace app {

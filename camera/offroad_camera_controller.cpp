@@ -1,8 +1,8 @@
 #include "camera/offroad_camera_controller.hpp"
 
+#include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "flow/references.hpp"
-#include "engine/core/registration.hpp"
 
 void OffroadCameraController::lateUpdate() {
     engine::SceneObject* target = References::Player.get();

@@ -2,8 +2,8 @@
 // The gameplay camera, for now a plain follow camera: each late step it takes the pose the driven
 // vehicle's chase camera asks for, or, at the fixed viewpoints, a pose around the vehicle. The view types
 // are the ones the HUD's camera button cycles through.
-#include "engine/core/runtime.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
 
 class OffroadCameraController : public engine::Component {
   public:

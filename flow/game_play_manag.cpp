@@ -4,6 +4,7 @@
 
 #include "ads/ad_requests.hpp"
 #include "audio_env/sounds_manager.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/vehicle_controller.hpp"
@@ -17,7 +18,6 @@
 #include "flow/variables.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
-#include "engine/core/registration.hpp"
 
 bool GamePlayManag::challenge() const {
     return GameManager::Instance &&

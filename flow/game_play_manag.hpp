@@ -3,9 +3,9 @@
 // level once, completed (unlock, reward, result popup) or failed (fail popup).
 #include <string>
 
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "flow/data_base.hpp"
-#include "engine/core/registry.hpp"
 
 class GamePlayManag : public engine::Component {
   public:

@@ -1,12 +1,12 @@
 #include "flow/level_manager.hpp"
 
+#include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
 #include "flow/variables.hpp"
 #include "ui/ui_manager.hpp"
-#include "engine/core/registration.hpp"
 
 void LevelManager::awake() {
     currentInstruction = 0;

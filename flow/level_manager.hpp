@@ -3,10 +3,10 @@
 // environment, level objects and vehicle when the instructions show, and counts its tasks down.
 #include <vector>
 
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/levels.hpp"
-#include "engine/core/registry.hpp"
 
 class LevelManager : public engine::Component {
   public:

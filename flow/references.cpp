@@ -1,8 +1,8 @@
 #include "flow/references.hpp"
 
+#include "engine/core/registration.hpp"
 #include "flow/level_manager.hpp"
 #include "ui/ui_manager.hpp"
-#include "engine/core/registration.hpp"
 
 void References::ShowInstraction() {
     if (_UIController) _UIController->setActive(false);

@@ -3,9 +3,9 @@
 // groups and the three level flags. One per gameplay scene, reached through Instance.
 #include <string>
 
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "flow/levels.hpp"
-#include "engine/core/registry.hpp"
 
 class References : public engine::Component {
   public:

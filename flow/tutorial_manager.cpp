@@ -1,5 +1,6 @@
 #include "flow/tutorial_manager.hpp"
 
+#include "engine/core/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "flow/collider_tags.hpp"
@@ -8,7 +9,6 @@
 #include "flow/references.hpp"
 #include "flow/user_prefs.hpp"
 #include "ui/ui_manager.hpp"
-#include "engine/core/registration.hpp"
 
 void TutorialManager::LoadTutorialOrGame() {
     runtime().log().info("Tutorial Aready done");

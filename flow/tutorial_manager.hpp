@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "engine/core/event_list.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/core/registry.hpp"
 
 class LevelManager;
 

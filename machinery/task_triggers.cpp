@@ -1,10 +1,10 @@
 #include "machinery/task_triggers.hpp"
 
 #include "audio_env/sounds_manager.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
 #include "flow/collider_tags.hpp"
 #include "flow/references.hpp"
-#include "engine/core/registration.hpp"
 
 void TriggerEvent::onTriggerEnter(engine::Collider& other) {
     if (colliderTagged(other, "Player")) EnterEvent.invoke();

@@ -2,9 +2,9 @@
 // Trigger volumes that count a level's tasks as the vehicle drives into them, and one that fires event
 // lists on entry and exit.
 #include "engine/core/event_list.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/effects.hpp"
-#include "engine/core/registry.hpp"
 
 class TriggerEvent : public engine::Component {
   public:

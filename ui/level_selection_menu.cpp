@@ -2,6 +2,7 @@
 
 #include "ads/ad_requests.hpp"
 #include "audio_env/sounds_manager.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -10,7 +11,6 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "ui/ui_manager.hpp"
-#include "engine/core/registration.hpp"
 
 namespace {
 constexpr int kLastLevel = Constants::levelsPerEpisode - 1;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "flow/game_manager.hpp"
-#include "engine/core/registry.hpp"
 
 class MainMenu : public engine::Component {
   public:

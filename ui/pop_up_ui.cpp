@@ -4,6 +4,7 @@
 
 #include "ads/ad_requests.hpp"
 #include "audio_env/sounds_manager.hpp"
+#include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "flow/coins_trace.hpp"
 #include "flow/constants.hpp"
@@ -13,7 +14,6 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "ui/ui_manager.hpp"
-#include "engine/core/registration.hpp"
 
 namespace {
 constexpr int kLastLevel = Constants::levelsPerEpisode - 1;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/anim/tween.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/core/registry.hpp"
 
 class PopUpUI : public engine::Component {
   public:

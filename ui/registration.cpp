@@ -2,9 +2,9 @@
 
 #include "engine/core/registration.hpp"
 #include "ui/game_quality_settings.hpp"
-#include "ui/ui_manager.hpp"
-#include "ui/pop_up_ui.hpp"
 #include "ui/level_selection_menu.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/ui_manager.hpp"
 
 void registerGameUiComponents(engine::Registry& reg) {
     reg.add<UIManager::AllMenus>("UIManager.AllMenus");

@@ -1,9 +1,9 @@
 #include "ui/ui_manager.hpp"
 
 #include "audio_env/sounds_manager.hpp"
-#include "engine/input/input.hpp"
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/app_services.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/ui/button.hpp"

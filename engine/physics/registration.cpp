@@ -6,8 +6,8 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/trigger_reporter.hpp"
 #include "engine/physics/vehicle_controller.hpp"
-#include "engine/physics/wheel_collider.hpp"
 #include "engine/physics/vehicle_touch_controls.hpp"
+#include "engine/physics/wheel_collider.hpp"
 
 namespace engine::physics {
 

@@ -1,8 +1,8 @@
 #include "engine/physics/vehicle_touch_controls.hpp"
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics_system.hpp"
-#include "engine/core/registration.hpp"
 
 namespace engine {
 
@@ -80,7 +80,6 @@ void VehicleTouchControls::onDisable() {
     wheel_ = 0;
     if (VehicleController* c = target_.get()) c->releaseControls();
 }
-
 
 void VehicleTouchControls::describe(TypeBuilder<VehicleTouchControls>& b) {
     GW_FIELD(b, playerTag);

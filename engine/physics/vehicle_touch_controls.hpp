@@ -11,8 +11,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/physics/vehicle_controller.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/physics/vehicle_controller.hpp"
 
 namespace engine {
 

@@ -66,5 +66,4 @@ void WheelCollider::describe(TypeBuilder<WheelCollider>& b) {
     GW_FIELD(b, steerAngle);
 }
 
-
 }  // namespace engine

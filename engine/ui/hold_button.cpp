@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/pointer_event.hpp"
-#include "engine/core/registration.hpp"
 
 namespace engine {
 
@@ -108,7 +108,6 @@ void SteeringWheel::update() {
     setAngle(moveTowards(angle_, 0, returnSpeed * runtime().time().unscaledDelta()));
 }
 
-
 void HoldButton::describe(TypeBuilder<HoldButton>& b) {
     GW_FIELD(b, interactable);
     GW_FIELD(b, pressedTint);
@@ -118,7 +117,6 @@ void HoldButton::describe(TypeBuilder<HoldButton>& b) {
     b.op("SetInteractable", &HoldButton::setInteractable);
     b.op("Release", &HoldButton::release);
 }
-
 
 void SteeringWheel::describe(TypeBuilder<SteeringWheel>& b) {
     GW_FIELD(b, interactable);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/event_list.hpp"
-#include "engine/ui/button.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/ui/button.hpp"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/hold_button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_group.hpp"
 #include "engine/ui/layout_rect.hpp"
@@ -10,7 +11,6 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "engine/ui/hold_button.hpp"
 
 namespace engine::ui {
 
