@@ -34,10 +34,12 @@ ensure_deps() {
   fi
 }
 
-# Configure (once) and build what is stale for a preset.
+# Configure (once, and again when GW_WERROR changes) and build what is stale for a preset.
 build_preset() {
   local preset=$1; shift
-  if [ ! -f "build/$preset/build.ninja" ]; then
+  local cache="build/$preset/CMakeCache.txt" want="${GW_WERROR:-}"
+  if [ ! -f "build/$preset/build.ninja" ] ||
+     [ "$(sed -n 's/^GW_WERROR:[A-Z]*=//p' "$cache" 2>/dev/null)" != "$want" ]; then
     cmake --preset "$preset" >/dev/null || return 1
   fi
   cmake --build --preset "$preset" "$@"

@@ -31,7 +31,7 @@ static std::string stamp(nlohmann::json e, Runtime* rt) {
         e["frame"] = rt->time().frameCount();
         e["time"] = rt->time().time();
     }
-    return e.dump();
+    return e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);  // bad bytes never throw
 }
 
 void Analytics::initialize(Runtime& rt) {

@@ -31,4 +31,17 @@ TEST(Analytics, WritesOneJsonLineAnEventOnlyOnceInitialised) {
     EXPECT_EQ(a.eventsWritten(), 4);
 }
 
+TEST(Analytics, TextWithInvalidUtf8IsWrittenWithTheBadBytesReplaced) {
+    testing_support::TestWorld w;
+    testing_support::TempDir dir;
+    engine::Analytics a(dir.path());
+    a.initialize(w.rt());
+    a.designEvent("key\xff\xfe name");  // a profile key read from a damaged file, say
+    std::ifstream in(a.path());
+    std::vector<nlohmann::json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["id"], "key\uFFFD\uFFFD name");
+}
+
 }  // namespace
