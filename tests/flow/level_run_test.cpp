@@ -4,11 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/hold_button.hpp"
+#include "engine/ui/layout_rect.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/game_play_manag.hpp"
@@ -365,6 +370,51 @@ TEST_F(Level, ACutSceneTakesTheViewUntilItHandsBackAndPlayStarts) {
     EXPECT_FALSE(cutCam->enabled());
     EXPECT_TRUE(References::levelstart);
     EXPECT_TRUE(shown("HUD"));
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD (menu canvas) and the on-screen driving controls (gameplay canvas) share the screen: no HUD
+// widget may cover a pedal or an arrow at any window shape from 4:3 to 21:9.
+TEST_F(Level, TheHudAndTheDrivingControlsNeverCoverEachOther) {
+    open(0);
+    auto* render = w.rt().system<engine::RenderSystem>();
+    ASSERT_TRUE(render);
+    using Box = std::array<engine::Vec3, 4>;
+    auto boxesUnder = [](engine::SceneObject* root, bool holdButtonsOnly) {
+        std::vector<std::pair<std::string, Box>> out;
+        std::vector<engine::SceneObject*> todo{root};
+        while (!todo.empty()) {
+            engine::SceneObject* o = todo.back();
+            todo.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            auto* r = o->getComponent<engine::LayoutRect>();
+            bool take = holdButtonsOnly ? o->getComponent<engine::HoldButton>() != nullptr
+                                        : o->transform().parent() == &root->transform();
+            if (r && take) out.emplace_back(o->name(), r->worldCorners());
+            for (int i = 0; i < static_cast<int>(o->transform().childCount()); ++i)
+                todo.push_back(o->childObject(i));
+        }
+        return out;
+    };
+    for (auto [sw, sh] : {std::pair{1024, 768}, {1280, 720}, {2400, 1080}, {2520, 1080}}) {
+        SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+        render->setScreenSize(sw, sh);
+        w.step();
+        auto hud = boxesUnder(w.rt().find("GameManager/HUD"), false);
+        engine::SceneObject* controls = w.rt().find("GameplayCanvas/DrivingControls");
+        ASSERT_TRUE(controls);
+        auto pads = boxesUnder(controls, true);
+        ASSERT_GE(pads.size(), 4u);  // gas, brake, left, right
+        ASSERT_GE(hud.size(), 5u);
+        for (auto& [hn, h] : hud)
+            for (auto& [pn, p] : pads) {
+                bool apart = h[2].x <= p[0].x || p[2].x <= h[0].x || h[2].y <= p[0].y || p[2].y <= h[0].y;
+                EXPECT_TRUE(apart) << "HUD " << hn << " covers " << pn;
+            }
+    }
 }
 
 }  // namespace
