@@ -1,5 +1,6 @@
 #pragma once
-// Counts every heap allocation of the program that includes this (once, in its main file).
+// Counts every heap allocation made through operator new by the program that includes this (once, in its
+// main file). Bullet allocates with malloc through its own aligned allocator and is not counted here.
 #include <atomic>
 #include <cstdlib>
 #include <new>

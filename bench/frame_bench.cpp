@@ -2,7 +2,9 @@
 // steady-state frames timed one by one, with heap allocations counted by a hook.
 //
 //   build/default/bin/gw_bench_frame [SceneName ...]     (default: MenuScene, reached through the
-//                                                          start-up chain, and PhysicsTest)
+//                                                          start-up chain, GamePlayScene with no level,
+//                                                          PhysicsTest, Showcase and Level00: level 0
+//                                                          played from the menu, the forklift driving)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,21 +18,58 @@
 #include "app/game_setup.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/vehicle_controller.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/references.hpp"
+#include "flow/variables.hpp"
 
 #include "bench/alloc_hook.hpp"
 
 namespace {
+
+constexpr const char* kLevel = "Level00";
+
+int awakeBodies(const engine::Runtime& rt) {
+    std::vector<engine::RigidBody*> bodies;
+    rt.findObjectsOfType(bodies);
+    return static_cast<int>(std::count_if(bodies.begin(), bodies.end(),
+                                          [](const engine::RigidBody* b) { return !b->isSleeping(); }));
+}
+
+// From the menu into level 0 as the player gets there, past the instructions, then the gas held with
+// the wheel turned so the forklift circles and its bodies never fall asleep.
+bool startLevel(engine::Runtime& rt, engine::Input& input) {
+    if (!GameManager::Instance) return false;
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    Variables::selectedLevel = 0;
+    if (!rt.loadScene(std::string("GamePlayScene"))) return false;
+    for (int i = 0; i < 6 * 60; ++i) rt.frame(1.0 / 60.0);
+    if (!References::levelstart || !References::Player || !References::Env || !References::CurrentLevelData)
+        return false;
+    // Far past the frames timed here: the clock must not end the level mid-run.
+    References::Instance->currentLevel.levelTime = 1e6f;
+    auto* vc = References::Player->getComponent<engine::VehicleController>();
+    if (!vc) return false;
+    // Keys on desktop, the HUD's buttons on mobile: whichever the controls read.
+    input.feedKey(engine::KeyCode::W, true);
+    input.feedKey(engine::KeyCode::A, true);
+    vc->setGasPressed(true);
+    vc->setLeftPressed(true);
+    return true;
+}
 
 void measure(const std::string& scene) {
     const uint64_t atStart = gAllocations.load();
     engine::Registry reg;
     app::registerAll(reg);
     engine::Runtime rt(reg, app::findAssets(""));
-    rt.addSystem(std::make_unique<engine::Input>());
+    auto* input = rt.addSystem(std::make_unique<engine::Input>());
     std::string data = "/tmp/gw-frame-bench";
     app::attachGame(rt, {data, "", false});
     auto* render =
@@ -39,29 +78,54 @@ void measure(const std::string& scene) {
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
     if (!rt.loadBuildList()) return;
-    bool viaStartup = scene == "MenuScene";
-    if (!rt.loadScene(viaStartup ? std::string("Intro") : scene)) return;
-    for (int i = 0; i < 600 && rt.activeScene().name != scene; ++i) rt.frame(1.0 / 60.0);
+    const bool level = scene == kLevel;
+    const std::string target = level ? std::string("MenuScene") : scene;
+    bool viaStartup = target == "MenuScene";
+    if (!rt.loadScene(viaStartup ? std::string("Intro") : target)) return;
+    for (int i = 0; i < 600 && rt.activeScene().name != target; ++i) rt.frame(1.0 / 60.0);
+    if (level && !startLevel(rt, *input)) {
+        std::printf("%s: the level did not start\n", scene.c_str());
+        return;
+    }
     for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
 
     const uint64_t bootAllocations = gAllocations.load() - atStart;  // also shows the hook is counting
     constexpr int kFrames = 10000;
     std::vector<double> ms;
     ms.reserve(kFrames);
+    // The forklift's path over the timed frames, read between them: shows it really drove.
+    engine::SceneObject* player = level ? References::Player.get() : nullptr;
+    engine::Vec3 last = player ? player->transform().position() : engine::Vec3(0.0f);
+    double driven = 0;
     uint64_t before = gAllocations.load();
     for (int i = 0; i < kFrames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (player) {
+            engine::Vec3 now = player->transform().position();
+            driven += glm::length(now - last);
+            last = now;
+        }
     }
     uint64_t allocs = gAllocations.load() - before;
     std::sort(ms.begin(), ms.end());
+    const std::string name = level ? std::string(kLevel) + " (forklift driving)" : scene;
     std::printf(
         "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
-        "%llu)\n",
-        scene.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
+        "%llu)",
+        name.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
         static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
+    if (level) {
+        auto* physics = rt.system<engine::PhysicsSystem>();
+        std::printf("  bodies %d awake %d  driven %.0f m  level %s", physics ? physics->bodyCount() : -1,
+                    awakeBodies(rt), driven,
+                    References::levelfail  ? "failed"
+                    : References::levelend ? "ended"
+                                           : "still running");
+    }
+    std::printf("\n");
     rt.shutdown();
     reg.resetStatics();
 }
@@ -71,7 +135,7 @@ void measure(const std::string& scene) {
 int main(int argc, char** argv) {
     std::vector<std::string> scenes;
     for (int i = 1; i < argc; ++i) scenes.push_back(argv[i]);
-    if (scenes.empty()) scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase"};
+    if (scenes.empty()) scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", kLevel};
     for (auto& s : scenes) measure(s);
     return 0;
 }

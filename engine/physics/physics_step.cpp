@@ -31,6 +31,13 @@ using detail::vec;
 
 namespace {
 
+// Scale read back from a turning hierarchy wobbles in the last bits; only a real change rebuilds a shape.
+bool scaleChanged(Vec3 now, Vec3 built) {
+    Vec3 d = glm::abs(now - built);
+    float limit = 1e-5f * std::max({1.0f, built.x, built.y, built.z});
+    return d.x > limit || d.y > limit || d.z > limit;
+}
+
 // Keeps a standalone collider or a compound child where its transform is; rebuilds a shape whose size
 // or scale changed. Returns true when a compound child moved.
 bool followTransform(PhysicsSystem::World& w, ColliderSlot& s) {
@@ -39,7 +46,7 @@ bool followTransform(PhysicsSystem::World& w, ColliderSlot& s) {
     bool shapeChanged = s.builtShapeVersion != s.collider->shapeVersion_;
     if (v == s.seenVersion && !shapeChanged) return false;
     s.seenVersion = v;
-    if (!shapeChanged && absScale(t) != s.builtScale) shapeChanged = true;
+    if (!shapeChanged && scaleChanged(absScale(t), s.builtScale)) shapeChanged = true;
     if (shapeChanged) {
         if (s.body && !s.trigger) {
             s.body->compoundDirty = true;
