@@ -26,7 +26,7 @@ std::string runTraced(const std::string& extraArgs, const std::string& trace, co
 
 TEST(Boot, TheSameSeedAndScriptGiveTheSameTrace) {
     testing_support::TempDir a, b;
-    std::string script = std::string(GW_SOURCE_DIR) + "/assets/scripts/drive_into_trigger.json";
+    std::string script = std::string(GW_SOURCE_DIR) + "/tests/engine/physics/drive_into_trigger.json";
     std::string args = "--seed 42 --scene PhysicsTest --script " + script;
     std::string first = runTraced(args, a.path() + "/t.jsonl", a.path());
     std::string second = runTraced(args, b.path() + "/t.jsonl", b.path());

@@ -168,7 +168,9 @@ TEST(TestScene, ScriptDrivesTheVehicleIntoTheTrigger) {
     PhysicsWorld w;
     app::ScriptRunner script;
     std::string err;
-    ASSERT_TRUE(script.load(testing_support::realAssets() + "/scripts/drive_into_trigger.json", err)) << err;
+    ASSERT_TRUE(
+        script.load(std::string(GW_SOURCE_DIR) + "/tests/engine/physics/drive_into_trigger.json", err))
+        << err;
     auto* runner = w.rt().addSystem(std::make_unique<app::ScriptRunner>(std::move(script)));
     runner->attach(w.rt());
     ASSERT_TRUE(w.rt().loadScene("PhysicsTest"));
