@@ -84,17 +84,13 @@ std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<
     return nullptr;
 }
 
-// The frame cap of a windowed run: --max-fps, else "maxFps" of the configuration file, else the
-// display's refresh rate, else 60. 0 means none.
-double frameCap(const Options& opts, const std::string& assets, const engine::Window& w) {
+// The frame cap of a windowed run: --max-fps, else "maxFps" of the configuration file (as the game
+// read it), else the display's refresh rate, else 60. 0 means none.
+double frameCap(const Options& opts, const nlohmann::json& config, const engine::Window& w) {
     if (opts.maxFps) return *opts.maxFps;
-    std::string config = opts.config.empty() ? engine::joinPath(assets, "config.json") : opts.config;
-    if (engine::FileRead file = engine::readRegularFile(config); file.ok()) {
-        nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
-        if (j.is_object() && j.contains("maxFps") && j["maxFps"].is_number() &&
-            j["maxFps"].get<double>() >= 0)
-            return j["maxFps"].get<double>();
-    }
+    if (config.is_object() && config.contains("maxFps") && config["maxFps"].is_number() &&
+        config["maxFps"].get<double>() >= 0)
+        return config["maxFps"].get<double>();
     int hz = w.refreshRate();
     return hz > 0 ? hz : 60;
 }
@@ -187,7 +183,7 @@ int run(const Options& opts) {
         script = rt.addSystem(std::move(s));
     }
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
-    attachGame(rt, {dataDir, opts.config, window != nullptr});
+    const nlohmann::json config = attachGame(rt, {dataDir, opts.config, window != nullptr});
     if (!window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (gl)
@@ -214,7 +210,7 @@ int run(const Options& opts) {
     // real time rather than spinning a core.
     const bool fixedClock = !window || opts.fixedDt > 0;
     const double fixedDt = opts.fixedDt > 0 ? opts.fixedDt : 1.0 / 60.0;
-    double cap = window ? frameCap(opts, rt.assetsDir(), *window) : 0;
+    double cap = window ? frameCap(opts, config, *window) : 0;
     if (!window && !opts.frames && !opts.seconds && !script) cap = 1.0 / fixedDt;
     if (cap > 0) rt.log().infof("Frames are paced to {} a second", cap);
     using Clock = std::chrono::steady_clock;

@@ -41,7 +41,7 @@ void registerGame(engine::Registry& reg) {
     registerAudioEnvComponents(reg);
 }
 
-void attachGame(engine::Runtime& rt, const GameSetup& s) {
+nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     engine::ensureFolder(s.dataFolder);
     rt.addSystem(std::make_unique<engine::PhysicsSystem>());
     engine::AudioOptions ao;
@@ -71,6 +71,7 @@ void attachGame(engine::Runtime& rt, const GameSetup& s) {
         rt.log().error("The configuration file \"" + config + "\" cannot be read: " + file.why);
     }
     Constants::loadConfig(j);
+    return j;
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // the game's statics bound to them.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/options.hpp"
 #include "engine/core/registry.hpp"
 
@@ -24,7 +26,8 @@ struct GameSetup {
 
 // Adds physics, audio, the stores, application services and analytics to `rt`, and binds the profile,
 // the settings record and the game's runtime pointer. Call after the input system is added and before
-// the first scene loads.
-void attachGame(engine::Runtime& rt, const GameSetup& setup);
+// the first scene loads. Returns the configuration file as read (an empty object when there is none),
+// for the settings the boot takes from it.
+nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& setup);
 
 }  // namespace app
