@@ -1,5 +1,7 @@
 #include "camera/offroad_camera_controller.hpp"
 
+#include <algorithm>
+
 #include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "flow/references.hpp"
@@ -14,6 +16,8 @@ void OffroadCameraController::lateUpdate() {
     if (glm::length(fwd) < 1e-3f) fwd = {0, 0, 1};
     fwd = glm::normalize(fwd);
     engine::Vec3 right(fwd.z, 0, -fwd.x);
+    DistanceCam = std::clamp(DistanceCam - scrollValue, MinDistance, std::max(MinDistance, MaxDistance));
+    scrollValue = 0;
     engine::Vec3 eye;
     switch (camType) {
         case CamType::Point1:  // left of the machine
@@ -26,7 +30,7 @@ void OffroadCameraController::lateUpdate() {
             eye = at - fwd * 2.0f + engine::Vec3(0, 18, 0);
             break;
         default:  // behind and above, the chase view
-            eye = at - fwd * 9.0f + engine::Vec3(0, 4, 0);
+            eye = at - fwd * DistanceCam + engine::Vec3(0, DistanceCam * 0.45f, 0);
             break;
     }
     float k = std::min(1.0f, smoothing * runtime().time().delta());
@@ -38,5 +42,10 @@ void OffroadCameraController::lateUpdate() {
 
 void OffroadCameraController::describe(engine::TypeBuilder<OffroadCameraController>& b) {
     GW_FIELD(b, camType);
+    GW_FIELD(b, DistanceCam);
+    GW_FIELD(b, MinDistance);
+    GW_FIELD(b, MaxDistance);
+    b.op("ZoomIn", &OffroadCameraController::ZoomIn);
+    b.op("ZoomOut", &OffroadCameraController::ZoomOut);
     GW_FIELD(b, smoothing);
 }

@@ -21,6 +21,14 @@ class OffroadCameraController : public engine::Component {
     CamType camType = CamType::Free;
     // How quickly the camera closes on its target pose (per second).
     float smoothing = 6;
+    // Zoom input from the HUD: taken off the chase distance every frame until a bound.
+    float scrollValue = 0;
+    float DistanceCam = 9;
+    float MinDistance = 5;
+    float MaxDistance = 14;
+
+    void ZoomIn() { scrollValue = 0.5f; }
+    void ZoomOut() { scrollValue = -0.5f; }
 
     void lateUpdate() override;
     void setCamType(CamType t) { camType = t; }
