@@ -21,6 +21,7 @@ class FloorClear : public engine::Component {
     float defauultValue() const { return DefauultValue; }
 
   private:
+    void fillTaskBar(float share);  // the current level's task bar
     bool isCleared = false;
     float DefauultValue = 0;
 };

@@ -2,9 +2,14 @@
 // the task step and closes the floor. Dents land only where there are vertices to move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/renderer.hpp"
+#include "engine/ui/image.hpp"
 #include "machinery/floor_clear.hpp"
 #include "machinery/impact_deformable.hpp"
+#include "machinery/ui_input_controls.hpp"
 #include "tests/machinery/work_fixture.hpp"
 
 namespace {
@@ -56,6 +61,40 @@ TEST_F(Floor, ThreePushesFillItAndTheFourthCountsTheTaskOnce) {
     EXPECT_EQ(s.tasksLeft(), 2);
     EXPECT_EQ(ground->deformedVertices().size(), moved);
     EXPECT_FLOAT_EQ(lowest(), before);
+}
+
+TEST_F(Floor, TheTaskBarShowsAThirdTwoThirdsThenHides) {
+    engine::SceneObject* controls = s.rt().createObject("Controls");
+    auto* ui = controls->addComponent<UIInputControls>();
+    engine::SceneObject* bar = s.rt().createObject("TaskBar", &controls->transform());
+    auto* fill = bar->addComponent<engine::Image>();
+    ui->TaskBar = bar;
+    ui->FillImage = fill;
+    bar->setActive(false);
+    s.refs->_UIController = controls;
+    pushes(3);
+    const struct {
+        float fill;
+        bool shown;
+    } expected[] = {{1.0f / 3.0f, true}, {2.0f / 3.0f, true}};
+    for (int i = 0; i < 2; ++i) {
+        dent(i);
+        EXPECT_NEAR(fill->fillAmount, expected[i].fill, 1e-5f) << i;
+        EXPECT_EQ(bar->activeSelf(), expected[i].shown) << i;
+    }
+    dent(2);
+    EXPECT_FALSE(bar->activeSelf());
+    EXPECT_EQ(s.tasksLeft(), 3);
+    dent(3);
+    EXPECT_EQ(s.tasksLeft(), 2);
+
+    // A floor enabled with nothing to clear and given pushes later shows a full bar, never NaN.
+    clear->CanClear = true;
+    pushes(0);
+    clear->TotalClearValue = 2;
+    dent(4);
+    EXPECT_FALSE(std::isnan(fill->fillAmount));
+    EXPECT_FALSE(bar->activeSelf());
 }
 
 TEST_F(Floor, PushesWhileItMayNotCountAreLost) {
@@ -122,6 +161,17 @@ TEST_F(Floor, WithoutALinkedFloorADentIsRefusedAndNamed) {
     ground->EscavatorHitdeform({0, 0, 0});
     EXPECT_TRUE(ground->deformedVertices().empty());
     EXPECT_TRUE(s.logged("ImpactDeformable on MudFloor: no floorclear"));
+}
+
+TEST_F(Floor, ItsMeshColliderFollowsTheDentWhenAskedTo) {
+    auto* mc = floor->addComponent<engine::MeshCollider>();
+    ground->DeformMeshCollider = true;
+    ground->EscavatorHitdeform({0, 0, 0});
+    float low = 0;
+    for (Vec3 v : mc->vertices()) low = std::min(low, v.y);
+    EXPECT_NEAR(low, -0.3f, 1e-4f);
+    EXPECT_EQ(mc->indices().size(),
+              floor->getComponent<engine::MeshFilter>()->sharedMesh()->allTriangles().size());
 }
 
 }  // namespace
