@@ -1,4 +1,5 @@
 #include "flow/registration.hpp"
+#include "flow/vehical_choice.hpp"
 
 #include "engine/core/registration.hpp"
 #include "flow/constants.hpp"
@@ -32,6 +33,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.addResetHook(UserPrefs::resetStatics);
     reg.addResetHook(Variables::resetStatics);
     reg.addResetHook(Constants::resetStatics);
+    reg.addResetHook(VehicalChoices::resetStatics);
     reg.addResetHook([] { DataBase::shared().resetForTests(); });
     reg.addResetHook(GameManager::resetStatics);
     reg.addResetHook([] { GameContext::setRuntime(nullptr); });

@@ -4,7 +4,12 @@
 #include "ui/game_quality_settings.hpp"
 #include "ui/level_selection_menu.hpp"
 #include "ui/pop_up_ui.hpp"
+#include "ui/setting.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/ui_text_type_writer.hpp"
+#include "ui/ui_widgets.hpp"
+#include "ui/uisteering_controller.hpp"
+#include "ui/vehical_selection.hpp"
 
 void registerGameUiComponents(engine::Registry& reg) {
     reg.add<UIManager::AllMenus>("UIManager.AllMenus");
@@ -16,4 +21,20 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<levelcompleteReward>("levelcompleteReward");
     reg.add<MainMenu>("MainMenu");
     reg.add<LevelSelectionMenu>("LevelSelectionMenu");
+    reg.add<VehicalSelection::Vehical>("VehicalSelection.Vehical");
+    reg.add<VehicalSelection>("VehicalSelection");
+    reg.add<VehicalSelectionManager>("VehicalSelectionManager");
+    reg.add<VehicalSkinManager>("VehicalSkinManager");
+    reg.add<alljeepsforselection>("alljeepsforselection");
+    reg.add<ShowroomModel>("ShowroomModel");
+    reg.add<Setting>("Setting");
+    reg.add<qualityandcontrolset>("qualityandcontrolset");
+    reg.add<UIController>("UIController");
+    reg.add<UITextTypeWriter>("UITextTypeWriter");
+    reg.add<ImageFader>("ImageFader");
+    reg.add<OnClickEvents>("OnClickEvents");
+    reg.add<OnLifecycleEvents>("OnLifecycleEvents");
+    reg.add<UisteeringController>("UisteeringController");
+    reg.add<Parallax>("Parallax");
+    reg.add<TargetOverUi>("TargetOverUi");
 }

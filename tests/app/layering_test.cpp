@@ -55,6 +55,7 @@ const Reach kGameReach[] = {
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
     {"machinery", "camera", "the arm panel's fourth handle zooms the gameplay camera in and out"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
+    {"camera", "audio_env", "the showroom camera starts the menu music"},
 };
 
 std::string folderOf(const std::string& path) {
