@@ -138,11 +138,20 @@ void qualityandcontrolset::changeContorls() {
     SetControls();
 }
 
-void qualityandcontrolset::SetSoundAndMusic() {
-    if (!Data) return;
+float qualityandcontrolset::placeSlider() {
     float position = (Data->_data.MusicVolume + 60.0f) / 60.0f;
     if (MusicSlider) MusicSlider->setValueWithoutNotify(position);
-    runtime().log().info("Music voulume" + engine::formatGeneral(position));
+    return position;
+}
+
+void qualityandcontrolset::start() {
+    // On the first opening the slider wakes after this panel is enabled and takes its content value.
+    if (Data) placeSlider();
+}
+
+void qualityandcontrolset::SetSoundAndMusic() {
+    if (!Data) return;
+    runtime().log().info("Music voulume" + engine::formatGeneral(placeSlider()));
 }
 
 void qualityandcontrolset::setDifficultyLevel() {

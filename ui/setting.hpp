@@ -31,6 +31,7 @@ class qualityandcontrolset : public engine::Component {
     DataBase* Data = nullptr;
 
     void onEnable() override;
+    void start() override;
     void SetQuality();
     void SetControls();
     void SetSoundAndMusic();
@@ -38,6 +39,9 @@ class qualityandcontrolset : public engine::Component {
     void ChangeQuality();
     void changeContorls();
     void ChangeDifficulty();
+
+  private:
+    float placeSlider();
 };
 
 class UIController : public engine::Component {
