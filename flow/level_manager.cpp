@@ -4,6 +4,7 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "flow/constants.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
@@ -94,16 +95,17 @@ void LevelManager::SpawnPlayer() {
 
 void LevelManager::applyChoice(engine::SceneObject& vehicle, const VehicalChoice& choice) {
     VehicalSkinManager::paintModel(vehicle, choice.body, choice.paint);
-    // A rating of 50 drives as the template does; 0 and 100 give three quarters and one and a quarter.
-    auto factor = [](int rating) {
-        return 0.75f + 0.5f * static_cast<float>(std::clamp(rating, 0, 100)) / 100.0f;
+    // The first model of a list drives as its template does; each rating point above it adds half a
+    // percent.
+    auto factor = [](int rating, int first) {
+        return std::clamp(1.0f + 0.005f * static_cast<float>(rating - first), 0.5f, 1.5f);
     };
     auto* vc = vehicle.getComponent<engine::VehicleController>();
     if (!vc) vc = vehicle.getComponentInChildren<engine::VehicleController>();
     if (!vc) return;
-    vc->maxSpeed *= factor(choice.topSpeed);
-    vc->maxMotorTorque *= factor(choice.acceleration);
-    vc->steerSpeed *= factor(choice.handling);
+    vc->maxSpeed *= factor(choice.topSpeed, Constants::JeepTopSpeed[0]);
+    vc->maxMotorTorque *= factor(choice.acceleration, Constants::JeepAcceleration[0]);
+    vc->steerSpeed *= factor(choice.handling, Constants::JeepHandling[0]);
 }
 
 bool LevelManager::countTask() {
