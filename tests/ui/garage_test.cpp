@@ -248,9 +248,9 @@ TEST_F(Garage, TheLevelDrivesTheModelLastShownUnlocked) {
     engine::SceneObject* chosen = w.rt().instantiate("vehicles/forklift");
     LevelManager::applyChoice(*chosen, *c);
     auto* vc = chosen->getComponent<engine::VehicleController>();
-    EXPECT_FLOAT_EQ(vc->maxSpeed, plainSpeed * (0.75f + 0.5f * Constants::JeepTopSpeed[2] / 100.0f));
-    EXPECT_FLOAT_EQ(vc->maxMotorTorque,
-                    plainTorque * (0.75f + 0.5f * Constants::JeepAcceleration[2] / 100.0f));
+    // Model 2 rates 40 and 20 points above the first model: 20 % and 10 % more.
+    EXPECT_FLOAT_EQ(vc->maxSpeed, plainSpeed * 1.2f);
+    EXPECT_FLOAT_EQ(vc->maxMotorTorque, plainTorque * 1.1f);
     std::vector<engine::Renderer*> rs;
     chosen->getComponentsInChildren(rs);
     int painted = 0;
