@@ -21,9 +21,9 @@ bool VehicleAction::probe(engine::RaycastHit& out, float length) {
 }
 
 void VehicleAction::update() {
-    hit_ = {};
-    MouthOpen = probe(hit_, MouthOpenDistanceCheck) && hit_.collider &&
-                (hit_.collider->compareTag("mud") || hit_.collider->compareTag("ground"));
+    hit = {};
+    MouthOpen = probe(hit, MouthOpenDistanceCheck) && hit.collider &&
+                (hit.collider->compareTag("mud") || hit.collider->compareTag("ground"));
 }
 
 void VehicleAction::loaded(int dirttype) {
