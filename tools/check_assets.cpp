@@ -9,8 +9,30 @@
 #include "app/boot.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
+#include "flow/level_manager.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+// A challenge level that asks for no tasks could never be finished, and its task bar would divide by
+// zero. The open-world record is free roaming: its missions count their own work.
+int checkLevelRecords(const engine::Staging& st, const std::string& file) {
+    int bad = 0;
+    for (const auto& obj : st.objects) {
+        auto* lm = obj->getComponent<LevelManager>();
+        if (!lm) continue;
+        for (size_t i = 0; i < lm->ChallangeMode.size(); ++i)
+            if (lm->ChallangeMode[i].TaskAmount <= 0) {
+                std::printf(
+                    "%s: %s: LevelManager ChallangeMode/%zu: TaskAmount is %d; a level needs at least "
+                    "one task\n",
+                    file.c_str(), obj->name().c_str(), i, lm->ChallangeMode[i].TaskAmount);
+                ++bad;
+            }
+    }
+    return bad;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : app::findAssets("");
@@ -40,7 +62,10 @@ int main(int argc, char** argv) {
     for (auto& t : templates) {
         engine::Staging st;
         engine::SceneLoader loader(rt, rt.assets());
-        if (!loader.buildTemplate(t, st)) report(loader.error());
+        if (!loader.buildTemplate(t, st))
+            report(loader.error());
+        else
+            bad += checkLevelRecords(st, "templates/" + t + ".json");
         ++checked;
     }
     for (auto& s : scenes) {
@@ -49,7 +74,10 @@ int main(int argc, char** argv) {
         std::string file = engine::AssetStore::sceneFile(s);
         bool ok = loader.beginScene(file, st) && loader.buildSceneRoots(st, 0, loader.sceneRootCount(st)) &&
                   loader.finishScene(st);
-        if (!ok) report(loader.error());
+        if (!ok)
+            report(loader.error());
+        else
+            bad += checkLevelRecords(st, file);
         ++checked;
     }
     std::printf("check-assets: %d files checked, %d broken\n", checked, bad);

@@ -373,6 +373,43 @@ MeshPtr plane(Vec2 size, int divisions) {
     return b.done("Plane");
 }
 
+MeshPtr heap(float radius, float height, int segments) {
+    Builder b;
+    const int n = std::max(segments, 3), rings = std::max(n / 3, 2);
+    const float nf = static_cast<float>(n), rf = static_cast<float>(rings);
+    // A cone at the material's resting slope with a rounded crest (a parabola out to `cap` of the
+    // radius, meeting the cone at the same slope), as poured material settles.
+    constexpr float cap = 0.3f;
+    const float k = 1.0f / (1.0f - cap * 0.5f);
+    for (int j = 0; j <= rings; ++j) {
+        const float s = static_cast<float>(j) / rf;
+        const float f = s < cap ? 1.0f - k * s * s / (2.0f * cap) : 1.0f - k * (s - cap * 0.5f);
+        const float y = height * f;
+        const float slope = -height / std::max(radius, 1e-4f) * (s < cap ? k * s / cap : k);
+        for (int i = 0; i <= n; ++i) {
+            const float th = kTau * static_cast<float>(i) / nf;
+            Vec3 dir(std::sin(th), 0, std::cos(th));
+            Vec3 nrm = glm::normalize(dir * -slope + Vec3(0, 1, 0));
+            b.vert(dir * (radius * s) + Vec3(0, y, 0), nrm, {static_cast<float>(i) / nf, 1.0f - s});
+        }
+    }
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < n; ++i) {
+            uint32_t a = static_cast<uint32_t>(j * (n + 1) + i), c = a + static_cast<uint32_t>(n + 1);
+            if (j > 0) b.tri(a, a + 1, c + 1);
+            b.tri(a, c + 1, c);
+        }
+    const uint32_t centre = b.vert({0, 0, 0}, {0, -1, 0}, {0.5f, 0.5f});
+    for (int i = 0; i < n; ++i) {
+        const float t0 = kTau * static_cast<float>(i) / nf, t1 = kTau * static_cast<float>(i + 1) / nf;
+        Vec3 d0(std::sin(t0), 0, std::cos(t0)), d1(std::sin(t1), 0, std::cos(t1));
+        uint32_t e0 = b.vert(d0 * radius, {0, -1, 0}, Vec2(d0.x, d0.z) * 0.5f + 0.5f);
+        uint32_t e1 = b.vert(d1 * radius, {0, -1, 0}, Vec2(d1.x, d1.z) * 0.5f + 0.5f);
+        b.tri(centre, e0, e1);
+    }
+    return b.done("Heap");
+}
+
 MeshPtr quad(Vec2 size) {
     Builder b;
     Vec2 h = size * 0.5f;

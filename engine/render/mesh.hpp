@@ -118,6 +118,8 @@ MeshPtr sphere(float radius, int segments = 24, int rings = 16);
 MeshPtr cone(float radius, float height, int segments = 24);
 // In the XZ plane facing +Y, `divisions` quads a side.
 MeshPtr plane(Vec2 size, int divisions = 1);
+// A rounded heap of poured material standing on the origin: base disc at y = 0, crest at `height`.
+MeshPtr heap(float radius, float height, int segments = 24);
 // In the XY plane facing -Z (toward a camera looking along +Z).
 MeshPtr quad(Vec2 size);
 // A ramp: full height at -Z, falling to the floor at +Z.

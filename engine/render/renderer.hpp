@@ -64,8 +64,19 @@ class Renderer : public Component {
     uint32_t ownedMask_ = 0;  // slots whose material is this renderer's own copy
 };
 
+// A blend shape described in content. Its target is every vertex scaled and moved in the mesh's own
+// space (a mound's "flat" shape: scale [1, 0.05, 1]); or, for small meshes, one offset per vertex.
+struct MeshBlendShape {
+    static void describe(RecordBuilder<MeshBlendShape>& b);
+    std::string name;
+    Vec3 scale{1.0f};
+    Vec3 offset{0.0f};
+    std::vector<Vec3> deltaVertices;  // when set, one per vertex; wins over scale and offset
+};
+
 // Which mesh an object has: a procedural primitive sized from content, a mesh file, or one set by code.
-// primitive: "box", "cylinder", "sphere", "cone", "plane", "wedge", "roundedBox" ("" = none).
+// primitive: "box", "cylinder", "sphere", "cone", "plane", "wedge", "roundedBox", "heap" ("" = none).
+// Blend shapes listed in content are added to this object's mesh, in order (index = list position).
 class MeshFilter : public Component {
   public:
     static void describe(TypeBuilder<MeshFilter>& b);
@@ -79,6 +90,7 @@ class MeshFilter : public Component {
     int segments = 24;
     int divisions = 1;  // plane
     std::string file;   // an OBJ under assets ("meshes/cab.obj"), used when primitive is empty
+    std::vector<MeshBlendShape> blendShapes;
 
     // The mesh as content made it: identical primitives share one mesh (and so batch).
     MeshPtr sharedMesh();
