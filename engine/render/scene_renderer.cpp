@@ -44,7 +44,9 @@ ImageData glowImage(int n) {
 // A world-space sphere around a mesh's bounds, for culling.
 void boundingSphere(const Mesh& m, const Mat4& model, Vec3& centre, float& radius) {
     const Bounds& b = m.bounds();
-    centre = Vec3(model * Vec4(b.center(), 1));
+    // Spelled out: the general matrix-vector product is not inlined, and this runs for every item.
+    const Vec3 bc = b.center();
+    centre = Vec3(model[3]) + Vec3(model[0]) * bc.x + Vec3(model[1]) * bc.y + Vec3(model[2]) * bc.z;
     auto sq = [](const Vec4& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
     const float scale2 = std::max({sq(model[0]), sq(model[1]), sq(model[2])});
     const Vec3 half = b.size() * 0.5f;

@@ -129,7 +129,9 @@ void UiSystem::visit(SceneObject& o, const Rect& parentRect, const Affine2& pare
         for (auto& c : o.components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
                 entries_.push_back({g, lr, clip});
-        if (auto* sv = o.getComponent<ScrollView>(); sv && sv->enabled()) {
+        ScrollView* sv = o.getComponent<ScrollView>();
+        if (sv && !sv->enabled()) sv = nullptr;
+        if (sv) {
             LayoutRect* view = sv->viewRect();
             // The viewport is this object or one of its children; clip from here either way.
             if (view == lr) {
@@ -142,9 +144,7 @@ void UiSystem::visit(SceneObject& o, const Rect& parentRect, const Affine2& pare
             SceneObject& child = ct->object();
             // A viewport that is a child of its scroll view clips what is inside it.
             int childClip = clip;
-            if (auto* parentSv = o.getComponent<ScrollView>(); parentSv && parentSv->enabled() &&
-                                                               parentSv->viewport.get() &&
-                                                               &parentSv->viewport->object() == &child) {
+            if (sv && sv->viewport.get() && &sv->viewport->object() == &child) {
                 auto* vr = child.getComponent<LayoutRect>();
                 if (vr) {
                     vr->computeIn(rect, world);
