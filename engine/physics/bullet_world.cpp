@@ -185,11 +185,8 @@ Collider* PhysicsSystem::World::colliderOf(const btCollisionObject* o, int child
 }
 
 void PhysicsSystem::World::dropPairsOf(uint32_t id) {
-    for (auto it = pairs.begin(); it != pairs.end();)
-        if (uint32_t(it->first >> 32) == id || uint32_t(it->first) == id)
-            it = pairs.erase(it);
-        else
-            ++it;
+    std::erase_if(pairs,
+                  [id](const Pair& p) { return uint32_t(p.key >> 32) == id || uint32_t(p.key) == id; });
 }
 
 detail::ColliderSlot* PhysicsSystem::World::colliderById(uint32_t id) const {
