@@ -33,11 +33,11 @@ Shape2D shapeOf(const Collider2D& c) {
     out.centre = Vec2(p.x, p.y) + ax * off.x + ay * off.y;
     out.axisX = ax;
     out.axisY = ay;
-    if (auto* b = dynamic_cast<const BoxCollider2D*>(&c)) {
-        out.half = glm::abs(b->size) * s * 0.5f;
-    } else if (auto* k = dynamic_cast<const CircleCollider2D*>(&c)) {
+    if (c.shapeKind_ == Collider2D::ShapeKind::Box) {
+        out.half = glm::abs(static_cast<const BoxCollider2D&>(c).size) * s * 0.5f;
+    } else if (c.shapeKind_ == Collider2D::ShapeKind::Circle) {
         out.circle = true;
-        out.radius = std::fabs(k->radius) * std::max(s.x, s.y);
+        out.radius = std::fabs(static_cast<const CircleCollider2D&>(c).radius) * std::max(s.x, s.y);
     }
     return out;
 }
@@ -109,19 +109,21 @@ void Overlap2D::bounds(Live& l) {
 // Sort and sweep along X: only pairs whose bounds meet go to the exact test.
 void Overlap2D::candidates() {
     byLeft_.clear();
-    for (uint32_t i = 0; i < live_.size(); ++i)
-        if (live_[i].finite) byLeft_.push_back(i);
-    std::sort(byLeft_.begin(), byLeft_.end(), [&](uint32_t a, uint32_t b) {
-        float la = live_[a].lo.x, lb = live_[b].lo.x;
-        return la < lb || (la == lb && a < b);
+    for (uint32_t i = 0; i < live_.size(); ++i) {
+        const Live& l = live_[i];
+        if (l.finite) byLeft_.push_back({l.lo.x, l.hi.x, l.lo.y, l.hi.y, i});
+    }
+    std::sort(byLeft_.begin(), byLeft_.end(), [](const Span& a, const Span& b) {
+        return a.left < b.left || (a.left == b.left && a.index < b.index);
     });
-    for (size_t a = 0; a < byLeft_.size(); ++a) {
-        const Live& p = live_[byLeft_[a]];
-        for (size_t b = a + 1; b < byLeft_.size(); ++b) {
-            const Live& q = live_[byLeft_[b]];
-            if (q.lo.x > p.hi.x) break;
-            if (q.lo.y > p.hi.y || p.lo.y > q.hi.y) continue;
-            test(std::min(byLeft_[a], byLeft_[b]), std::max(byLeft_[a], byLeft_[b]));
+    const size_t n = byLeft_.size();
+    for (size_t a = 0; a < n; ++a) {
+        const Span p = byLeft_[a];
+        for (size_t b = a + 1; b < n; ++b) {
+            const Span& q = byLeft_[b];
+            if (q.left > p.right) break;
+            if (q.bottom > p.top || p.bottom > q.top) continue;
+            test(std::min(p.index, q.index), std::max(p.index, q.index));
         }
     }
 }

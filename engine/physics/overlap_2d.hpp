@@ -54,10 +54,14 @@ class Overlap2D {
     std::vector<uint64_t> pairs_;         // overlapping after the last step, sorted
     bool broadPhase_ = true;
     // Kept between steps so a step allocates nothing once they have grown.
-    std::vector<Live> live_;        // in id order
-    std::vector<uint32_t> byLeft_;  // live_ indices by left edge
-    std::vector<uint64_t> found_;   // (i << 32 | j) of overlapping live_ pairs, i < j
-    std::vector<uint64_t> now_;     // pair keys overlapping this step, sorted
+    std::vector<Live> live_;  // in id order
+    struct Span {
+        float left, right, bottom, top;
+        uint32_t index;  // into live_
+    };
+    std::vector<Span> byLeft_;     // bounds of the finite live_ entries, by left edge
+    std::vector<uint64_t> found_;  // (i << 32 | j) of overlapping live_ pairs, i < j
+    std::vector<uint64_t> now_;    // pair keys overlapping this step, sorted
     std::vector<Event> events_;
 };
 
