@@ -108,6 +108,9 @@ void measure(const std::string& scene) {
     engine::SceneObject* player = level ? References::Player.get() : nullptr;
     engine::Vec3 last = player ? player->transform().position() : engine::Vec3(0.0f);
     double driven = 0;
+    // Asked for, the timed frames' allocations are traced to where they come from.
+    const bool sites = alloc_hook::sitesWanted();
+    if (sites) alloc_hook::recordSites(true);
     uint64_t before = gAllocations.load();
     for (int i = 0; i < kFrames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
@@ -121,11 +124,9 @@ void measure(const std::string& scene) {
         }
     }
     uint64_t allocs = gAllocations.load() - before;
-    if (alloc_hook::sitesWanted()) {
-        alloc_hook::recordSites(true);
-        for (int i = 0; i < 600; ++i) rt.frame(1.0 / 60.0);
+    if (sites) {
         alloc_hook::recordSites(false);
-        alloc_hook::printSites(scene.c_str(), 600);
+        alloc_hook::printSites(scene.c_str(), kFrames);
     }
     std::sort(ms.begin(), ms.end());
     const std::string name = level ? scene + " (driving)" : scene;

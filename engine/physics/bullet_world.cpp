@@ -76,6 +76,13 @@ PhysicsSystem::World::World() {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Same order of operations every run.
     world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+    // Room for a busy level from the start, so the first crowded steps do not grow the lists.
+    pairs.reserve(256);
+    nextPairs.reserve(256);
+    touches.reserve(1024);
+    events.reserve(256);
+    contacts.reserve(1024);
+    collision.contacts.reserve(64);
 }
 
 PhysicsSystem::World::~World() {
