@@ -1,5 +1,6 @@
-// Validates every template and scene under an assets folder against the registry, the same way the game
-// loads them. Prints one line per broken file ("file: /json/pointer: reason") and exits 1 if any.
+// Validates every material, template and scene under an assets folder against the registry, the same way
+// the game loads them (a material's texture must be a file there or one the build generates). Prints one line
+// per broken file ("file: /json/pointer: reason") and exits 1 if any.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "app/boot.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
+#include "engine/render/material.hpp"
 #include "flow/level_manager.hpp"
 
 namespace fs = std::filesystem;
@@ -56,9 +58,24 @@ int main(int argc, char** argv) {
     for (auto& e : fs::directory_iterator(dir + "/scenes", ec))
         if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "build")
             scenes.push_back(e.path().stem().string());
+    std::vector<std::string> materials;
+    if (fs::is_directory(dir + "/materials", ec))
+        for (auto& e : fs::recursive_directory_iterator(dir + "/materials"))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                materials.push_back(
+                    fs::relative(e.path(), dir + "/materials").replace_extension("").generic_string());
+    std::sort(materials.begin(), materials.end());
     std::sort(templates.begin(), templates.end());
     std::sort(scenes.begin(), scenes.end());
 
+    for (auto& m : materials) {
+        std::string err;
+        if (!engine::checkMaterial(rt, m, err)) {
+            std::printf("%s\n", err.c_str());
+            ++bad;
+        }
+        ++checked;
+    }
     for (auto& t : templates) {
         engine::Staging st;
         engine::SceneLoader loader(rt, rt.assets());

@@ -33,6 +33,10 @@ class Mesh {
     Mesh& operator=(const Mesh&) = delete;
 
     std::string name;
+    // The uv are metres of the unscaled mesh laid out on each face (the procedural shapes): the scene
+    // shader multiplies them by the object's scale along the face, so a stretched box tiles its
+    // texture instead of stretching it.
+    bool metricUv = false;
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<Vec3>& normals() const { return normals_; }
@@ -108,7 +112,8 @@ class Mesh {
 
 using MeshPtr = std::shared_ptr<Mesh>;
 
-// Procedural shapes, centred on the origin unless said otherwise, with outward normals and uv in 0..1.
+// Procedural shapes, centred on the origin unless said otherwise, with outward normals. Their uv are in
+// metres along each surface (a quad's excepted: 0..1), so a material's textureScale is tiles per metre.
 namespace primitives {
 MeshPtr box(Vec3 size);
 // Along Y, from -height/2 to +height/2, capped.

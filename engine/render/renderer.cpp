@@ -199,7 +199,8 @@ void MeshRenderer::emit(DrawSink& sink, const Mesh& mesh) {
 }
 
 void MeshRenderer::collect(DrawSink& sink) {
-    auto* f = object().getComponent<MeshFilter>();
+    if (!filter_.p) filter_.p = object().getComponent<MeshFilter>();
+    MeshFilter* f = filter_.p;
     if (!f) return;
     MeshPtr m = f->sharedMesh();
     if (m) emit(sink, *m);

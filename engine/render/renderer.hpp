@@ -109,9 +109,26 @@ class MeshRenderer : public Renderer {
   public:
     static void describe(TypeBuilder<MeshRenderer>& b);
     void collect(DrawSink& sink) override;
+    // The scene renderer calls this when a mesh filter goes, so the one kept here is looked up again.
+    void forgetFilter(const MeshFilter* f) {
+        if (filter_.p == f) filter_.p = nullptr;
+    }
 
   protected:
     void emit(DrawSink& sink, const Mesh& mesh);
+
+  private:
+    // The object's mesh filter, kept between frames (searching the components every frame costs). A
+    // copy of the renderer is on another object, so it starts without one.
+    struct FilterCache {
+        MeshFilter* p = nullptr;
+        FilterCache() = default;
+        FilterCache(const FilterCache&) {}
+        FilterCache& operator=(const FilterCache&) {
+            p = nullptr;
+            return *this;
+        }
+    } filter_;
 };
 
 // A mesh renderer that deforms its mesh by the blend-shape weights on the same object.
