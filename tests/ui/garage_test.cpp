@@ -7,8 +7,10 @@
 
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/key_value_store.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/layout_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "flow/constants.hpp"
 #include "flow/data_base.hpp"
@@ -265,6 +267,68 @@ TEST_F(Garage, TheLevelDrivesTheModelLastShownUnlocked) {
 
     // No choice for another machine type: the dump truck level keeps its own.
     EXPECT_EQ(VehicalChoices::forLevel(8), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes of a screen's widgets stay on screen and apart from 4:3 to 21:9.
+void expectLaidOut(testing_support::TestWorld& w, const std::vector<engine::SceneObject*>& parts, int sw,
+                   int sh) {
+    std::vector<std::pair<std::string, std::array<engine::Vec2, 4>>> boxes;
+    for (engine::SceneObject* c : parts) {
+        auto* r = c->getComponent<engine::LayoutRect>();
+        if (!c->activeInHierarchy() || !r) continue;
+        auto k = r->cachedCorners();
+        EXPECT_GT(k[2].x - k[0].x, 20) << c->name();
+        for (auto& p : k) {
+            EXPECT_GE(p.x, -0.5f) << c->name();
+            EXPECT_LE(p.x, float(sw) + 0.5f) << c->name();
+            EXPECT_GE(p.y, -0.5f) << c->name();
+            EXPECT_LE(p.y, float(sh) + 0.5f) << c->name();
+        }
+        boxes.emplace_back(c->name(), k);
+    }
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+            auto& p = boxes[a].second;
+            auto& q = boxes[b].second;
+            bool apart = p[2].x <= q[0].x || q[2].x <= p[0].x || p[2].y <= q[0].y || q[2].y <= p[0].y;
+            EXPECT_TRUE(apart) << boxes[a].first << " and " << boxes[b].first;
+        }
+    (void)w;
+}
+
+TEST_F(Garage, GarageAndSettingsHoldFromFourThirdsToUltraWide) {
+    UserPrefs::VehicalUnlockArray[0][1] = false;
+    open(0);
+    auto* render = w.rt().system<engine::RenderSystem>();
+    struct Size {
+        int w, h;
+    } sizes[] = {{1440, 1080}, {1920, 1080}, {2400, 1080}, {2520, 1080}, {1280, 720}, {1024, 768}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        render->setScreenSize(s.w, s.h);
+        for (int model : {0, 1}) {  // the play button, then the buy button with the lock badge
+            UIManager::instance->SwitchMenu("SelectionMenu");
+            if (model == 1) vs->RightClick();
+            w.step();
+            engine::SceneObject* menu = w.rt().find("GameManager")->findChild("SelectionMenu");
+            std::vector<engine::SceneObject*> parts;
+            for (const char* n : {"CarName", "Back", "Left", "Right", "Ratings", "Paint", "LockBadge",
+                                  "BuyButton", "PlayButton"})
+                parts.push_back(menu->findChild(n));
+            expectLaidOut(w, parts, s.w, s.h);
+        }
+        UIManager::instance->SwitchMenu("Setting");
+        w.step();
+        engine::SceneObject* set = w.rt().find("GameManager")->findChild("Setting");
+        std::vector<engine::SceneObject*> parts{set->findChild("Title"), set->findChild("Sensitivity")};
+        for (const char* n : {"Sound", "Music", "Quality", "Controls", "Difficulty", "Volume"})
+            parts.push_back(set->findChild(std::string("Rows/") + n));
+        expectLaidOut(w, parts, s.w, s.h);
+    }
 }
 
 }  // namespace
