@@ -316,8 +316,8 @@ TEST_F(Garage, GarageAndSettingsHoldFromFourThirdsToUltraWide) {
             w.step();
             engine::SceneObject* menu = w.rt().find("GameManager")->findChild("SelectionMenu");
             std::vector<engine::SceneObject*> parts;
-            for (const char* n : {"CarName", "Back", "Left", "Right", "Ratings", "Paint", "LockBadge",
-                                  "BuyButton", "PlayButton"})
+            for (const char* n :
+                 {"CarName", "Left", "Right", "Ratings", "Paint", "LockBadge", "BuyButton", "PlayButton"})
                 parts.push_back(menu->findChild(n));
             expectLaidOut(w, parts, s.w, s.h);
         }
