@@ -54,6 +54,9 @@ const Reach kGameReach[] = {
     {"machinery", "flow", "finished tasks count through the level context; triggers check the collider tags"},
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
+    {"flow", "machinery",
+     "the checkpoint reset takes the trailer off and hitches it again through TrailerSystem"},
+    {"machinery", "camera", "the trailer hitch widens the gameplay camera's MinDistance"},
 };
 
 std::string folderOf(const std::string& path) {
