@@ -37,5 +37,5 @@ class TrailerSystem : public engine::Component {
 
     engine::Ref<engine::SceneObject> trailerobj;
     bool TraillerAdded = false;
-    // No hinge or hinge spring: the trailer is posed on the hitch each frame, never jointed.
+    // No hinge or hingeSpring: the trailer is posed on the hitch each frame, never jointed.
 };
