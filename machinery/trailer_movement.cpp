@@ -1,9 +1,9 @@
 #include "machinery/trailer_movement.hpp"
 
-#include "engine/core/codec.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
 #include "flow/references.hpp"
+#include "machinery/vehicle_action.hpp"
 
 namespace {
 // The first active component of a registered type, by its registered name.
@@ -20,8 +20,8 @@ engine::Component* firstOfType(engine::Runtime& rt, std::string_view type) {
     return nullptr;
 }
 
-// Runs a registered no-argument operation on the first active component of a type. The bucket and the
-// open-world manager are reached by name: the trailer works in scenes that have neither.
+// Runs a registered no-argument operation on the first active component of a type. The open-world manager
+// is reached by name: the trailer also rides in challenge levels, which have none.
 bool callFirst(engine::Runtime& rt, std::string_view type, std::string_view op) {
     const engine::TypeInfo* info = rt.registry().find(type);
     const engine::OpInfo* call = info ? info->op(op, engine::ArgKind::None) : nullptr;
@@ -31,15 +31,6 @@ bool callFirst(engine::Runtime& rt, std::string_view type, std::string_view op) 
     return true;
 }
 
-bool setFirstFlag(engine::Runtime& rt, std::string_view type, std::string_view field) {
-    const engine::TypeInfo* info = rt.registry().find(type);
-    const engine::FieldInfo* f = info ? info->field(field) : nullptr;
-    if (!f || f->codec != &engine::CodecFor<bool>::get()) return false;
-    engine::Component* c = firstOfType(rt, type);
-    if (!c) return false;
-    *static_cast<bool*>(f->access(c)) = true;
-    return true;
-}
 }  // namespace
 
 void TrailerMovement::start() {
@@ -50,7 +41,8 @@ void TrailerMovement::start() {
         return;
     }
     Items[static_cast<size_t>(load)]->setActive(true);
-    if (load == 1) setFirstFlag(runtime(), "VehicleAction", "isLoaded");
+    if (load == 1)
+        if (auto* bucket = runtime().findObjectOfType<VehicleAction>()) bucket->isLoaded = true;
 }
 
 void trailerObjectHitGround::onCollisionEnter(const engine::Collision& collision) {

@@ -12,24 +12,20 @@
 #include "machinery/player_arrow_script.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
+#include "machinery/vehicle_action.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
 
-// Stand-ins for the open-world manager and the bucket, registered only where the game has none yet.
+// A stand-in for the open-world manager, registered only while the game has none of its own.
 struct MissionCounter : engine::Component {
     static inline int fails = 0;
     void MissionFail() { ++fails; }
-};
-struct BucketFlag : engine::Component {
-    bool isLoaded = false;
 };
 
 void standIns(engine::Registry& reg) {
     if (!reg.find("OpenWorldManager"))
         reg.type<MissionCounter>("OpenWorldManager").op("MissionFail", &MissionCounter::MissionFail);
-    if (!reg.find("VehicleAction"))
-        reg.type<BucketFlag>("VehicleAction").field("isLoaded", &BucketFlag::isLoaded);
 }
 
 constexpr const char* kTrailer = "vehicles/flatbed_trailer";
@@ -172,11 +168,7 @@ TEST_F(Hitch, AMissingTrailerOrHitchPointIsLoggedAndNothingChanges) {
 TEST_F(Hitch, TheCargoVariantFollowsTheLoadNumber) {
     auto* refs = w.rt().createObject("References")->addComponent<References>();
     engine::SceneObject* bucket = w.rt().createObject("Bucket");
-    engine::Component* tool = bucket->addComponent("VehicleAction");
-    ASSERT_TRUE(tool);
-    const engine::FieldInfo* flag = tool->typeInfo()->field("isLoaded");
-    ASSERT_TRUE(flag);
-    auto loaded = [&] { return *static_cast<bool*>(flag->access(tool)); };
+    auto* tool = bucket->addComponent<VehicleAction>();
     struct Case {
         int load;
         int shown;  // -1: none
@@ -185,14 +177,14 @@ TEST_F(Hitch, TheCargoVariantFollowsTheLoadNumber) {
     const char* variants[] = {"Cargo/Pallets", "Cargo/Pipes", "Cargo/Container"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.load);
-        *static_cast<bool*>(flag->access(tool)) = false;
+        tool->isLoaded = false;
         refs->currentLevel.TruckLoadNumber = c.load;
         engine::SceneObject* t = w.rt().instantiate(kTrailer);
         ASSERT_TRUE(t);
         w.step();  // its first frame
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(t->findChild(variants[i])->activeSelf(), i == c.shown) << variants[i];
-        EXPECT_EQ(loaded(), c.bucketLoaded);
+        EXPECT_EQ(tool->isLoaded, c.bucketLoaded);
         if (c.shown < 0)
             EXPECT_TRUE(w.logs().contains("FlatbedTrailer: no cargo variant " + std::to_string(c.load)));
         w.rt().destroy(t);
