@@ -185,8 +185,8 @@ TEST_F(Hitch, TheCargoVariantFollowsTheLoadNumber) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(t->findChild(variants[i])->activeSelf(), i == c.shown) << variants[i];
         EXPECT_EQ(tool->isLoaded, c.bucketLoaded);
-        if (c.shown < 0)
-            EXPECT_TRUE(w.logs().contains("FlatbedTrailer: no cargo variant " + std::to_string(c.load)));
+        EXPECT_EQ(w.logs().contains("FlatbedTrailer: no cargo variant " + std::to_string(c.load)),
+                  c.shown < 0);
         w.rt().destroy(t);
         w.step();
     }
