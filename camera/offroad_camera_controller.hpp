@@ -56,6 +56,8 @@ class OffroadCameraController : public engine::Component {
     float DistanceCam = 5;
     float rotX = -90;
     float rotY = 15;
+    // Zoom input, taken off DistanceCam every frame; the HUD's zoom handle writes it through ZoomIn/ZoomOut.
+    float scrollValue = 0;
     float MouseSpeed = 4;
     float MouseScrollSpeed = 2;
     float MinDistance = 3;
@@ -94,7 +96,6 @@ class OffroadCameraController : public engine::Component {
     engine::Vec2 turnInput() const { return swipeInput; }
     bool rotationWindowOpen() const { return isrotating; }
     bool wallBlocked() const { return isforward; }
-    float zoomInput() const { return scrollValue; }
     engine::SceneObject* lastPosition() const { return LastPosition.get(); }
     static void resetStatics() { SwipeDirection = Swipe1::None; }
 
@@ -116,7 +117,6 @@ class OffroadCameraController : public engine::Component {
     // Logs an error about a missing object once per kind, then stays quiet.
     void reportMissing(unsigned bit, const std::string& what);
 
-    float scrollValue = 0;
     engine::Ref<engine::SceneObject> LastPosition;
     bool maxRotation = false;
     bool once = false;
