@@ -234,8 +234,11 @@ engine::Routine OffroadCameraController::Detach() {
 }
 
 void OffroadCameraController::onDisable() {
-    // Routines go with the object's activation, not the component's: only then is none left running.
-    if (!object().activeInHierarchy()) detachRunning_ = false;
+    // Routines go with the object's activation, not the component's: only then is none left running,
+    // and a rotation window cut short must not stay open for good (it would stop the swing forever).
+    if (object().activeInHierarchy()) return;
+    detachRunning_ = false;
+    isrotating = false;
 }
 
 void OffroadCameraController::detachNow() {

@@ -126,6 +126,19 @@ TEST_F(Rig, TheCameraSwingsBehindTheVehicleOnlyOnceTheTurnWindowHasClosed) {
     EXPECT_LT(yaw, 91);
 }
 
+TEST_F(Rig, AWindowCutShortByDeactivationDoesNotStayOpen) {
+    swipe({600, 300}, {0, 30});
+    lift({600, 330});
+    ASSERT_TRUE(rig->rotationWindowOpen());
+    cam->setActive(false);  // stops its routines, the window's too
+    w.step();
+    cam->setActive(true);
+    EXPECT_FALSE(rig->rotationWindowOpen());
+    vehicle->transform().setEulerAngles({0, 120, 0});
+    w.step();
+    EXPECT_FLOAT_EQ(rig->rotX, 120) << "the swing works again";
+}
+
 TEST_F(Rig, ZoomWalksTheDistanceToItsBoundAndATrailerMinimumAboveTheMaximumWins) {
     rig->MinDistance = 3;
     rig->MaxDistance = 8;
