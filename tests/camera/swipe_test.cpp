@@ -55,8 +55,11 @@ TEST_F(Swipes, TouchesClassifyOnTheFourAxesVerticalFirst) {
         touchSwipe({900, 300}, c.d);  // in the right half, where SwipeController1 listens
         EXPECT_EQ(SwipeController::SwipeDirection, c.dir);
         EXPECT_EQ(static_cast<int>(SwipeController1::SwipeDirection), static_cast<int>(c.dir));
-        if (c.line) EXPECT_TRUE(logged(c.line));
-        if (!c.line) EXPECT_TRUE(w.logs().lines().empty());
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line));
+        } else {
+            EXPECT_TRUE(w.logs().lines().empty());
+        }
     }
 }
 
