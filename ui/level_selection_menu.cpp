@@ -39,24 +39,33 @@ void MainMenu::onEnable() {
     requestAd(runtime(), "banner", "hide");
 }
 
+// A locked mode is bought on the mode screen before it can be played: its button leads there.
+static bool lockedLeadsToModes(const char* mode) {
+    const ModeSelection::ModeUnlock* u = ModeSelection::unlockFor(mode);
+    if (!u || ModeSelection::cardUnlocked(u->card)) return false;
+    switchTo(Constants::ModeSelection);
+    return true;
+}
+
 void MainMenu::OpenWorld() {
-    // A locked mode is bought on the mode screen before it can be played.
-    if (!ModeSelection::cardUnlocked(ModeSelection::unlockFor(Constants::OpenWorld)->card)) {
-        switchTo(Constants::ModeSelection);
-        return;
-    }
+    if (lockedLeadsToModes(Constants::OpenWorld)) return;
     setMode(GameManager::GameMode::OpenWorld);
     Variables::selectedLevel = 0;
     switchTo("LevelSelection");
 }
 
 void MainMenu::ChallangeMode() {
+    if (lockedLeadsToModes(Constants::JungleMode)) return;
     setMode(GameManager::GameMode::ChallangeMode);
     switchTo("LevelSelection");
 }
 
-void MainMenu::BeachMode() { switchTo("LevelSelection"); }
-void MainMenu::DesertMode() { switchTo("LevelSelection"); }
+void MainMenu::BeachMode() {
+    if (!lockedLeadsToModes(Constants::BeachMode)) switchTo("LevelSelection");
+}
+void MainMenu::DesertMode() {
+    if (!lockedLeadsToModes(Constants::DesertMode)) switchTo("LevelSelection");
+}
 void MainMenu::LoadLevel() { LoadLevelSelection(); }
 void MainMenu::LoadLevelSelection() { switchTo("LevelSelection"); }
 

@@ -19,6 +19,13 @@ void RewardWheel::start() {
     show(TapToRotate, true);
 }
 
+void RewardWheel::onEnable() {
+    if (!rearmOnShow) return;
+    if (auto* spin = getComponent<AutoRotate>()) spin->SetRotate(false);
+    Reward();
+    show(TapToStop, false);
+}
+
 void RewardWheel::onTriggerEnter2D(engine::Collider2D& other) {
     auto* v = other.object().getComponent<RewardValue>();
     if (!v) return;  // not a segment: the multiplier stays
@@ -77,6 +84,7 @@ void RewardWheel::describe(engine::TypeBuilder<RewardWheel>& b) {
     GW_FIELD(b, TapToStop);
     GW_FIELD(b, TapToRotate);
     GW_FIELD(b, watchVideoToRotateAgain);
+    GW_FIELD(b, rearmOnShow);
     b.op("Tap", &RewardWheel::Tap);
     b.op("DisbleTaptoRotate", &RewardWheel::DisbleTaptoRotate);
     b.op("OnRewardWheelClick", &RewardWheel::OnRewardWheelClick);

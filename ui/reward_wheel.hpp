@@ -18,8 +18,11 @@ class RewardWheel : public engine::Component {
     engine::Ref<engine::SceneObject> TapToStop;
     engine::Ref<engine::SceneObject> TapToRotate;
     engine::Ref<engine::SceneObject> watchVideoToRotateAgain;
+    // The wheel after a finished level offers a new spin each time it is shown.
+    bool rearmOnShow = false;
 
     void start() override;
+    void onEnable() override;
     void onTriggerEnter2D(engine::Collider2D& other) override;
 
     // The wheel button: the first tap spins, the second stops and pays, later ones wait for Reward().

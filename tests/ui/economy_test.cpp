@@ -181,6 +181,28 @@ TEST_F(Economy, TooFewCoinsAnUnknownCardOrAMainMenuShortcutBuyNothing) {
     EXPECT_EQ(GameManager::Instance->_currentGameMode, GameManager::GameMode::ChallangeMode);
 }
 
+TEST_F(Economy, MainMenuModeButtonsOpenOnlyBoughtModes) {
+    auto* menu = find("MainMenu")->getComponent<MainMenu>();
+    struct Case {
+        const char* what;
+        void (MainMenu::*button)();
+        int card;
+    } cases[] = {{"challenge", &MainMenu::ChallangeMode, 0},
+                 {"open world", &MainMenu::OpenWorld, 1},
+                 {"desert", &MainMenu::DesertMode, 2},
+                 {"beach", &MainMenu::BeachMode, 3}};
+    for (const Case& c : cases)
+        for (bool bought : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bought ? " bought" : " locked"));
+            UserPrefs::modeUnlockArray = {true, true, true, true};
+            UserPrefs::modeUnlockArray[static_cast<size_t>(c.card)] = bought;
+            ui->SwitchMenu("MainMenu");
+            (menu->*c.button)();
+            EXPECT_EQ(shown("LevelSelection"), bought);
+            EXPECT_EQ(shown("ModeSelection"), !bought);
+        }
+}
+
 // ---- the coin unlock of the next level ----
 
 TEST_F(Economy, TheCoinUnlockChargesItsPriceAndOpensTheNextLevelInOneSave) {
@@ -318,7 +340,9 @@ TEST_F(Daily, WhatIsOfferedFollowsTheTimeSinceTheLastClaim) {
         const bool paid = timer->ClaimReward();
         EXPECT_EQ(paid, c.day >= 0);
         EXPECT_EQ(savedRecord().Coins, c.pays);
-        if (paid) EXPECT_EQ(savedProfile().getInt("LAST_REWARD", -1), std::max(c.claims, 0) + 1);
+        if (paid) {
+            EXPECT_EQ(savedProfile().getInt("LAST_REWARD", -1), std::max(c.claims, 0) + 1);
+        }
     }
     EXPECT_TRUE(w.logs().contains("Last claim was 23 hours ago."));
     EXPECT_TRUE(w.logs().contains("Last claim was -48 hours ago."));
@@ -523,6 +547,36 @@ TEST_F(Wheel, TheSpinnerTurnsOnlyWhileSwitchedOnAtItsRate) {
     w.frames(30, 1.0 / 60.0);
     EXPECT_NEAR(t.localEulerAngles().z, 360.0f - 330.0f * 0.5f, 0.5f);
     EXPECT_FLOAT_EQ(spin->GetWheelIterations(), 0.0f);
+}
+
+TEST_F(Wheel, TheWheelAfterAFinishedLevelOffersASpinEachTimeItIsShown) {
+    setCoins(0);
+    const std::string wheelPath = "GameComplete2/Card/Wheel/";
+    int paid = 0;
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ui->SwitchMenu("GameComplete2");
+        w.step();
+        auto* after = find(wheelPath + "Spinner")->getComponent<RewardWheel>();
+        EXPECT_TRUE(shown(wheelPath + "Hub/TapToRotate"));
+        EXPECT_EQ(find(wheelPath + "Spinner")->getComponent<AutoRotate>()->iteration, 0);
+        ASSERT_TRUE(w.click("GameManager/" + wheelPath + "Hub"));
+        w.run(0.7);
+        after->Tap();
+        EXPECT_GT(after->lastReward(), 0);
+        paid += after->lastReward();
+        EXPECT_EQ(savedRecord().Coins, paid);
+        ui->SwitchMenu("MainMenu");
+    }
+    // The menu's wheel is not re-armed by showing it again.
+    open();
+    wheel->Tap();
+    w.run(0.5);
+    wheel->Tap();
+    find("RewardWheel")->setActive(false);
+    open();
+    EXPECT_EQ(spin->iteration, 2);
+    EXPECT_TRUE(shown("RewardWheel/Dial/Hub/WatchVideo"));
 }
 
 // ---- layout ----

@@ -22,6 +22,8 @@ struct Screen {
     const char* script;
     int width, height;
     std::vector<Sample> samples;
+    bool seedLevel1 = false;  // the level list opens with level 1 unlocked
+    const char* fixedDt = "0.1";
 };
 
 TEST(EconomyScreens, CardsTilesAndTheWheelAreDrawnInPlace) {
@@ -44,21 +46,31 @@ TEST(EconomyScreens, CardsTilesAndTheWheelAreDrawnInPlace) {
         {"daily_reward_wide", "daily_reward", 2520, 1080, {{-582, 40, 0xFFCC33}, {582, 40, 0xE05A2E}}},
         {"reward_wheel", "reward_wheel", 1280, 720, {{300, -105, 0x3B86C4}, {0, -405, 0xB5476B}}},
         {"level_unlock", "level_unlock", 1280, 720, {{170, -180, 0xF2991A}}},
+        // After a finished level: the wheel on the result card, three quarters of its menu size.
+        {"game_complete_wheel",
+         "game_complete_wheel",
+         1280,
+         720,
+         {{228, -47, 0x3B86C4}, {0, -273, 0xB5476B}},
+         true},
     };
     const char* keep = std::getenv("GW_KEEP_SCREENSHOTS");  // a folder to keep them in, to look at
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         testing_support::TempDir data;
+        if (s.seedLevel1)
+            fs::copy_file(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level01.data/DataBase",
+                          fs::path(data.path()) / "DataBase");
         std::string shot = data.path() + "/" + s.name + ".png";
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
         std::string log;
         int rc = testing_support::runCommand(
             env + "xvfb-run -a -s '-screen 0 2560x1440x24' " + GW_BIN_DIR + "/groundworks --assets " +
-                testing_support::realAssets() + " --data-dir " + data.path() +
-                " --seed 1 --fixed-dt 0.1 --clock 2026-12-24T10:00:00 --window " + std::to_string(s.width) +
-                "x" + std::to_string(s.height) + " --script " + GW_SOURCE_DIR +
-                "/tests/ui/screenshots/scripts/" + s.script + ".json --screenshot " + shot,
+                testing_support::realAssets() + " --data-dir " + data.path() + " --seed 1 --fixed-dt " +
+                s.fixedDt + " --clock 2026-12-24T10:00:00 --window " + std::to_string(s.width) + "x" +
+                std::to_string(s.height) + " --script " + GW_SOURCE_DIR + "/tests/ui/screenshots/scripts/" +
+                s.script + ".json --screenshot " + shot,
             log);
         ASSERT_EQ(rc, 0) << log;
         if (keep)
