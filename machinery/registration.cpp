@@ -1,10 +1,43 @@
 #include "machinery/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "machinery/auto_load.hpp"
+#include "machinery/bulldozer_action.hpp"
+#include "machinery/construction_loading_item.hpp"
+#include "machinery/construction_unloading_item.hpp"
+#include "machinery/dirt_movement_on_bulldozer.hpp"
+#include "machinery/dirt_or_mud_pickup.hpp"
+#include "machinery/dump_truck.hpp"
+#include "machinery/easy_control_action_trigger.hpp"
+#include "machinery/escavator_auto.hpp"
+#include "machinery/floor_clear.hpp"
+#include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/impact_deformable.hpp"
 #include "machinery/task_triggers.hpp"
+#include "machinery/ui_input_controls.hpp"
+#include "machinery/vehical_sound_system.hpp"
+#include "machinery/vehicle_action.hpp"
 
 void registerMachineryComponents(engine::Registry& reg) {
+    reg.enumeration<vehicalType>("vehicalType", {{"ForkLifter", 0}, {"Excavator", 1}, {"Loader", 2}});
+    reg.enumeration<VehicleAction::particals>("VehicleAction.particals",
+                                              {{"Gravel", 0}, {"Stones", 1}, {"Sand", 2}});
     reg.add<TriggerEvent>("TriggerEvent");
     reg.add<TaskCompleteTrigger>("TaskCompleteTrigger");
     reg.add<ReachPoint>("ReachPoint");
+    reg.add<VehicalSoundSystem>("VehicalSoundSystem");
+    reg.add<VehicleAction>("VehicleAction");
+    reg.add<HeavyVehicalControls>("HeavyVehicalControls");
+    reg.add<UIInputControls>("UIInputControls");
+    reg.add<EscavatorAuto>("EscavatorAuto");
+    reg.add<ConstructionLoadingItem>("ConstructionLoadingItem");
+    reg.add<ConstructionUnloadingItem>("ConstructionUnloadingItem");
+    reg.add<DumpTruck>("DumpTruck");
+    reg.add<AutoLoad>("AutoLoad");
+    reg.add<FloorClear>("FloorClear");
+    reg.add<ImpactDeformable>("ImpactDeformable");
+    reg.add<DirtMovementOnBulldozer>("DirtMovementOnBulldozer");
+    reg.add<DirtOrMudPickup>("DirtOrMudPickup");
+    reg.add<BulldozerAction>("BulldozerAction");
+    reg.add<EasyControlActionTrigger>("EasyControlActionTrigger");
 }

@@ -22,6 +22,7 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform int uMetricUv;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -32,6 +33,13 @@ void main() {
     vWorld = w.xyz;
     vNormal = transpose(inverse(mat3(aModel))) * aNormal;
     vUv = aUv;
+    if (uMetricUv == 1) {
+        // Metres on the unscaled face times the object's scale along that face's two axes (which
+        // they are follows from the face's normal, as the shapes lay their uv out).
+        vec3 s = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
+        vec3 an = abs(aNormal);
+        vUv *= an.y >= an.x && an.y >= an.z ? s.xz : an.x >= an.z ? s.zy : s.xy;
+    }
     vColor = aColor;
     vLight = uLightViewProj * w;
     gl_Position = uViewProj * w;
@@ -154,7 +162,7 @@ struct GlBackend::SceneGl {
     struct {
         GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
             sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
-            fogStart, fogEnd, camPos;
+            fogStart, fogEnd, camPos, metricUv;
     } u{};
     GLint shadowLvp = -1, skyInv = -1, skyTop = -1, skyHorizon = -1;
 
@@ -184,7 +192,7 @@ bool GlBackend::initScene(std::string& err) {
             L("uTexScale"), L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
             L("uSun"),      L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
             L("uTexel"),    L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
-            L("uFogColor"), L("uFogStart"),      L("uFogEnd"),   L("uCamPos")};
+            L("uFogColor"), L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv")};
     s->shadowLvp = glGetUniformLocation(s->shadow, "uLightViewProj");
     s->skyInv = glGetUniformLocation(s->sky, "uInvViewProj");
     s->skyTop = glGetUniformLocation(s->sky, "uTop");
@@ -432,9 +440,10 @@ void GlBackend::drawScene(const SceneView& v) {
             glBindTexture(GL_TEXTURE_2D, tex->second.name);
             glUniform4f(s.u.color, m.color.r, m.color.g, m.color.b, m.color.a);
             glUniform3f(s.u.emission, m.emission.r, m.emission.g, m.emission.b);
-            glUniform2f(s.u.texOffset, m.textureOffset.x, m.textureOffset.y);
-            glUniform2f(s.u.texScale, m.textureScale.x, m.textureScale.y);
+            glUniform2f(s.u.texOffset, d.textureOffset.x, d.textureOffset.y);
+            glUniform2f(s.u.texScale, d.textureScale.x, d.textureScale.y);
             glUniform1i(s.u.unlit, m.unlit ? 1 : 0);
+            glUniform1i(s.u.metricUv, d.mesh->metricUv ? 1 : 0);
             glUniform1i(s.u.shadows, v.shadows && d.receiveShadows ? 1 : 0);
             drawInstanced(d);
         }

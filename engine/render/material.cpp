@@ -7,6 +7,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
+#include "engine/render/texture_gen.hpp"
 
 namespace engine {
 
@@ -65,14 +66,22 @@ MaterialPtr MaterialLibrary::load(Runtime& rt, const std::string& path) {
         m->transparent = m->additive = m->unlit = true;
         return byPath_[path] = m;
     }
+    std::string err;
+    MaterialPtr m = readMaterial(rt, path, err);
+    if (!m) rt.log().error("material " + err);
+    byPath_[path] = m;
+    return m;
+}
+
+MaterialPtr readMaterial(Runtime& rt, const std::string& path, std::string& error) {
     std::string file = "materials/" + path + ".json";
     AssetError err;
     auto j = rt.assets().json(file, err);
     MaterialPtr m;
     if (!j) {
-        rt.log().error("material " + err.str());
+        error = err.str();
     } else if (!j->is_object()) {
-        rt.log().error("material " + file + ": expected an object");
+        error = file + ": expected an object";
     } else {
         static const char* known[] = {"color",    "mainTexture",  "textureOffset", "textureScale", "emission",
                                       "gradient", "horizonColor", "transparent",   "additive",     "unlit"};
@@ -91,12 +100,25 @@ MaterialPtr MaterialLibrary::load(Runtime& rt, const std::string& path) {
                   readKey(*j, "transparent", m->transparent, ctx) &&
                   readKey(*j, "additive", m->additive, ctx) && readKey(*j, "unlit", m->unlit, ctx);
         if (!ok) {
-            rt.log().error("material " + file + ": " + ctx.error);
+            error = file + ": " + ctx.error;
             m.reset();
         }
     }
-    byPath_[path] = m;
     return m;
+}
+
+bool textureAvailable(Runtime& rt, const std::string& texturePath) {
+    return texturePath.empty() || texturePath == kGlowTexture || rt.assets().exists(texturePath) ||
+           !generatedTextureName(texturePath).empty();
+}
+
+bool checkMaterial(Runtime& rt, const std::string& path, std::string& err) {
+    MaterialPtr m = readMaterial(rt, path, err);
+    if (!m) return false;
+    if (textureAvailable(rt, m->mainTexture)) return true;
+    err = "materials/" + path + ".json: /mainTexture: \"" + m->mainTexture +
+          "\" is neither a file under the assets folder nor a generated texture";
+    return false;
 }
 
 MaterialPtr MaterialLibrary::resolve(Runtime& rt, MaterialRef& ref) {

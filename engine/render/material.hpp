@@ -60,6 +60,15 @@ struct CodecFor<MaterialRef> {
     static const FieldCodec& get();
 };
 
+// Reads assets/materials/<path>.json afresh; null with `err` ("materials/x.json: /key: reason").
+MaterialPtr readMaterial(Runtime& rt, const std::string& path, std::string& err);
+// Whether a mainTexture names something the renderer can find: a built-in, a file under the assets
+// folder, or a generated texture.
+bool textureAvailable(Runtime& rt, const std::string& texturePath);
+// What the asset checker asks of a material file: that it reads, and that its texture exists or is
+// generated. False with `err` naming the file and the key.
+bool checkMaterial(Runtime& rt, const std::string& path, std::string& err);
+
 // Materials by path, loaded once per runtime.
 class MaterialLibrary {
   public:

@@ -19,6 +19,7 @@ Mesh::Mesh() : id_(nextMeshId()) {}
 
 Mesh::Mesh(const Mesh& o)
     : name(o.name),
+      metricUv(o.metricUv),
       vertices_(o.vertices_),
       normals_(o.normals_),
       uv_(o.uv_),
@@ -209,15 +210,16 @@ struct Builder {
         tri(a, b, c);
         tri(a, c, d);
     }
-    // A flat quad from four corners in order around it.
-    void flat(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal) {
-        uint32_t a = vert(p0, normal, {0, 0}), b = vert(p1, normal, {1, 0}), c = vert(p2, normal, {1, 1}),
-                 d = vert(p3, normal, {0, 1});
+    // A flat quad from four corners in order around it; uv from 0 to `extent`.
+    void flat(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec2 extent = Vec2(1)) {
+        uint32_t a = vert(p0, normal, {0, 0}), b = vert(p1, normal, {extent.x, 0}),
+                 c = vert(p2, normal, extent), d = vert(p3, normal, {0, extent.y});
         quad(a, b, c, d);
     }
     MeshPtr done(const char* name) {
         auto m = std::make_shared<Mesh>();
         m->name = name;
+        m->metricUv = true;
         m->setVertices(std::move(v));
         m->setNormals(std::move(n));
         m->setUv(std::move(uv));
@@ -228,14 +230,16 @@ struct Builder {
 
 constexpr float kTau = 6.283185307179586f;
 
-// A grid over each face of a cube of half-size 1, mapped by `place` (position and normal).
+// A grid over each face of a cube of half-size 1, mapped by `place` (position and normal); uv in metres
+// of a box of `size`.
 template <class F>
-void cubeGrid(Builder& b, int div, F&& place) {
+void cubeGrid(Builder& b, int div, Vec3 size, F&& place) {
     const Vec3 axes[6][3] = {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
                              {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
                              {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
     for (auto& f : axes) {
         uint32_t base = static_cast<uint32_t>(b.v.size());
+        const Vec2 extent(glm::dot(glm::abs(f[1]), size), glm::dot(glm::abs(f[2]), size));
         for (int j = 0; j <= div; ++j)
             for (int i = 0; i <= div; ++i) {
                 float s = static_cast<float>(i) / static_cast<float>(div),
@@ -243,7 +247,7 @@ void cubeGrid(Builder& b, int div, F&& place) {
                 Vec3 p = f[0] + f[1] * (s * 2 - 1) + f[2] * (t * 2 - 1);
                 Vec3 pos, nrm;
                 place(p, f[0], pos, nrm);
-                b.vert(pos, nrm, {s, t});
+                b.vert(pos, nrm, Vec2(s, t) * extent);
             }
         for (int j = 0; j < div; ++j)
             for (int i = 0; i < div; ++i) {
@@ -257,7 +261,7 @@ void cubeGrid(Builder& b, int div, F&& place) {
 MeshPtr box(Vec3 size) {
     Builder b;
     Vec3 h = size * 0.5f;
-    cubeGrid(b, 1, [&](Vec3 p, Vec3 face, Vec3& pos, Vec3& nrm) {
+    cubeGrid(b, 1, size, [&](Vec3 p, Vec3 face, Vec3& pos, Vec3& nrm) {
         pos = p * h;
         nrm = face;
     });
@@ -270,7 +274,7 @@ MeshPtr roundedBox(Vec3 size, float radius, int segments) {
     float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
     Vec3 inner = h - Vec3(r);
     int div = std::max(segments, 1) * 2 + 1;
-    cubeGrid(b, div, [&](Vec3 p, Vec3 face, Vec3& pos, Vec3& nrm) {
+    cubeGrid(b, div, size, [&](Vec3 p, Vec3 face, Vec3& pos, Vec3& nrm) {
         // Grid points nearer than r to the surface wrap around the inner box's edges and corners.
         Vec3 q = p * h;
         Vec3 c = glm::clamp(q, -inner, inner);
@@ -291,17 +295,18 @@ MeshPtr cylinder(float radius, float height, int segments) {
         const float fi = static_cast<float>(i);
         float a0 = kTau * fi / nf, a1 = kTau * (fi + 1) / nf;
         Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
-        float u0 = fi / nf, u1 = (fi + 1) / nf;
+        // u runs around the side in metres of arc, v up it; the caps are mapped flat, in metres.
+        float u0 = kTau * radius * fi / nf, u1 = kTau * radius * (fi + 1) / nf;
         uint32_t p = b.vert(d0 * radius + Vec3(0, -hy, 0), d0, {u0, 0});
         uint32_t q = b.vert(d1 * radius + Vec3(0, -hy, 0), d1, {u1, 0});
-        uint32_t r = b.vert(d1 * radius + Vec3(0, hy, 0), d1, {u1, 1});
-        uint32_t s = b.vert(d0 * radius + Vec3(0, hy, 0), d0, {u0, 1});
+        uint32_t r = b.vert(d1 * radius + Vec3(0, hy, 0), d1, {u1, height});
+        uint32_t s = b.vert(d0 * radius + Vec3(0, hy, 0), d0, {u0, height});
         b.quad(p, q, r, s);
         for (float y : {-hy, hy}) {
             Vec3 up(0, y > 0 ? 1.0f : -1.0f, 0);
-            uint32_t c = b.vert({0, y, 0}, up, {0.5f, 0.5f});
-            uint32_t e0 = b.vert(d0 * radius + Vec3(0, y, 0), up, Vec2(d0.x, d0.z) * 0.5f + 0.5f);
-            uint32_t e1 = b.vert(d1 * radius + Vec3(0, y, 0), up, Vec2(d1.x, d1.z) * 0.5f + 0.5f);
+            uint32_t c = b.vert({0, y, 0}, up, Vec2(radius));
+            uint32_t e0 = b.vert(d0 * radius + Vec3(0, y, 0), up, (Vec2(d0.x, d0.z) + 1.0f) * radius);
+            uint32_t e1 = b.vert(d1 * radius + Vec3(0, y, 0), up, (Vec2(d1.x, d1.z) + 1.0f) * radius);
             b.tri(c, e0, e1);
         }
     }
@@ -320,14 +325,15 @@ MeshPtr cone(float radius, float height, int segments) {
         Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1)),
             dm(std::sin(am), 0, std::cos(am));
         auto side = [&](Vec3 d) { return glm::normalize(d + Vec3(0, slope, 0)); };
-        uint32_t p = b.vert(d0 * radius + Vec3(0, -hy, 0), side(d0), {fi / nf, 0});
-        uint32_t q = b.vert(d1 * radius + Vec3(0, -hy, 0), side(d1), {(fi + 1) / nf, 0});
-        uint32_t apex = b.vert({0, hy, 0}, side(dm), {(fi + 0.5f) / nf, 1});
+        const float arc = kTau * radius / nf, slant = std::hypot(radius, height);
+        uint32_t p = b.vert(d0 * radius + Vec3(0, -hy, 0), side(d0), {arc * fi, 0});
+        uint32_t q = b.vert(d1 * radius + Vec3(0, -hy, 0), side(d1), {arc * (fi + 1), 0});
+        uint32_t apex = b.vert({0, hy, 0}, side(dm), {arc * (fi + 0.5f), slant});
         b.tri(p, q, apex);
         Vec3 down(0, -1, 0);
-        uint32_t c = b.vert({0, -hy, 0}, down, {0.5f, 0.5f});
-        uint32_t e0 = b.vert(d0 * radius + Vec3(0, -hy, 0), down, Vec2(d0.x, d0.z) * 0.5f + 0.5f);
-        uint32_t e1 = b.vert(d1 * radius + Vec3(0, -hy, 0), down, Vec2(d1.x, d1.z) * 0.5f + 0.5f);
+        uint32_t c = b.vert({0, -hy, 0}, down, Vec2(radius));
+        uint32_t e0 = b.vert(d0 * radius + Vec3(0, -hy, 0), down, (Vec2(d0.x, d0.z) + 1.0f) * radius);
+        uint32_t e1 = b.vert(d1 * radius + Vec3(0, -hy, 0), down, (Vec2(d1.x, d1.z) + 1.0f) * radius);
         b.tri(c, e0, e1);
     }
     return b.done("Cone");
@@ -344,7 +350,7 @@ MeshPtr sphere(float radius, int segments, int rings) {
             const float fi = static_cast<float>(i);
             float th = kTau * fi / nf;
             Vec3 d(std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th));
-            b.vert(d * radius, d, {fi / nf, 1.0f - fj / mf});
+            b.vert(d * radius, d, Vec2(kTau * fi / nf, 3.14159265f * (1.0f - fj / mf)) * radius);
         }
     }
     for (int j = 0; j < m; ++j)
@@ -363,7 +369,7 @@ MeshPtr plane(Vec2 size, int divisions) {
         for (int i = 0; i <= d; ++i) {
             float s = static_cast<float>(i) / static_cast<float>(d),
                   t = static_cast<float>(j) / static_cast<float>(d);
-            b.vert({(s - 0.5f) * size.x, 0, (t - 0.5f) * size.y}, {0, 1, 0}, {s, t});
+            b.vert({(s - 0.5f) * size.x, 0, (t - 0.5f) * size.y}, {0, 1, 0}, Vec2(s, t) * size);
         }
     for (int j = 0; j < d; ++j)
         for (int i = 0; i < d; ++i) {
@@ -373,11 +379,50 @@ MeshPtr plane(Vec2 size, int divisions) {
     return b.done("Plane");
 }
 
+MeshPtr heap(float radius, float height, int segments) {
+    Builder b;
+    const int n = std::max(segments, 3), rings = std::max(n / 3, 2);
+    const float nf = static_cast<float>(n), rf = static_cast<float>(rings);
+    // A cone at the material's resting slope with a rounded crest (a parabola out to `cap` of the
+    // radius, meeting the cone at the same slope), as poured material settles.
+    constexpr float cap = 0.3f;
+    const float k = 1.0f / (1.0f - cap * 0.5f);
+    for (int j = 0; j <= rings; ++j) {
+        const float s = static_cast<float>(j) / rf;
+        const float f = s < cap ? 1.0f - k * s * s / (2.0f * cap) : 1.0f - k * (s - cap * 0.5f);
+        const float y = height * f;
+        const float slope = -height / std::max(radius, 1e-4f) * (s < cap ? k * s / cap : k);
+        for (int i = 0; i <= n; ++i) {
+            const float th = kTau * static_cast<float>(i) / nf;
+            Vec3 dir(std::sin(th), 0, std::cos(th));
+            Vec3 nrm = glm::normalize(dir * -slope + Vec3(0, 1, 0));
+            b.vert(dir * (radius * s) + Vec3(0, y, 0), nrm, {static_cast<float>(i) / nf, 1.0f - s});
+        }
+    }
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < n; ++i) {
+            uint32_t a = static_cast<uint32_t>(j * (n + 1) + i), c = a + static_cast<uint32_t>(n + 1);
+            if (j > 0) b.tri(a, a + 1, c + 1);
+            b.tri(a, c + 1, c);
+        }
+    const uint32_t centre = b.vert({0, 0, 0}, {0, -1, 0}, {0.5f, 0.5f});
+    for (int i = 0; i < n; ++i) {
+        const float t0 = kTau * static_cast<float>(i) / nf, t1 = kTau * static_cast<float>(i + 1) / nf;
+        Vec3 d0(std::sin(t0), 0, std::cos(t0)), d1(std::sin(t1), 0, std::cos(t1));
+        uint32_t e0 = b.vert(d0 * radius, {0, -1, 0}, Vec2(d0.x, d0.z) * 0.5f + 0.5f);
+        uint32_t e1 = b.vert(d1 * radius, {0, -1, 0}, Vec2(d1.x, d1.z) * 0.5f + 0.5f);
+        b.tri(centre, e0, e1);
+    }
+    return b.done("Heap");
+}
+
 MeshPtr quad(Vec2 size) {
     Builder b;
     Vec2 h = size * 0.5f;
     b.flat({-h.x, -h.y, 0}, {h.x, -h.y, 0}, {h.x, h.y, 0}, {-h.x, h.y, 0}, {0, 0, -1});
-    return b.done("Quad");
+    MeshPtr m = b.done("Quad");
+    m->metricUv = false;  // sprites and particles show their whole image
+    return m;
 }
 
 MeshPtr wedge(Vec3 size) {
@@ -386,13 +431,13 @@ MeshPtr wedge(Vec3 size) {
     // Back (-Z) is the tall face; the slope runs from its top edge down to the front bottom edge.
     Vec3 bl(-h.x, -h.y, -h.z), br(h.x, -h.y, -h.z), tl(-h.x, h.y, -h.z), tr(h.x, h.y, -h.z);
     Vec3 fl(-h.x, -h.y, h.z), fr(h.x, -h.y, h.z);
-    b.flat(bl, br, tr, tl, {0, 0, -1});
-    b.flat(bl, br, fr, fl, {0, -1, 0});
-    b.flat(tl, tr, fr, fl, glm::normalize(Vec3(0, size.z, size.y)));
+    b.flat(bl, br, tr, tl, {0, 0, -1}, {size.x, size.y});
+    b.flat(bl, br, fr, fl, {0, -1, 0}, {size.x, size.z});
+    b.flat(tl, tr, fr, fl, glm::normalize(Vec3(0, size.z, size.y)), {size.x, std::hypot(size.y, size.z)});
     for (float x : {-h.x, h.x}) {
         Vec3 nx(x > 0 ? 1.0f : -1.0f, 0, 0);
-        uint32_t a = b.vert({x, -h.y, -h.z}, nx, {0, 0}), c = b.vert({x, h.y, -h.z}, nx, {0, 1}),
-                 d = b.vert({x, -h.y, h.z}, nx, {1, 0});
+        uint32_t a = b.vert({x, -h.y, -h.z}, nx, {0, 0}), c = b.vert({x, h.y, -h.z}, nx, {0, size.y}),
+                 d = b.vert({x, -h.y, h.z}, nx, {size.z, 0});
         b.tri(a, c, d);
     }
     return b.done("Wedge");

@@ -33,6 +33,10 @@ class Mesh {
     Mesh& operator=(const Mesh&) = delete;
 
     std::string name;
+    // The uv are metres of the unscaled mesh laid out on each face (the procedural shapes): the scene
+    // shader multiplies them by the object's scale along the face, so a stretched box tiles its
+    // texture instead of stretching it.
+    bool metricUv = false;
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<Vec3>& normals() const { return normals_; }
@@ -108,7 +112,8 @@ class Mesh {
 
 using MeshPtr = std::shared_ptr<Mesh>;
 
-// Procedural shapes, centred on the origin unless said otherwise, with outward normals and uv in 0..1.
+// Procedural shapes, centred on the origin unless said otherwise, with outward normals. Their uv are in
+// metres along each surface (a quad's excepted: 0..1), so a material's textureScale is tiles per metre.
 namespace primitives {
 MeshPtr box(Vec3 size);
 // Along Y, from -height/2 to +height/2, capped.
@@ -118,6 +123,8 @@ MeshPtr sphere(float radius, int segments = 24, int rings = 16);
 MeshPtr cone(float radius, float height, int segments = 24);
 // In the XZ plane facing +Y, `divisions` quads a side.
 MeshPtr plane(Vec2 size, int divisions = 1);
+// A rounded heap of poured material standing on the origin: base disc at y = 0, crest at `height`.
+MeshPtr heap(float radius, float height, int segments = 24);
 // In the XY plane facing -Z (toward a camera looking along +Z).
 MeshPtr quad(Vec2 size);
 // A ramp: full height at -Z, falling to the floor at +Z.

@@ -15,6 +15,7 @@ void registerComponents(Registry& reg) {
     reg.enumeration<LightType>("LightType", {{"Directional", 0}, {"Point", 1}});
 
     reg.add<TerrainLayer>("TerrainLayer");
+    reg.add<MeshBlendShape>("MeshBlendShape");
     reg.add<Renderer>("Renderer");
     reg.add<MeshFilter>("MeshFilter");
     reg.add<MeshRenderer>("MeshRenderer");

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
 #include "engine/render/image_io.hpp"
+#include "engine/render/texture_gen.hpp"
 
 namespace engine {
 
@@ -37,15 +38,21 @@ TextureId RenderSystem::roundedTexture() {
     return rounded_;
 }
 
-TextureId RenderSystem::texture(Runtime& rt, const std::string& assetPath) {
+TextureId RenderSystem::texture(Runtime& rt, const std::string& assetPath, TextureFilter filter) {
     if (auto it = byPath_.find(assetPath); it != byPath_.end()) return it->second;
     ImageData img;
     std::string err;
     TextureId id;
-    if (loadImage(rt.assets().fullPath(assetPath), img, err))
-        id = backend_->createTexture(img);
-    else
+    std::string_view generated = generatedTextureName(assetPath);
+    if (!generated.empty() && !rt.assets().exists(assetPath)) {
+        std::string file = findGeneratedTexturesDir() + "/" + std::string(generated) + ".png";
+        if (!loadImage(file, img, err)) img = generateTexture(generated);
+        id = backend_->createTexture(img, filter);
+    } else if (loadImage(rt.assets().fullPath(assetPath), img, err)) {
+        id = backend_->createTexture(img, filter);
+    } else {
         rt.log().errorf("texture {}", err);
+    }
     if (!id) id = whiteTexture();
     byPath_[assetPath] = id;
     return id;

@@ -54,8 +54,11 @@ class RenderSystem : public System {
     TextureId roundedTexture();
     static constexpr int kRoundedRadius = 32;
     // A texture from an image under the assets folder ("textures/ui/coin.png"), loaded once. A missing or
-    // broken file logs one error and gives the white texture.
-    TextureId texture(Runtime& rt, const std::string& assetPath);
+    // broken file logs one error and gives the white texture. A generated texture's path
+    // ("textures/dirt.png") that the assets folder lacks is read from the generated folder, or made
+    // afresh when that has none either. The first call for a path decides its filter.
+    TextureId texture(Runtime& rt, const std::string& assetPath,
+                      TextureFilter filter = TextureFilter::Linear);
     TextureId createTexture(const ImageData& image, TextureFilter filter = TextureFilter::Linear);
 
     // The UI font (DejaVu Sans), loaded on first use. Check loaded(): a missing font file is logged once.

@@ -25,7 +25,8 @@ struct TextureId {
     bool operator==(const TextureId&) const = default;
 };
 
-enum class TextureFilter { Linear, Nearest };
+// Repeat: smooth, mipmapped and wrapping, for surfaces that tile a texture many times.
+enum class TextureFilter { Linear, Nearest, Repeat };
 
 // Axis-aligned rectangle in pixels, origin bottom-left.
 struct Rect {

@@ -88,6 +88,7 @@ MeshFilter::MeshFilter(const MeshFilter& o)
       segments(o.segments),
       divisions(o.divisions),
       file(o.file),
+      blendShapes(o.blendShapes),
       mesh_(o.owned_ && o.mesh_ ? std::make_shared<Mesh>(*o.mesh_) : o.mesh_),
       owned_(o.owned_),
       built_(o.built_) {}
@@ -102,7 +103,50 @@ MeshPtr makePrimitive(const MeshFilter& f) {
     if (p == "plane") return primitives::plane({f.size.x, f.size.z}, f.divisions);
     if (p == "wedge") return primitives::wedge(f.size);
     if (p == "roundedBox") return primitives::roundedBox(f.size, f.radius, std::max(f.segments / 6, 1));
+    if (p == "heap") return primitives::heap(f.radius, f.height, f.segments);
     return nullptr;
+}
+
+// The content's blend shapes on a copy of `base` (shared primitives stay without them). A shape whose
+// offsets do not match the vertex count is left out with an error; later shapes keep their places.
+MeshPtr withBlendShapes(const Mesh& base, const std::vector<MeshBlendShape>& shapes, Runtime& rt,
+                        const std::string& owner) {
+    auto m = std::make_shared<Mesh>(base);
+    const auto& verts = base.vertices();
+    const auto& norms = base.normals();
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        const MeshBlendShape& src = shapes[s];
+        BlendShape shape;
+        shape.name = src.name;
+        if (!src.deltaVertices.empty()) {
+            if (src.deltaVertices.size() != verts.size()) {
+                rt.log().error(
+                    fmt::format("MeshFilter on {}: blend shape '{}' has {} offsets for {} vertices", owner,
+                                src.name, src.deltaVertices.size(), verts.size()));
+                shape.deltaVertices.assign(verts.size(), Vec3(0.0f));
+            } else {
+                shape.deltaVertices = src.deltaVertices;
+            }
+        } else {
+            shape.deltaVertices.reserve(verts.size());
+            for (const Vec3& v : verts) shape.deltaVertices.push_back(v * src.scale + src.offset - v);
+            if (norms.size() == verts.size()) {
+                // Normals transform by the inverse scale; a zero axis is kept tiny rather than dividing by 0.
+                Vec3 inv(1.0f);
+                for (int a = 0; a < 3; ++a)
+                    inv[a] = 1.0f / (std::abs(src.scale[a]) < 1e-3f ? std::copysign(1e-3f, src.scale[a])
+                                                                    : src.scale[a]);
+                shape.deltaNormals.reserve(norms.size());
+                for (const Vec3& n : norms) {
+                    Vec3 t = n * inv;
+                    float len = glm::length(t);
+                    shape.deltaNormals.push_back((len > 0 ? t / len : n) - n);
+                }
+            }
+        }
+        m->addBlendShape(std::move(shape));
+    }
+    return m;
 }
 }  // namespace
 
@@ -125,6 +169,7 @@ MeshPtr MeshFilter::sharedMesh() {
         } else if (!file.empty() && s) {
             mesh_ = s->loadObj(runtime(), file);
         }
+        if (mesh_ && !blendShapes.empty()) mesh_ = withBlendShapes(*mesh_, blendShapes, runtime(), name());
     }
     return mesh_;
 }
@@ -154,7 +199,8 @@ void MeshRenderer::emit(DrawSink& sink, const Mesh& mesh) {
 }
 
 void MeshRenderer::collect(DrawSink& sink) {
-    auto* f = object().getComponent<MeshFilter>();
+    if (!filter_.p) filter_.p = object().getComponent<MeshFilter>();
+    MeshFilter* f = filter_.p;
     if (!f) return;
     MeshPtr m = f->sharedMesh();
     if (m) emit(sink, *m);
@@ -208,6 +254,14 @@ void MeshFilter::describe(TypeBuilder<MeshFilter>& b) {
     GW_FIELD(b, segments);
     GW_FIELD(b, divisions);
     GW_FIELD(b, file);
+    GW_FIELD(b, blendShapes);
+}
+
+void MeshBlendShape::describe(RecordBuilder<MeshBlendShape>& b) {
+    GW_FIELD(b, name);
+    GW_FIELD(b, scale);
+    GW_FIELD(b, offset);
+    GW_FIELD(b, deltaVertices);
 }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& b) { b.inherit<Renderer>(); }

@@ -64,8 +64,19 @@ class Renderer : public Component {
     uint32_t ownedMask_ = 0;  // slots whose material is this renderer's own copy
 };
 
+// A blend shape described in content. Its target is every vertex scaled and moved in the mesh's own
+// space (a mound's "flat" shape: scale [1, 0.05, 1]); or, for small meshes, one offset per vertex.
+struct MeshBlendShape {
+    static void describe(RecordBuilder<MeshBlendShape>& b);
+    std::string name;
+    Vec3 scale{1.0f};
+    Vec3 offset{0.0f};
+    std::vector<Vec3> deltaVertices;  // when set, one per vertex; wins over scale and offset
+};
+
 // Which mesh an object has: a procedural primitive sized from content, a mesh file, or one set by code.
-// primitive: "box", "cylinder", "sphere", "cone", "plane", "wedge", "roundedBox" ("" = none).
+// primitive: "box", "cylinder", "sphere", "cone", "plane", "wedge", "roundedBox", "heap" ("" = none).
+// Blend shapes listed in content are added to this object's mesh, in order (index = list position).
 class MeshFilter : public Component {
   public:
     static void describe(TypeBuilder<MeshFilter>& b);
@@ -79,6 +90,7 @@ class MeshFilter : public Component {
     int segments = 24;
     int divisions = 1;  // plane
     std::string file;   // an OBJ under assets ("meshes/cab.obj"), used when primitive is empty
+    std::vector<MeshBlendShape> blendShapes;
 
     // The mesh as content made it: identical primitives share one mesh (and so batch).
     MeshPtr sharedMesh();
@@ -97,9 +109,26 @@ class MeshRenderer : public Renderer {
   public:
     static void describe(TypeBuilder<MeshRenderer>& b);
     void collect(DrawSink& sink) override;
+    // The scene renderer calls this when a mesh filter goes, so the one kept here is looked up again.
+    void forgetFilter(const MeshFilter* f) {
+        if (filter_.p == f) filter_.p = nullptr;
+    }
 
   protected:
     void emit(DrawSink& sink, const Mesh& mesh);
+
+  private:
+    // The object's mesh filter, kept between frames (searching the components every frame costs). A
+    // copy of the renderer is on another object, so it starts without one.
+    struct FilterCache {
+        MeshFilter* p = nullptr;
+        FilterCache() = default;
+        FilterCache(const FilterCache&) {}
+        FilterCache& operator=(const FilterCache&) {
+            p = nullptr;
+            return *this;
+        }
+    } filter_;
 };
 
 // A mesh renderer that deforms its mesh by the blend-shape weights on the same object.

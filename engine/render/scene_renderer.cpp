@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -43,10 +44,13 @@ ImageData glowImage(int n) {
 // A world-space sphere around a mesh's bounds, for culling.
 void boundingSphere(const Mesh& m, const Mat4& model, Vec3& centre, float& radius) {
     const Bounds& b = m.bounds();
-    centre = Vec3(model * Vec4(b.center(), 1));
-    float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1])),
-          sz = glm::length(Vec3(model[2]));
-    radius = glm::length(b.size() * 0.5f) * std::max({sx, sy, sz});
+    // Spelled out: the general matrix-vector product is not inlined, and this runs for every item.
+    const Vec3 bc = b.center();
+    centre = Vec3(model[3]) + Vec3(model[0]) * bc.x + Vec3(model[1]) * bc.y + Vec3(model[2]) * bc.z;
+    auto sq = [](const Vec4& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
+    const float scale2 = std::max({sq(model[0]), sq(model[1]), sq(model[2])});
+    const Vec3 half = b.size() * 0.5f;
+    radius = std::sqrt(glm::dot(half, half) * scale2);
 }
 
 struct Frustum {
@@ -83,8 +87,9 @@ class SceneRenderer::Sink : public DrawSink {
         bool visible = frustum_.sees(c, r);
         if (!visible && !(cast && frustum_.sees(c, r + s_.settings_.shadowDistance * 0.25f))) return;
         s_.textureOf(rt_, *material);
-        s_.items_.push_back(
-            {&mesh, subMesh, material.get(), model, cast, receive, !visible, glm::distance(c, pos_)});
+        // Only transparent things are sorted by distance.
+        const float distance = material->transparent ? glm::distance(c, pos_) : 0.0f;
+        s_.items_.push_back({&mesh, subMesh, material.get(), model, cast, receive, !visible, distance});
     }
     const Camera& camera() const override { return cam_; }
     Vec3 cameraPosition() const override { return pos_; }
@@ -176,8 +181,12 @@ const std::vector<Camera*>& SceneRenderer::camerasInOrder() {
 Light* SceneRenderer::sun() { return sun_; }
 
 void SceneRenderer::componentDestroyed(Component& c) {
-    // onDisable normally did this already; this covers a component that goes without one.
-    if (auto* r = dynamic_cast<Renderer*>(&c))
+    // A filter going: renderers beside it drop the one they kept. The rest: onDisable normally did this
+    // already; this covers a component that goes without one.
+    if (auto* mf = dynamic_cast<MeshFilter*>(&c)) {
+        for (auto& other : mf->object().components())
+            if (auto* mr = dynamic_cast<MeshRenderer*>(other.get())) mr->forgetFilter(mf);
+    } else if (auto* r = dynamic_cast<Renderer*>(&c))
         remove(r);
     else if (auto* cam = dynamic_cast<Camera*>(&c))
         remove(cam);
@@ -196,7 +205,8 @@ TextureId SceneRenderer::textureOf(Runtime& rt, Material& m) {
     if (m.mainTexture.empty()) return m.texture = rs_.whiteTexture();
     if (m.texture && m.resolvedTexture == m.mainTexture) return m.texture;
     m.resolvedTexture = m.mainTexture;
-    m.texture = m.mainTexture == kGlowTexture ? glowTexture() : rs_.texture(rt, m.mainTexture);
+    m.texture =
+        m.mainTexture == kGlowTexture ? glowTexture() : rs_.texture(rt, m.mainTexture, TextureFilter::Repeat);
     return m.texture;
 }
 
@@ -274,28 +284,38 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     Sink sink(*this, rt, cam, frustum);
     for (size_t i = 0; i < renderers_.size(); ++i) renderers_[i]->collect(sink);
 
-    // Opaque: sort by material, mesh and sub-mesh so equal draws sit together and merge.
-    auto firstTransparent = std::partition(items_.begin(), items_.end(),
-                                           [](const Item& it) { return !it.material->transparent; });
-    std::sort(items_.begin(), firstTransparent, [](const Item& a, const Item& b) {
-        if (a.material != b.material) return a.material < b.material;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-        if (a.castShadows != b.castShadows) return a.castShadows < b.castShadows;
-        if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
-        return a.shadowOnly < b.shadowOnly;
-    });
-    std::sort(firstTransparent, items_.end(),
-              [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    opaqueOrder_.clear();
+    transparentOrder_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        const auto index = static_cast<uint32_t>(i);
+        if (it.material->transparent) {
+            // Farthest first: distances are not negative, so their bits order like them.
+            uint32_t bits;
+            std::memcpy(&bits, &it.distance, sizeof bits);
+            transparentOrder_.push_back({~static_cast<uint64_t>(bits), 0, index});
+        } else {
+            // Heap addresses fit in 48 bits; a sub-mesh past 8191 only shares keys, which the merge
+            // below still tells apart.
+            const auto sub = static_cast<uint64_t>(std::clamp(it.subMesh, 0, 8191));
+            const uint64_t minor = reinterpret_cast<uintptr_t>(it.mesh) << 16 | sub << 3 |
+                                   uint64_t(it.castShadows) << 2 | uint64_t(it.receiveShadows) << 1 |
+                                   uint64_t(it.shadowOnly);
+            opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(it.material), minor, index});
+        }
+    }
+    std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
+    std::sort(transparentOrder_.begin(), transparentOrder_.end());
     auto same = [](const SceneDraw& d, const Item& it) {
         return d.mesh == it.mesh && d.subMesh == it.subMesh && d.material == it.material &&
                d.castShadows == it.castShadows && d.receiveShadows == it.receiveShadows &&
                d.shadowOnly == it.shadowOnly;
     };
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
+    auto emit = [&](const Order& o) {
+        const Item* it = &items_[o.index];
         bool transparent = it->material->transparent;
         // Casters outside the view matter only to the shadow pass, and transparent things cast none.
-        if (it->shadowOnly && (!v.shadows || transparent)) continue;
+        if (it->shadowOnly && (!v.shadows || transparent)) return;
         auto& list = transparent ? v.transparent : v.opaque;
         if (list.empty() || !same(list.back(), *it)) {
             SceneDraw d;
@@ -303,6 +323,8 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
             d.subMesh = it->subMesh;
             d.material = it->material;
             d.texture = it->material->texture;
+            d.textureOffset = it->material->textureOffset;
+            d.textureScale = it->material->textureScale;
             d.firstInstance = static_cast<uint32_t>(v.instances.size());
             d.castShadows = it->castShadows && !transparent;
             d.receiveShadows = it->receiveShadows;
@@ -311,7 +333,9 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
         }
         v.instances.push_back(it->model);
         ++list.back().instanceCount;
-    }
+    };
+    for (const Order& o : opaqueOrder_) emit(o);
+    for (const Order& o : transparentOrder_) emit(o);
 }
 
 void SceneRenderer::drawFlares(Runtime& rt) {

@@ -93,6 +93,14 @@ class SceneRenderer : public System, public RenderPass {
         bool shadowOnly;  // outside the view, drawn into the shadow map only
         float distance;   // to the camera, for sorting transparent things
     };
+    // An item's place in the draw order: opaque ones by material, then mesh, sub-mesh and flags, so equal
+    // draws sit together and merge; transparent ones back to front. Sorting these small keys instead of
+    // the items keeps the sort cheap.
+    struct Order {
+        uint64_t major, minor;
+        uint32_t index;
+        bool operator<(const Order& o) const { return major != o.major ? major < o.major : minor < o.minor; }
+    };
     class Sink;
     template <class T>
     static void addTo(std::vector<T*>& list, T* p);
@@ -113,6 +121,7 @@ class SceneRenderer : public System, public RenderPass {
     std::vector<Light*> lights_;
     std::vector<LensFlare*> flares_;
     std::vector<Item> items_;
+    std::vector<Order> opaqueOrder_, transparentOrder_;
     std::vector<Camera*> tagged_;
     SceneView view_;
     UiBatch glows_;

@@ -18,6 +18,9 @@ struct SceneDraw {
     int subMesh = 0;
     const Material* material = nullptr;
     TextureId texture;  // the material's main texture, or the white one
+    // The material's texture transform when the draw was made: uv * scale + offset.
+    Vec2 textureOffset{0.0f};
+    Vec2 textureScale{1.0f};
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
     bool castShadows = true;

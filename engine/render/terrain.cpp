@@ -81,6 +81,7 @@ void Terrain::rebuild() {
     builtVersion_ = version_;
     const int r = heightmapResolution, ar = alphamapResolution;
     const size_t L = layers.size();
+    mesh_.metricUv = true;
     auto& v = mesh_.editVertices();
     auto& uv = mesh_.editUv();
     auto& cl = mesh_.editColors();
@@ -94,7 +95,7 @@ void Terrain::rebuild() {
                   w = static_cast<float>(z) / static_cast<float>(r - 1);
             size_t i = static_cast<size_t>(z * r + x);
             v[i] = Vec3(u * size.x, heights_.samples()[i] * size.y, w * size.z);
-            uv[i] = Vec2(u, w);
+            uv[i] = Vec2(u * size.x, w * size.z);  // metres, as on the primitives
             // Weights from the nearest alphamap cell, normalised so the colours stay in range.
             int ax = std::min(static_cast<int>(u * static_cast<float>(ar)), ar - 1),
                 az = std::min(static_cast<int>(w * static_cast<float>(ar)), ar - 1);

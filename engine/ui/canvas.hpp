@@ -22,6 +22,10 @@ class Canvas : public Component {
     void frame(const ScreenInfo& s, Rect& rect, Affine2& world) const;
     // The screen the runtime renders to (a default 1280x720 when it has no renderer).
     ScreenInfo screen() const;
+
+    // The UI system keeps the enabled canvases, so a layout need not search the world for them.
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/layout_group.hpp"
 #include "engine/ui/layout_rect.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -30,6 +31,14 @@ void Canvas::frame(const ScreenInfo& s, Rect& rect, Affine2& world) const {
     float k = scaleFor(s);
     rect = Rect{0, 0, static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
     world = Affine2{Vec2(k, 0), Vec2(0, k), Vec2(0, 0)};
+}
+
+void Canvas::onEnable() {
+    if (auto* ui = runtime().system<UiSystem>()) ui->addCanvas(this);
+}
+
+void Canvas::onDisable() {
+    if (auto* ui = runtime().system<UiSystem>()) ui->removeCanvas(this);
 }
 
 ScreenInfo Canvas::screen() const {

@@ -55,23 +55,45 @@ Rect intersect(const Rect& a, const Rect& b) {
 }
 }  // namespace
 
+void UiSystem::addCanvas(Canvas* c) {
+    if (std::find(enabledCanvases_.begin(), enabledCanvases_.end(), c) == enabledCanvases_.end())
+        enabledCanvases_.push_back(c);
+}
+
+void UiSystem::removeCanvas(Canvas* c) { std::erase(enabledCanvases_, c); }
+
+void UiSystem::componentDestroyed(Component& c) {
+    if (auto* canvas = dynamic_cast<Canvas*>(&c)) removeCanvas(canvas);
+}
+
 void UiSystem::layout(Runtime& rt) {
     rt_ = &rt;
     screen_ = rs_.screen();
     canvases_.clear();
     entries_.clear();
     clips_.clear();
-    rt.findObjectsOfType<Canvas>(canvases_);
+    if (!searchedCanvases_) {
+        searchedCanvases_ = true;
+        rt.findObjectsOfType<Canvas>(canvases_);
+        for (Canvas* c : canvases_)
+            if (c->enabled()) addCanvas(c);
+        canvases_.clear();
+    }
+    canvases_.assign(enabledCanvases_.begin(), enabledCanvases_.end());
     // Root canvases only; nested ones are drawn with their parent.
     std::erase_if(canvases_, [](Canvas* c) {
-        if (!c->enabled()) return true;
+        if (!c->enabled() || !c->object().activeInHierarchy()) return true;
         for (SceneObject* p = c->object().parentObject(); p; p = p->parentObject())
             if (p->getComponent<Canvas>()) return true;
         return false;
     });
-    // Insertion sort: stable, and no scratch memory.
+    // By sort order, ties in creation order. Insertion sort: stable, and no scratch memory.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder
+                                            : a->object().serial() < b->object().serial();
+    };
     for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
+        for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
             std::swap(canvases_[j - 1], canvases_[j]);
     for (Canvas* c : canvases_) {
         Rect r;
@@ -107,7 +129,9 @@ void UiSystem::visit(SceneObject& o, const Rect& parentRect, const Affine2& pare
         for (auto& c : o.components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
                 entries_.push_back({g, lr, clip});
-        if (auto* sv = o.getComponent<ScrollView>(); sv && sv->enabled()) {
+        ScrollView* sv = o.getComponent<ScrollView>();
+        if (sv && !sv->enabled()) sv = nullptr;
+        if (sv) {
             LayoutRect* view = sv->viewRect();
             // The viewport is this object or one of its children; clip from here either way.
             if (view == lr) {
@@ -120,9 +144,7 @@ void UiSystem::visit(SceneObject& o, const Rect& parentRect, const Affine2& pare
             SceneObject& child = ct->object();
             // A viewport that is a child of its scroll view clips what is inside it.
             int childClip = clip;
-            if (auto* parentSv = o.getComponent<ScrollView>(); parentSv && parentSv->enabled() &&
-                                                               parentSv->viewport.get() &&
-                                                               &parentSv->viewport->object() == &child) {
+            if (sv && sv->viewport.get() && &sv->viewport->object() == &child) {
                 auto* vr = child.getComponent<LayoutRect>();
                 if (vr) {
                     vr->computeIn(rect, world);

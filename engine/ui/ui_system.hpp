@@ -41,10 +41,16 @@ class UiSystem : public System, public RenderPass {
     SceneObject* pointerTarget(Vec2 screenPoint) const;
 
     RenderSystem& renderSystem() { return rs_; }
+
+    // Canvases register while enabled (Canvas does it); those enabled before this system existed are
+    // found by one search at the first layout.
+    void addCanvas(Canvas* c);
+    void removeCanvas(Canvas* c);
     const UiBatch& batch() const { return batch_; }
 
     // System
     void input(Runtime& rt) override;
+    void componentDestroyed(Component& c) override;
     // RenderPass
     int order() const override { return kUiPassOrder; }
     void draw(Runtime& rt, RenderSystem& rs) override;
@@ -72,6 +78,8 @@ class UiSystem : public System, public RenderPass {
     std::weak_ptr<void> rsAlive_;
     Runtime* rt_ = nullptr;
     ScreenInfo screen_;
+    std::vector<Canvas*> enabledCanvases_;
+    bool searchedCanvases_ = false;
     std::vector<Canvas*> canvases_;
     std::vector<Entry> entries_;
     std::vector<Rect> clips_;

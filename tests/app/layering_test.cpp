@@ -53,6 +53,7 @@ const Reach kGameReach[] = {
     {"ui", "camera", "the HUD's camera button switches the gameplay camera's view"},
     {"machinery", "flow", "finished tasks count through the level context; triggers check the collider tags"},
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
+    {"machinery", "camera", "the arm panel's fourth handle zooms the gameplay camera in and out"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
 };
 

@@ -30,6 +30,62 @@ struct Shape {
     bool flatFaced;  // recalculated normals equal the generated ones
 };
 
+// The shapes lay their uv out in metres, so a material's textureScale is tiles per metre. On flat
+// faces every edge is as long in uv as in space; the scene shader scales a face's uv by the object's
+// scale along two axes it picks from the normal (up: x and z, sideways along x: z and y, else x and y),
+// so the axis-aligned faces must use exactly those.
+TEST(Primitives, UvAreMetresAlongTheFaces) {
+    const std::pair<const char*, MeshPtr> axisAligned[] = {{"box", prim::box({2, 1, 3})},
+                                                           {"plane", prim::plane({4, 6}, 3)}};
+    for (auto& [name, mesh] : axisAligned) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(mesh->metricUv);
+        const auto& t = mesh->triangles(0);
+        const auto &v = mesh->vertices(), &n = mesh->normals();
+        const auto& uv = mesh->uv();
+        for (size_t i = 0; i < t.size(); i += 3) {
+            Vec3 an = glm::abs(n[t[i]]);
+            int uAxis = 0, vAxis = 1;
+            if (an.y >= an.x && an.y >= an.z)
+                vAxis = 2;
+            else if (an.x >= an.z)
+                uAxis = 2;
+            for (int e = 0; e < 3; ++e) {
+                uint32_t a = t[i + e], b = t[i + (e + 1) % 3];
+                EXPECT_NEAR(std::abs(uv[b].x - uv[a].x), std::abs(v[b][uAxis] - v[a][uAxis]), 1e-5f);
+                EXPECT_NEAR(std::abs(uv[b].y - uv[a].y), std::abs(v[b][vAxis] - v[a][vAxis]), 1e-5f);
+            }
+        }
+    }
+    // Slopes and round sides: edges as long in uv as in space (a side's chord is a little shorter than
+    // its arc).
+    const std::pair<const char*, MeshPtr> others[] = {{"wedge", prim::wedge({1, 2, 4})},
+                                                      {"cylinder", prim::cylinder(0.5f, 2, 16)}};
+    for (auto& [name, mesh] : others) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(mesh->metricUv);
+        const auto& t = mesh->triangles(0);
+        const auto& v = mesh->vertices();
+        const auto& uv = mesh->uv();
+        for (size_t i = 0; i < t.size(); i += 3)
+            for (int e = 0; e < 3; ++e) {
+                uint32_t a = t[i + e], b = t[i + (e + 1) % 3];
+                float space = glm::length(v[b] - v[a]);
+                EXPECT_NEAR(glm::length(uv[b] - uv[a]), space, space * 0.01f + 1e-5f);
+            }
+    }
+    // A cylinder's side goes once round: u reaches its circumference, v its height.
+    auto c = prim::cylinder(0.5f, 2, 16);
+    float maxU = 0, maxV = 0;
+    for (const Vec2& p : c->uv()) maxU = std::max(maxU, p.x), maxV = std::max(maxV, p.y);
+    EXPECT_NEAR(maxU, 3.14159f, 1e-3f);
+    EXPECT_NEAR(maxV, 2.0f, 1e-5f);
+    // A quad shows its whole image whatever its size: sprites and particles.
+    auto q = prim::quad({3, 2});
+    EXPECT_FALSE(q->metricUv);
+    for (const Vec2& p : q->uv()) EXPECT_TRUE((p.x == 0 || p.x == 1) && (p.y == 0 || p.y == 1));
+}
+
 TEST(Primitives, WindingNormalsAndSizesAgree) {
     const Shape shapes[] = {
         {"box", prim::box({2, 1, 3}), {2, 1, 3}, true},
@@ -164,6 +220,38 @@ TEST(MeshFilter, IdenticalPrimitivesShareAMeshUntilOneAsksForItsOwn) {
     own->setVertices(verts);
     EXPECT_FLOAT_EQ(b->sharedMesh()->bounds().max.y, 0.5f);
     EXPECT_FLOAT_EQ(a->sharedMesh()->bounds().max.y, 10.0f);
+}
+
+// A renderer keeps its object's mesh filter between frames; it must notice the filter going and a new
+// one coming, and a clone must draw its own.
+TEST(MeshFilter, TheRendererFollowsItsObjectsFilter) {
+    render3d_test::SceneWorld w;
+    auto* cam = w.rt().createObject("Cam");
+    cam->transform().setPosition({0, 0, -5});
+    cam->addComponent<engine::Camera>();
+    auto* o = w.rt().createObject("Thing");
+    auto* f = o->addComponent<engine::MeshFilter>();
+    f->primitive = "box";
+    o->addComponent<engine::MeshRenderer>();
+    auto drawn = [&]() -> const Mesh* {
+        w.world.frames(2);  // a destruction is done by the end of the first
+        const auto& v = w.backend().sceneView(0);
+        return v.opaque.size() == 1 ? v.opaque[0].mesh : nullptr;
+    };
+    EXPECT_EQ(drawn(), f->sharedMesh().get());
+
+    auto* copy = w.rt().instantiate(*o);
+    copy->transform().setPosition({1, 0, 0});
+    copy->getComponent<engine::MeshFilter>()->setSharedMesh(prim::cone(0.5f, 1));
+    w.world.step();
+    EXPECT_EQ(w.backend().sceneView(0).opaque.size(), 2u);  // the box and the clone's cone
+    w.rt().destroy(copy);
+
+    w.rt().destroy(f);
+    EXPECT_EQ(drawn(), nullptr);
+    auto* g = o->addComponent<engine::MeshFilter>();
+    g->primitive = "sphere";
+    EXPECT_EQ(drawn(), g->sharedMesh().get());
 }
 
 TEST(ObjLoader, ReadsFacesSubMeshesAndRejectsBadIndices) {

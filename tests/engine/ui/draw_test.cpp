@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/render/image_io.hpp"
+#include "engine/render/render_backend.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/engine/ui/ui_fixture.hpp"
@@ -212,6 +214,53 @@ TEST(UiDraw, SpritesLoadOnceFromTheAssetsAndAMissingOneFallsBackToWhite) {
     for (auto& l : w.world->logs().lines())
         errors += l.text.find("textures/missing.png") != std::string::npos;
     EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The UI system keeps the enabled canvases instead of searching the world each frame: what it draws must
+// follow canvases enabled before it existed, disabled, hidden, cloned and destroyed ones.
+TEST(UiDraw, TheCanvasesDrawnFollowTheirLifecycle) {
+    testing_support::TempDir assets;
+    auto solid = rectJson("Box", R"("sizeDelta": [50, 50])", R"({"type": "Image", "color": "#FF0000"})");
+    assets.write("scenes/build.json", R"({"scenes": ["Test"]})");
+    assets.write("scenes/Test.json", "[" + canvasJson(solid, "A") + "]");
+    testing_support::TestWorld world(assets.path());
+    auto& rt = world.rt();
+    ASSERT_TRUE(rt.loadBuildList() && rt.loadScene(0));
+    world.step();
+    // The systems come after the canvas was enabled.
+    auto* render =
+        rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
+    render->setScreenSize(1920, 1080);
+    rt.addSystem(std::make_unique<engine::UiSystem>(*render));
+    auto draws = [&] {
+        world.frames(2);                       // a destruction is done by the end of the first
+        return render->stats().triangles / 2;  // one quad a canvas
+    };
+    EXPECT_EQ(draws(), 1);
+
+    engine::SceneObject* a = rt.find("A");
+    ASSERT_TRUE(a);
+    auto* canvas = a->getComponent<engine::Canvas>();
+    canvas->setEnabled(false);
+    EXPECT_EQ(draws(), 0);
+    canvas->setEnabled(true);
+    EXPECT_EQ(draws(), 1);
+    a->setActive(false);
+    EXPECT_EQ(draws(), 0);
+    a->setActive(true);
+    EXPECT_EQ(draws(), 1);
+
+    engine::SceneObject* b = rt.instantiate(*a);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(draws(), 2);
+    rt.destroy(b->getComponent<engine::Canvas>());
+    EXPECT_EQ(draws(), 1);
+    rt.destroy(a);
+    EXPECT_EQ(draws(), 0);
 }
 
 }  // namespace

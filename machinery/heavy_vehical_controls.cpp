@@ -1,0 +1,185 @@
+#include "machinery/heavy_vehical_controls.hpp"
+
+#include <algorithm>
+
+#include "engine/core/registration.hpp"
+#include "engine/input/input.hpp"
+#include "flow/references.hpp"
+#include "machinery/escavator_auto.hpp"
+#include "machinery/ui_input_controls.hpp"
+#include "machinery/vehical_sound_system.hpp"
+#include "machinery/vehicle_action.hpp"
+
+const char* handleState(int layer) {
+    switch (layer) {
+        case 0:
+            return "Handle1.Handle1";
+        case 1:
+            return "Handle2.Handle2";
+        case 2:
+            return "Handle3.Handle3";
+        default:
+            return nullptr;
+    }
+}
+
+void HeavyVehicalControls::pose(int layer, float value) {
+    const char* state = handleState(layer);
+    if (!state) return;
+    if (!Anim || layer >= Anim->layerCount()) {
+        if (!warnedAnim_) runtime().log().errorf("{}: no animation layer {} for the arm", name(), layer);
+        warnedAnim_ = true;
+        return;
+    }
+    Anim->play(state, layer, value);
+}
+
+void HeavyVehicalControls::start() {
+    VSS_ = runtime().findObjectOfType<VehicalSoundSystem>();
+    Rig = getComponent<engine::RigidBody>();
+    pose(0, Handle1Range);
+    pose(1, Handle2Range);
+    pose(2, Handle3Range);
+    if (VAction) VAction->HVC = this;
+    if (!References::Instance || !References::Instance->_UIController) return;
+    if (auto* ui = References::Instance->_UIController->getComponent<UIInputControls>())
+        ui->SetControlls(vehicalNumberOfHandels);
+}
+
+void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, bool up) {
+    if (!CraneControl) return;
+    float target = up ? value + 0.01f : value - 0.01f;
+    float t = std::clamp(runtime().time().delta() * speed, 0.0f, 1.0f);
+    float moved = value + (target - value) * t;
+    // Limits set the wrong way round still hold the value between them.
+    value = std::clamp(moved, std::min(lower, upper), std::max(lower, upper));
+    pose(layer, value);
+}
+
+void HeavyVehicalControls::Handle1_Button(bool up) {
+    handleStep(0, Handle1Range, Handle1LowerLimit, Handle1UpperLimit, up);
+}
+void HeavyVehicalControls::Handle2_Button(bool up) {
+    handleStep(1, Handle2Range, Handle2LowerLimit, Handle2UpperLimit, up);
+}
+void HeavyVehicalControls::Handle3_Button(bool up) {
+    handleStep(2, Handle3Range, Handle3LowerLimit, Handle3UpperLimit, up);
+}
+
+void HeavyVehicalControls::swing(float step) {
+    if (!UperBody) return;
+    engine::Transform& body = UperBody->transform();
+    float yaw = body.eulerAngles().y;
+    body.setEulerAngles(engine::Vec3(0, yaw + step, 0));
+}
+
+void HeavyVehicalControls::Handle4_Button(bool up) {
+    float step = VerticalRotation * RotaionMultiplayer;
+    swing(up ? step : -step);
+}
+
+void HeavyVehicalControls::AutoPick() {
+    if (Anim) Anim->setTrigger("pick");
+}
+void HeavyVehicalControls::AutoDrop() {
+    if (Anim) Anim->setTrigger("drop");
+}
+void HeavyVehicalControls::nowUnload(bool value) { canUnload_ = value; }
+void HeavyVehicalControls::MoveForword() {
+    if (vehicleController) vehicleController->canControl = false;
+}
+
+void HeavyVehicalControls::MouthHandler() {
+    if (!VAction) return;
+    float value = 0;
+    switch (HandleNumber) {
+        case 1:
+            value = Handle1Range;
+            break;
+        case 2:
+            value = Handle2Range;
+            break;
+        case 3:
+            value = Handle3Range;
+            break;
+        default:
+            return;
+    }
+    VAction->MouthOpen = value > minVal ? Positive : !Positive;
+}
+
+void HeavyVehicalControls::autoLoad() {
+    if (!auto_) return;
+    if (!VAction) {
+        runtime().log().errorf("{}: automatic close armed without a bucket", name());
+        auto_ = false;
+        return;
+    }
+    if (!VAction->MouthOpen) return;
+    canUnload_ = false;
+    if (auto* cycle = getComponent<EscavatorAuto>())
+        cycle->CloseAction();
+    else
+        runtime().log().errorf("{}: automatic close armed without an EscavatorAuto", name());
+    auto_ = false;
+}
+
+void HeavyVehicalControls::unload() {
+    if (!VAction) return;
+    if (VAction->isLoaded && VAction->MouthOpen && canUnload_) VAction->Unload();
+}
+
+void HeavyVehicalControls::update() {
+    if (UperBody) {
+        float step = VerticalRotation * RotaionMultiplayer;
+        auto* in = runtime().system<engine::Input>();
+        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) swing(step);
+        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) swing(-step);
+    }
+    autoLoad();
+    unload();
+}
+
+void HeavyVehicalControls::describe(engine::TypeBuilder<HeavyVehicalControls>& b) {
+    GW_FIELD(b, vehicalNumberOfHandels);
+    GW_FIELD(b, VType);
+    GW_FIELD(b, UperBody);
+    GW_FIELD(b, RotaionMultiplayer);
+    GW_FIELD(b, tempPos);
+    GW_FIELD(b, Rig);
+    GW_FIELD(b, Anim);
+    GW_FIELD(b, CraneControl);
+    GW_FIELD(b, speed);
+    GW_FIELD(b, Handle1Range);
+    GW_FIELD(b, Handle2Range);
+    GW_FIELD(b, Handle3Range);
+    GW_FIELD(b, VerticalRotation);
+    GW_FIELD(b, Handle1LowerLimit);
+    GW_FIELD(b, Handle1UpperLimit);
+    GW_FIELD(b, Handle2LowerLimit);
+    GW_FIELD(b, Handle2UpperLimit);
+    GW_FIELD(b, Handle3LowerLimit);
+    GW_FIELD(b, Handle3UpperLimit);
+    GW_FIELD(b, vehicleController);
+    GW_FIELD(b, VAction);
+    GW_FIELD(b, minVal);
+    GW_FIELD(b, maxVal);
+    GW_FIELD(b, HandleNumber);
+    GW_FIELD(b, Positive);
+    b.field("auto", &HeavyVehicalControls::auto_);
+    b.field("canUnload", &HeavyVehicalControls::canUnload_);
+    GW_FIELD(b, DependOnHandle);
+    GW_FIELD(b, motion);
+    GW_FIELD(b, CanPlayAction);
+    b.op("Handle1_Button", &HeavyVehicalControls::Handle1_Button);
+    b.op("Handle2_Button", &HeavyVehicalControls::Handle2_Button);
+    b.op("Handle3_Button", &HeavyVehicalControls::Handle3_Button);
+    b.op("Handle4_Button", &HeavyVehicalControls::Handle4_Button);
+    b.op("AutoPick", &HeavyVehicalControls::AutoPick);
+    b.op("AutoDrop", &HeavyVehicalControls::AutoDrop);
+    b.op("nowUnload", &HeavyVehicalControls::nowUnload);
+    b.op("MoveForword", &HeavyVehicalControls::MoveForword);
+    b.op("MouthHandler", &HeavyVehicalControls::MouthHandler);
+    b.op("autoLoad", &HeavyVehicalControls::autoLoad);
+    b.op("unload", &HeavyVehicalControls::unload);
+}

@@ -1,0 +1,166 @@
+#include "machinery/ui_input_controls.hpp"
+
+#include "camera/offroad_camera_controller.hpp"
+#include "engine/core/registration.hpp"
+#include "flow/data_base.hpp"
+#include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/vehical_sound_system.hpp"
+#include "machinery/vehicle_action.hpp"
+
+namespace {
+void show(const engine::Ref<engine::SceneObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+void UIInputControls::press(bool& flag, bool val) {
+    if (!VSS_) VSS_ = runtime().findObjectOfType<VehicalSoundSystem>();
+    if (VSS_) VSS_->LiverPressed();
+    flag = val;
+}
+
+void UIInputControls::Handle1_Up_Button(bool val) { press(Handle1ButtonUp_, val); }
+void UIInputControls::Handle1_Down_Button(bool val) { press(Handle1ButtonDown_, val); }
+void UIInputControls::Handle2_Up_Button(bool val) { press(Handle2ButtonUp_, val); }
+void UIInputControls::Handle2_Down_Button(bool val) { press(Handle2ButtonDown_, val); }
+void UIInputControls::Handle3_Up_Button(bool val) { press(Handle3ButtonUp_, val); }
+void UIInputControls::Handle3_Down_Button(bool val) { press(Handle3ButtonDown_, val); }
+void UIInputControls::Handle4_Up_Button(bool val) { press(Handle4ButtonUp_, val); }
+void UIInputControls::Handle4_Down_Button(bool val) { press(Handle4ButtonDown_, val); }
+
+HeavyVehicalControls* UIInputControls::controls() {
+    if (!HVC) HVC = runtime().findObjectOfType<HeavyVehicalControls>();
+    return HVC.get();
+}
+
+void UIInputControls::SetControlls(int value) {
+    switch (value) {
+        case 0:
+            show(Handle1Controls, false), show(Handle2Controls, false), show(Handle3Controls, false);
+            show(pickButton, false), show(DropButton, false);
+            break;
+        case 1:
+            show(Handle1Controls, true), show(Handle2Controls, false), show(Handle3Controls, false);
+            break;
+        case 2:
+            show(Handle1Controls, true), show(Handle2Controls, true), show(Handle3Controls, false);
+            break;
+        case 3:
+        case 4:
+            show(Handle1Controls, true), show(Handle2Controls, true), show(Handle3Controls, true);
+            break;
+        default:
+            break;
+    }
+}
+
+void UIInputControls::AutoPickAction() {
+    if (auto* hvc = runtime().findObjectOfType<HeavyVehicalControls>()) hvc->AutoPick();
+}
+
+void UIInputControls::AutoDropAction() {
+    if (auto* hvc = runtime().findObjectOfType<HeavyVehicalControls>()) hvc->AutoDrop();
+}
+
+void UIInputControls::FillTask(float value) {
+    if (!TaskBar) {
+        runtime().log().errorf("{}: no task bar", name());
+        return;
+    }
+    if (!TaskBar->activeInHierarchy()) TaskBar->setActive(true);
+    if (TaskBar->activeInHierarchy() && FillImage) FillImage->setFillAmount(value);
+    if (value >= 1) TaskBar->setActive(false);
+}
+
+void UIInputControls::onEnable() {
+    if (skipOnce_ && !runtime().findWithTag("Vehicle")) object().setActive(false);
+    skipOnce_ = true;
+    DifficultyLevel level = DataBase::shared()._data.difficultyLevel;
+    if (level != DifficultyLevel::Easy && level != DifficultyLevel::Hard) {
+        runtime().log().errorf("{}: unknown difficulty {}, showing the easy controls", name(),
+                               static_cast<int>(level));
+        level = DifficultyLevel::Easy;
+    }
+    show(EasyControls, level == DifficultyLevel::Easy);
+    show(HardControls, level == DifficultyLevel::Hard);
+}
+
+void UIInputControls::start() {
+    HVC = runtime().findObjectOfType<HeavyVehicalControls>();
+    SetControlls(HVC ? HVC->vehicalNumberOfHandels : 0);
+    VSS_ = runtime().findObjectOfType<VehicalSoundSystem>();
+}
+
+void UIInputControls::fixedUpdate() {
+    struct Input {
+        bool& held;
+        int handle;
+        bool up;
+    };
+    const Input order[] = {{Handle1ButtonUp_, 1, true}, {Handle1ButtonDown_, 1, false},
+                           {Handle2ButtonUp_, 2, true}, {Handle2ButtonDown_, 2, false},
+                           {Handle3ButtonUp_, 3, true}, {Handle3ButtonDown_, 3, false},
+                           {Handle4ButtonUp_, 4, true}, {Handle4ButtonDown_, 4, false}};
+    bool any = false;
+    for (const Input& in : order) {
+        if (!in.held) continue;
+        any = true;
+        if (VSS_) VSS_->liverMoving(true);
+        if (in.handle == 4) {
+            if (auto* cam = runtime().findObjectOfType<OffroadCameraController>()) {
+                if (in.up)
+                    cam->ZoomIn();
+                else
+                    cam->ZoomOut();
+            }
+        } else if (HeavyVehicalControls* hvc = controls()) {
+            if (in.handle == 1) hvc->Handle1_Button(in.up);
+            if (in.handle == 2) hvc->Handle2_Button(in.up);
+            if (in.handle == 3) hvc->Handle3_Button(in.up);
+        }
+        break;
+    }
+    if (!any && VSS_ && VSS_->LiverSource) VSS_->LiverSource->Stop();
+    HeavyVehicalControls* hvc = controls();
+    if (!hvc || !hvc->VAction) return;
+    if (!hvc->CanPlayAction) {
+        show(DropButton, false), show(pickButton, false);
+    } else {
+        bool loaded = hvc->VAction->isLoaded;
+        show(DropButton, loaded), show(pickButton, !loaded);
+    }
+}
+
+void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
+    GW_FIELD(b, VerticleValue_);
+    GW_FIELD(b, racee_);
+    GW_FIELD(b, breakk_);
+    GW_FIELD(b, breakvalue_);
+    GW_FIELD(b, Handle1Controls);
+    GW_FIELD(b, Handle2Controls);
+    GW_FIELD(b, Handle3Controls);
+    GW_FIELD(b, Handle4Controls);
+    GW_FIELD(b, LeftButton);
+    GW_FIELD(b, RightButton);
+    GW_FIELD(b, pickButton);
+    GW_FIELD(b, DropButton);
+    GW_FIELD(b, HVC);
+    GW_FIELD(b, HardControls);
+    GW_FIELD(b, EasyControls);
+    GW_FIELD(b, TaskBar);
+    GW_FIELD(b, FillImage);
+    GW_FIELD(b, isTutorial);
+    b.op("Handle1_Up_Button", &UIInputControls::Handle1_Up_Button);
+    b.op("Handle1_Down_Button", &UIInputControls::Handle1_Down_Button);
+    b.op("Handle2_Up_Button", &UIInputControls::Handle2_Up_Button);
+    b.op("Handle2_Down_Button", &UIInputControls::Handle2_Down_Button);
+    b.op("Handle3_Up_Button", &UIInputControls::Handle3_Up_Button);
+    b.op("Handle3_Down_Button", &UIInputControls::Handle3_Down_Button);
+    b.op("Handle4_Up_Button", &UIInputControls::Handle4_Up_Button);
+    b.op("Handle4_Down_Button", &UIInputControls::Handle4_Down_Button);
+    b.op("SetControlls", &UIInputControls::SetControlls);
+    b.op("AutoPickAction", &UIInputControls::AutoPickAction);
+    b.op("AutoDropAction", &UIInputControls::AutoDropAction);
+    b.op("FillTask", &UIInputControls::FillTask);
+    b.op("LoadData", &UIInputControls::LoadData);
+}

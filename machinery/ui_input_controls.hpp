@@ -1,0 +1,58 @@
+#pragma once
+// The HUD panel that works a machine's arm: hold buttons per handle (served one per physics step), the
+// easy scheme's pick and drop buttons, the task bar, and the Easy or Hard panel the settings pick.
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/ui/image.hpp"
+
+class HeavyVehicalControls;
+class VehicalSoundSystem;
+
+class UIInputControls : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<UIInputControls>& b);
+    engine::Ref<engine::SceneObject> Handle1Controls;
+    engine::Ref<engine::SceneObject> Handle2Controls;
+    engine::Ref<engine::SceneObject> Handle3Controls;
+    engine::Ref<engine::SceneObject> Handle4Controls;
+    engine::Ref<engine::SceneObject> LeftButton;
+    engine::Ref<engine::SceneObject> RightButton;
+    engine::Ref<engine::SceneObject> pickButton;
+    engine::Ref<engine::SceneObject> DropButton;
+    engine::Ref<HeavyVehicalControls> HVC;
+    engine::Ref<engine::SceneObject> HardControls;
+    engine::Ref<engine::SceneObject> EasyControls;
+    engine::Ref<engine::SceneObject> TaskBar;
+    engine::Ref<engine::Image> FillImage;
+    bool isTutorial = false;
+
+    void Handle1_Up_Button(bool val);
+    void Handle1_Down_Button(bool val);
+    void Handle2_Up_Button(bool val);
+    void Handle2_Down_Button(bool val);
+    void Handle3_Up_Button(bool val);
+    void Handle3_Down_Button(bool val);
+    void Handle4_Up_Button(bool val);
+    void Handle4_Down_Button(bool val);
+    void SetControlls(int value);
+    void AutoPickAction();
+    void AutoDropAction();
+    void FillTask(float value);
+    void LoadData() {}
+
+    void onEnable() override;
+    void start() override;
+    void fixedUpdate() override;
+
+  private:
+    void press(bool& flag, bool val);
+    HeavyVehicalControls* controls();
+
+    float VerticleValue_ = 0, racee_ = 0, breakk_ = 0, breakvalue_ = 0;
+    engine::Ref<VehicalSoundSystem> VSS_;
+    bool Handle1ButtonDown_ = false, Handle1ButtonUp_ = false;
+    bool Handle2ButtonDown_ = false, Handle2ButtonUp_ = false;
+    bool Handle3ButtonDown_ = false, Handle3ButtonUp_ = false;
+    bool Handle4ButtonDown_ = false, Handle4ButtonUp_ = false;
+    bool skipOnce_ = false;
+};

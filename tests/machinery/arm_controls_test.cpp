@@ -1,0 +1,254 @@
+// The arm of a working machine through its HUD panel: handle steps and limits, one input per physics
+// step, the lever sounds, the swing, the panel tables and the task bar.
+#include <gtest/gtest.h>
+
+#include "camera/offroad_camera_controller.hpp"
+#include "flow/data_base.hpp"
+#include "tests/machinery/machine_fixture.hpp"
+
+namespace {
+
+using machine_test::MachineWorld;
+using machine_test::SceneObject;
+
+TEST(ArmHandles, StepIsOneHundredthTimesDeltaTimesSpeedCappedAtOneHundredth) {
+    struct Case {
+        float speed, fixedDelta, perStep;
+    };
+    const Case cases[] = {
+        {1, 0.02f, 0.0002f},  // 0.01 x speed per second of holding
+        {5, 0.02f, 0.001f},   //
+        {1, 0.01f, 0.0001f},  // same per second whatever the physics step
+        {50, 0.02f, 0.01f},   // speed x step = 1: a whole hundredth
+        {400, 0.02f, 0.01f},  // never more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "speed " << c.speed << " step " << c.fixedDelta);
+        MachineWorld m;
+        m.rt().time().setFixedDelta(c.fixedDelta);
+        m.hvc->speed = c.speed;
+        m.hvc->Handle1Range = 0.5f;
+        m.steps(1);
+        m.ui->Handle1_Up_Button(true);
+        m.steps(10);
+        EXPECT_NEAR(m.hvc->Handle1Range, 0.5f + 10 * c.perStep, 1e-5f);
+        m.ui->Handle1_Up_Button(false);
+        m.ui->Handle1_Down_Button(true);
+        m.steps(4);
+        EXPECT_NEAR(m.hvc->Handle1Range, 0.5f + 6 * c.perStep, 1e-5f);
+        // The layer's clip is held at the handle's value, and so is the joint it moves.
+        EXPECT_NEAR(m.anim->normalisedTime(0), m.hvc->Handle1Range, 1e-6f);
+        EXPECT_NEAR(m.armAngle(1), 90 * m.hvc->Handle1Range, 0.05f);
+    }
+}
+
+TEST(ArmHandles, ValueNeverLeavesItsLimitsHoweverLongHeld) {
+    MachineWorld m;
+    m.hvc->speed = 100;
+    m.hvc->Handle2Range = 0.4f;
+    m.hvc->Handle2LowerLimit = 0.35f;
+    m.hvc->Handle2UpperLimit = 0.45f;
+    m.steps(1);
+    m.ui->Handle2_Up_Button(true);
+    m.steps(50);
+    EXPECT_FLOAT_EQ(m.hvc->Handle2Range, 0.45f);
+    m.ui->Handle2_Up_Button(false);
+    m.ui->Handle2_Down_Button(true);
+    m.steps(50);
+    EXPECT_FLOAT_EQ(m.hvc->Handle2Range, 0.35f);
+    EXPECT_NEAR(m.anim->normalisedTime(1), 0.35f, 1e-6f);
+}
+
+TEST(ArmHandles, OneInputServedPerPhysicsStepInPanelOrder) {
+    MachineWorld m;
+    m.hvc->speed = 100;
+    m.hvc->Handle1Range = m.hvc->Handle2Range = m.hvc->Handle3Range = 0.5f;
+    m.steps(1);
+    m.ui->Handle2_Down_Button(true);
+    m.ui->Handle1_Up_Button(true);
+    m.ui->Handle3_Up_Button(true);
+    m.steps(3);
+    EXPECT_NEAR(m.hvc->Handle1Range, 0.53f, 1e-5f);
+    EXPECT_FLOAT_EQ(m.hvc->Handle2Range, 0.5f);
+    EXPECT_FLOAT_EQ(m.hvc->Handle3Range, 0.5f);
+    m.ui->Handle1_Up_Button(false);
+    m.steps(1);
+    EXPECT_NEAR(m.hvc->Handle1Range, 0.53f, 1e-5f);
+    EXPECT_NEAR(m.hvc->Handle2Range, 0.49f, 1e-5f);
+    EXPECT_FLOAT_EQ(m.hvc->Handle3Range, 0.5f);
+    m.ui->Handle2_Down_Button(false);
+    m.steps(2);
+    EXPECT_NEAR(m.hvc->Handle3Range, 0.52f, 1e-5f);
+}
+
+TEST(ArmHandles, WithoutCraneControlButtonsClickAndPlayTheLoopButTheArmStays) {
+    MachineWorld m;
+    m.hvc->speed = 100;
+    m.hvc->Handle1Range = 0.5f;
+    m.steps(1);
+    m.hvc->CraneControl = false;
+    m.ui->Handle1_Up_Button(true);
+    EXPECT_EQ(m.clicks->activeOneShots(), 1);
+    m.steps(5);
+    EXPECT_FLOAT_EQ(m.hvc->Handle1Range, 0.5f);
+    EXPECT_TRUE(m.lever->isPlaying());
+    m.ui->Handle1_Up_Button(false);
+    EXPECT_EQ(m.clicks->activeOneShots(), 2);  // the release clicks too
+    m.steps(1);
+    EXPECT_FALSE(m.lever->isPlaying());  // nothing held: the loop stops
+}
+
+TEST(ArmHandles, FourthHandleZoomsTheGameplayCamera) {
+    MachineWorld m;
+    auto* cam = m.rt().createObject("Camera")->addComponent<OffroadCameraController>();
+    m.steps(1);
+    m.hvc->CraneControl = false;  // zoom does not depend on it
+    m.ui->Handle4_Up_Button(true);
+    m.steps(1);
+    EXPECT_FLOAT_EQ(cam->scrollValue, 0.5f);
+    m.ui->Handle4_Up_Button(false);
+    m.ui->Handle4_Down_Button(true);
+    m.steps(1);
+    EXPECT_FLOAT_EQ(cam->scrollValue, -0.5f);
+}
+
+TEST(ArmSwing, QAndECancelAndPitchAndRollAreForcedLevel) {
+    MachineWorld m;
+    SceneObject* body = m.rt().createObject("UpperBody", &m.machine->transform());
+    m.hvc->UperBody = body;
+    m.hvc->VerticalRotation = 2;
+    m.hvc->RotaionMultiplayer = 1.5f;
+    body->transform().setEulerAngles({10, 30, 5});
+    m.steps(1);
+    // Nothing held and no motion: untouched, tilt and all.
+    EXPECT_NEAR(body->transform().eulerAngles().x, 10, 0.01f);
+    m.w.key(engine::KeyCode::Q, true);
+    m.steps(2);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 36, 0.01f);
+    EXPECT_NEAR(body->transform().eulerAngles().x, 0, 0.01f);
+    EXPECT_NEAR(body->transform().eulerAngles().z, 0, 0.01f);
+    m.w.key(engine::KeyCode::E, true);
+    m.steps(3);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 36, 0.01f);
+    m.w.key(engine::KeyCode::Q, false);
+    m.w.key(engine::KeyCode::E, false);
+    m.hvc->motion = 1;
+    m.steps(1);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 33, 0.01f);
+    m.hvc->motion = 0;
+    m.hvc->Handle4_Button(true);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 36, 0.01f);
+}
+
+TEST(ArmPanel, SetControllsTable) {
+    struct Case {
+        int value;
+        bool h1, h2, h3, buttons;
+    };
+    // Panels start shown; pick and drop start shown too, so "unchanged" reads as shown.
+    const Case cases[] = {
+        {0, false, false, false, false}, {1, true, false, false, true}, {2, true, true, false, true},
+        {3, true, true, true, true},     {4, true, true, true, true},   {5, true, true, true, true},
+        {-1, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        MachineWorld m;
+        m.steps(1);
+        for (SceneObject* o : {m.h1, m.h2, m.h3, m.pick, m.drop}) o->setActive(true);
+        m.ui->SetControlls(c.value);
+        EXPECT_EQ(m.h1->activeSelf(), c.h1);
+        EXPECT_EQ(m.h2->activeSelf(), c.h2);
+        EXPECT_EQ(m.h3->activeSelf(), c.h3);
+        EXPECT_EQ(m.pick->activeSelf(), c.buttons);
+        EXPECT_EQ(m.drop->activeSelf(), c.buttons);
+    }
+    // "Unchanged" really is unchanged: 5 after 1 keeps handle 2 hidden.
+    MachineWorld m;
+    m.steps(1);
+    m.ui->SetControlls(1);
+    m.ui->SetControlls(5);
+    EXPECT_TRUE(m.h1->activeSelf());
+    EXPECT_FALSE(m.h2->activeSelf());
+}
+
+TEST(ArmPanel, MachineStartShowsItsHandlesAndPosesTheArm) {
+    MachineWorld m;
+    m.hvc->vehicalNumberOfHandels = 2;
+    m.hvc->Handle1Range = 0.2f;
+    m.hvc->Handle3Range = 0.7f;
+    m.steps(1);
+    EXPECT_TRUE(m.h1->activeSelf());
+    EXPECT_TRUE(m.h2->activeSelf());
+    EXPECT_FALSE(m.h3->activeSelf());
+    EXPECT_NEAR(m.armAngle(1), 18, 0.05f);
+    EXPECT_NEAR(m.armAngle(3), 63, 0.05f);
+    EXPECT_EQ(m.bucket->HVC.get(), m.hvc);
+    EXPECT_EQ(m.hvc->vss(), m.vss);
+}
+
+TEST(ArmPanel, PickAndDropFollowCanPlayActionAndTheLoad) {
+    MachineWorld m;
+    m.steps(1);
+    m.hvc->CanPlayAction = false;
+    m.steps(1);
+    EXPECT_FALSE(m.pick->activeSelf());
+    EXPECT_FALSE(m.drop->activeSelf());
+    m.hvc->CanPlayAction = true;
+    m.steps(1);
+    EXPECT_TRUE(m.pick->activeSelf());
+    EXPECT_FALSE(m.drop->activeSelf());
+    m.bucket->isLoaded = true;
+    m.steps(1);
+    EXPECT_FALSE(m.pick->activeSelf());
+    EXPECT_TRUE(m.drop->activeSelf());
+    m.ui->AutoPickAction();
+    EXPECT_TRUE(m.anim->triggerSet("pick"));
+    m.ui->AutoDropAction();
+    EXPECT_TRUE(m.anim->triggerSet("drop"));
+}
+
+TEST(ArmPanel, DifficultyPicksThePanelAndAnUnknownValueFallsBackToEasy) {
+    struct Case {
+        int level;
+        bool easy, error;
+    };
+    const Case cases[] = {{0, true, false}, {1, false, false}, {7, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        MachineWorld m;
+        m.steps(1);
+        DataBase::shared()._data.difficultyLevel = static_cast<DifficultyLevel>(c.level);
+        m.panel->setActive(false);
+        m.panel->setActive(true);
+        EXPECT_EQ(m.easy->activeSelf(), c.easy);
+        EXPECT_EQ(m.hard->activeSelf(), !c.easy);
+        EXPECT_EQ(m.w.logs().contains("unknown difficulty"), c.error);
+        EXPECT_TRUE(m.panel->activeSelf());
+    }
+}
+
+TEST(ArmPanel, ReenabledWithoutAVehicleTheFirstEnablingNeverHides) {
+    MachineWorld m;
+    m.machine->setTag("Untagged");
+    m.steps(1);
+    EXPECT_TRUE(m.panel->activeSelf());  // the first enabling, with no vehicle either
+    m.panel->setActive(false);
+    m.panel->setActive(true);
+    EXPECT_FALSE(m.panel->activeSelf());
+}
+
+TEST(ArmPanel, FillTaskShowsProgressAndHidesTheBarWhenDone) {
+    MachineWorld m;
+    m.steps(1);
+    m.taskBar->setActive(false);
+    m.ui->FillTask(0.5f);
+    EXPECT_TRUE(m.taskBar->activeSelf());
+    EXPECT_FLOAT_EQ(m.fill->fillAmount, 0.5f);
+    m.ui->FillTask(1.0f);
+    EXPECT_FALSE(m.taskBar->activeSelf());
+    m.ui->FillTask(1.5f);
+    EXPECT_FALSE(m.taskBar->activeSelf());
+}
+
+}  // namespace
