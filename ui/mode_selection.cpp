@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/text.hpp"
@@ -97,6 +98,7 @@ void ModeSelection::OpenWorld() {
 }
 
 void ModeSelection::OpenMode(const std::string& name) {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();  // the cards' one button
     const ModeUnlock* u = unlockFor(name);
     if (!u) {
         runtime().log().warning("No mode card is named \"" + name + "\"");

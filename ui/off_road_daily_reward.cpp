@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/ui/button.hpp"
@@ -62,6 +63,7 @@ void OffRoadDailyReward::AddCoins(int amount) {
 }
 
 void OffRoadDailyReward::CollectReward() {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();  // the day tiles' button
     runtime().log().info("Rewarded");
     if (auto* timer = getComponent<DailyRewardTimer>())
         timer->ClaimReward();

@@ -1,6 +1,7 @@
 #include "ui/reward_wheel.hpp"
 
 #include "ads/ad_requests.hpp"
+#include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider_2d.hpp"
 #include "flow/coins_trace.hpp"
@@ -39,6 +40,7 @@ void RewardWheel::onTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void RewardWheel::Tap() {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();  // the hub's button
     auto* spin = getComponent<AutoRotate>();
     if (!spin)
         return runtime().log().error("RewardWheel on " + object().name() + " has no AutoRotate beside it");
