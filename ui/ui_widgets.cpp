@@ -7,6 +7,7 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "ui/level_selection_menu.hpp"
+#include "ui/reward_wheel.hpp"
 
 // ---- ImageFader ----
 
@@ -59,7 +60,10 @@ void OnClickEvents::OnCoinsUnlock() {
                 runtime().log().error("OnClickEvents: no LevelSelectionMenu for a coin unlock");
             break;
         case Variables::CoinsType::REWARD_WHEEL:
-            runtime().log().error("OnClickEvents: no RewardWheel in the scene for a coin unlock");
+            if (auto* wheel = runtime().findObjectOfType<RewardWheel>())
+                wheel->Reward();
+            else
+                runtime().log().error("OnClickEvents: no RewardWheel for a coin unlock");
             break;
     }
 }

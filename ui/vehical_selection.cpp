@@ -15,6 +15,7 @@
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
 #include "flow/vehical_choice.hpp"
+#include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -223,6 +224,7 @@ void VehicalSelection::BuyCar() {
     UserPrefs::Save();
     setcarLockValue(currentVehical, i);
     SetBuyOrPlayButton(model);
+    if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(cost, false);
     if (auto* a = runtime().system<engine::Analytics>())
         a->resourceEvent("sink", "Coin", static_cast<float>(cost), "Jeep at index : True", "");
 }
