@@ -207,14 +207,14 @@ void UIController::start() {
 
 void UIController::SetXSensitivity(float value) {
     if (!_touchPad) return;
-    _touchPad->xSensitivity += value;
-    if (XText) XText->setText(fmt::format("Sensitivity X:{:.2f}", _touchPad->xSensitivity));
+    _touchPad->horizontalSensitivity += value;
+    if (XText) XText->setText(fmt::format("Sensitivity X:{:.2f}", _touchPad->horizontalSensitivity));
 }
 
 void UIController::SetYSensitivity(float value) {
     if (!_touchPad) return;
-    _touchPad->ySensitivity += value;
-    if (YText) YText->setText(fmt::format("Sensitivity Y:{:.2f}", _touchPad->ySensitivity));
+    _touchPad->verticalSensitivity += value;
+    if (YText) YText->setText(fmt::format("Sensitivity Y:{:.2f}", _touchPad->verticalSensitivity));
 }
 
 void UIController::describe(engine::TypeBuilder<UIController>& b) {

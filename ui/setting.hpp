@@ -5,9 +5,9 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/services/touch_pad.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/touch_pad.hpp"
 #include "flow/data_base.hpp"
 
 class Setting : public engine::Component {
