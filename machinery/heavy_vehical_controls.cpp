@@ -44,7 +44,8 @@ void HeavyVehicalControls::start() {
     pose(2, Handle3Range);
     if (VAction) VAction->HVC = this;
     if (!References::Instance || !References::Instance->_UIController) return;
-    if (auto* ui = References::Instance->_UIController->getComponent<UIInputControls>())
+    // The arm panel may sit inside the controls group rather than on it.
+    if (auto* ui = References::Instance->_UIController->getComponentInChildren<UIInputControls>(true))
         ui->SetControlls(vehicalNumberOfHandels);
 }
 

@@ -3,6 +3,7 @@
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "flow/data_base.hpp"
+#include "flow/references.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
@@ -73,7 +74,8 @@ void UIInputControls::FillTask(float value) {
 }
 
 void UIInputControls::onEnable() {
-    if (skipOnce && !runtime().findWithTag("Vehicle")) object().setActive(false);
+    // The spawned machine counts as the vehicle too: its root carries the body's tag, not "Vehicle".
+    if (skipOnce && !runtime().findWithTag("Vehicle") && !References::Player) object().setActive(false);
     skipOnce = true;
     DifficultyLevel level = DataBase::shared()._data.difficultyLevel;
     if (level != DifficultyLevel::Easy && level != DifficultyLevel::Hard) {

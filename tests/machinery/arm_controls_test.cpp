@@ -187,6 +187,19 @@ TEST(ArmPanel, MachineStartShowsItsHandlesAndPosesTheArm) {
     EXPECT_EQ(m.hvc->vss(), m.vss);
 }
 
+TEST(ArmPanel, APanelInsideAHiddenControlsGroupStillShowsTheMachinesHandles) {
+    MachineWorld m;
+    SceneObject* group = m.rt().createObject("Group");
+    m.panel->transform().setParent(&group->transform());
+    group->setActive(false);  // the panel never starts by itself: only the machine sets it up
+    m.refs->_UIController = group;
+    m.hvc->vehicalNumberOfHandels = 2;
+    m.steps(1);
+    EXPECT_TRUE(m.h1->activeSelf());
+    EXPECT_TRUE(m.h2->activeSelf());
+    EXPECT_FALSE(m.h3->activeSelf());
+}
+
 TEST(ArmPanel, PickAndDropFollowCanPlayActionAndTheLoad) {
     MachineWorld m;
     m.steps(1);
@@ -236,6 +249,16 @@ TEST(ArmPanel, ReenabledWithoutAVehicleTheFirstEnablingNeverHides) {
     m.panel->setActive(false);
     m.panel->setActive(true);
     EXPECT_FALSE(m.panel->activeSelf());
+}
+
+TEST(ArmPanel, ReenabledWithTheSpawnedMachineUntaggedThePanelStays) {
+    MachineWorld m;
+    m.machine->setTag("Player");  // a spawned machine's root carries its body's tag
+    References::Player = m.machine;
+    m.steps(1);
+    m.panel->setActive(false);
+    m.panel->setActive(true);
+    EXPECT_TRUE(m.panel->activeSelf());
 }
 
 TEST(ArmPanel, FillTaskShowsProgressAndHidesTheBarWhenDone) {
