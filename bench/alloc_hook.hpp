@@ -1,19 +1,201 @@
 #pragma once
-// Counts every heap allocation made through operator new by the program that includes this (once, in its
-// main file). Bullet allocates with malloc through its own aligned allocator and is not counted here.
+// Counts every heap allocation of the program that includes this (once, in its main file): all forms of
+// operator new (plain, array, aligned, nothrow) and the C allocator (malloc, calloc, realloc and the
+// aligned forms), which Bullet's allocator and C libraries use. glibc lets a program replace malloc; the
+// replacements forward to glibc's own entry points.
+//
+// With GW_ALLOC_SITES=1 in the environment, a bench can also record where the allocations of a stretch
+// come from (recordSites / printSites): call stacks as module+offset, for addr2line.
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
-// The replaced operators pair malloc with free on purpose.
+// The replaced operators pair the C allocator with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 inline std::atomic<uint64_t> gAllocations{0};
 
-void* operator new(std::size_t n) {
+namespace alloc_hook {
+struct Site {
+    void* pc[10];
+    uint64_t count;
+};
+inline std::atomic<bool> gRecording{false};
+inline Site gSites[256];
+inline int gSiteCount = 0;
+inline thread_local bool tInside = false;
+inline void note() {
+    if (!gRecording.load(std::memory_order_relaxed) || tInside) return;
+    tInside = true;
+    void* f[10] = {};
+    backtrace(f, 10);
+    int i = 0;
+    while (i < gSiteCount && !std::equal(f, f + 10, gSites[i].pc)) ++i;
+    if (i < gSiteCount) {
+        ++gSites[i].count;
+    } else if (gSiteCount < 256) {
+        std::copy(f, f + 10, gSites[gSiteCount].pc);
+        gSites[gSiteCount++].count = 1;
+    }
+    tInside = false;
+}
+inline bool sitesWanted() {
+    const char* v = std::getenv("GW_ALLOC_SITES");
+    return v && *v == '1';
+}
+inline void recordSites(bool on) {
+    if (on) {
+        void* warm[2];
+        backtrace(warm, 2);  // its first call loads the unwinder, which allocates
+        gSiteCount = 0;
+    }
+    gRecording.store(on);
+}
+inline void printSites(const char* what, uint64_t frames) {
+    std::sort(gSites, gSites + gSiteCount, [](const Site& a, const Site& b) { return a.count > b.count; });
+    std::printf("allocation sites over %llu frames of %s:\n", static_cast<unsigned long long>(frames), what);
+    std::fflush(stdout);
+    for (int i = 0; i < gSiteCount && i < 12; ++i) {
+        std::printf("  %llu allocations from\n", static_cast<unsigned long long>(gSites[i].count));
+        std::fflush(stdout);
+        backtrace_symbols_fd(gSites[i].pc, 10, STDOUT_FILENO);
+    }
+}
+}  // namespace alloc_hook
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    alloc_hook::note();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    alloc_hook::note();
+    return __libc_calloc(n, size);
+}
+// A realloc that moves or grows a block allocates; one that frees (size 0) does not count.
+void* realloc(void* p, std::size_t n) {
+    if (n) {
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+        alloc_hook::note();
+    }
+    return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+void* memalign(std::size_t align, std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    alloc_hook::note();
+    return __libc_memalign(align, n);
+}
+void* aligned_alloc(std::size_t align, std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    alloc_hook::note();
+    return __libc_memalign(align, n);
+}
+int posix_memalign(void** out, std::size_t align, std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    alloc_hook::note();
+    void* p = __libc_memalign(align, n);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+}
+
+namespace alloc_hook {
+// The operators count once, here, and take memory straight from glibc.
+inline void* take(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    note();
+    return __libc_malloc(n ? n : 1);
+}
+inline void* takeAligned(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    note();
+    return __libc_memalign(static_cast<std::size_t>(a), n ? n : 1);
+}
+// A one-off check that every entry point above really is the one the program calls: false when one of
+// them did not count.
+inline bool selfTest() {
+    auto counted = [](auto&& f) {
+        uint64_t before = gAllocations.load();
+        f();
+        return gAllocations.load() > before;
+    };
+    // Results go through a volatile so no allocation and its release can be folded away.
+    void* volatile keep = nullptr;
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    bool ok = true;
+    ok &= counted([&] { keep = malloc(24); });
+    ok &= counted([&] { keep = realloc(keep, 4096); });
+    free(keep);
+    ok &= counted([&] { keep = calloc(3, 8); });
+    free(keep);
+    ok &= counted([&] { keep = new int(1); });
+    delete static_cast<int*>(keep);
+    ok &= counted([&] { keep = new int[3]; });
+    delete[] static_cast<int*>(keep);
+    ok &= counted([&] { keep = new Wide; });
+    delete static_cast<Wide*>(keep);
+    ok &= counted([&] { keep = new Wide[2]; });
+    delete[] static_cast<Wide*>(keep);
+    ok &= counted([&] { keep = new (std::nothrow) Wide; });
+    delete static_cast<Wide*>(keep);
+    ok &= counted([&] { keep = ::operator new(16, std::nothrow); });
+    ::operator delete(keep, std::nothrow);
+    return ok;
+}
+}  // namespace alloc_hook
+
+void* operator new(std::size_t n) {
+    if (void* p = alloc_hook::take(n)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    if (void* p = alloc_hook::take(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_hook::take(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_hook::take(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    if (void* p = alloc_hook::takeAligned(n, a)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    if (void* p = alloc_hook::takeAligned(n, a)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return alloc_hook::takeAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return alloc_hook::takeAligned(n, a);
+}
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }

@@ -1,10 +1,11 @@
 // Frame cost harness: the game booted headless (null renderer, null audio) into a scene, then 10,000
 // steady-state frames timed one by one, with heap allocations counted by a hook.
 //
-//   build/default/bin/gw_bench_frame [SceneName ...]     (default: MenuScene, reached through the
-//                                                          start-up chain, GamePlayScene with no level,
-//                                                          PhysicsTest, Showcase and Level00: level 0
-//                                                          played from the menu, the forklift driving)
+//   build/default/bin/gw_bench_frame [SceneName | LevelNN ...]
+//
+// A scene is loaded by name (MenuScene is reached through the start-up chain); LevelNN (Level00, Level5,
+// Level12 ...) plays level NN from the menu, its vehicle driving in circles. Default: MenuScene,
+// GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,7 +34,16 @@
 
 namespace {
 
-constexpr const char* kLevel = "Level00";
+// "LevelNN" names level NN; -1 for any other name.
+int levelNumber(const std::string& name) {
+    if (name.size() < 6 || name.compare(0, 5, "Level") != 0 || name.size() > 8) return -1;
+    int n = 0;
+    for (size_t i = 5; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
 
 int awakeBodies(const engine::Runtime& rt) {
     std::vector<engine::RigidBody*> bodies;
@@ -42,12 +52,12 @@ int awakeBodies(const engine::Runtime& rt) {
                                           [](const engine::RigidBody* b) { return !b->isSleeping(); }));
 }
 
-// From the menu into level 0 as the player gets there, past the instructions, then the gas held with
-// the wheel turned so the forklift circles and its bodies never fall asleep.
-bool startLevel(engine::Runtime& rt, engine::Input& input) {
+// From the menu into a level as the player gets there, past the instructions, then the gas held with
+// the wheel turned so the vehicle circles and its bodies never fall asleep.
+bool startLevel(engine::Runtime& rt, engine::Input& input, int number) {
     if (!GameManager::Instance) return false;
     GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
-    Variables::selectedLevel = 0;
+    Variables::selectedLevel = number;
     if (!rt.loadScene(std::string("GamePlayScene"))) return false;
     for (int i = 0; i < 6 * 60; ++i) rt.frame(1.0 / 60.0);
     if (!References::levelstart || !References::Player || !References::Env || !References::CurrentLevelData)
@@ -78,12 +88,13 @@ void measure(const std::string& scene) {
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
     if (!rt.loadBuildList()) return;
-    const bool level = scene == kLevel;
+    const int number = levelNumber(scene);
+    const bool level = number >= 0;
     const std::string target = level ? std::string("MenuScene") : scene;
     bool viaStartup = target == "MenuScene";
     if (!rt.loadScene(viaStartup ? std::string("Intro") : target)) return;
     for (int i = 0; i < 600 && rt.activeScene().name != target; ++i) rt.frame(1.0 / 60.0);
-    if (level && !startLevel(rt, *input)) {
+    if (level && !startLevel(rt, *input, number)) {
         std::printf("%s: the level did not start\n", scene.c_str());
         return;
     }
@@ -93,10 +104,13 @@ void measure(const std::string& scene) {
     constexpr int kFrames = 10000;
     std::vector<double> ms;
     ms.reserve(kFrames);
-    // The forklift's path over the timed frames, read between them: shows it really drove.
+    // The vehicle's path over the timed frames, read between them: shows it really drove.
     engine::SceneObject* player = level ? References::Player.get() : nullptr;
     engine::Vec3 last = player ? player->transform().position() : engine::Vec3(0.0f);
     double driven = 0;
+    // Asked for, the timed frames' allocations are traced to where they come from.
+    const bool sites = alloc_hook::sitesWanted();
+    if (sites) alloc_hook::recordSites(true);
     uint64_t before = gAllocations.load();
     for (int i = 0; i < kFrames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
@@ -110,8 +124,12 @@ void measure(const std::string& scene) {
         }
     }
     uint64_t allocs = gAllocations.load() - before;
+    if (sites) {
+        alloc_hook::recordSites(false);
+        alloc_hook::printSites(scene.c_str(), kFrames);
+    }
     std::sort(ms.begin(), ms.end());
-    const std::string name = level ? std::string(kLevel) + " (forklift driving)" : scene;
+    const std::string name = level ? scene + " (driving)" : scene;
     std::printf(
         "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
         "%llu)",
@@ -133,9 +151,14 @@ void measure(const std::string& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!alloc_hook::selfTest()) {
+        std::fprintf(stderr, "the allocation hook misses an allocator entry point\n");
+        return 1;
+    }
     std::vector<std::string> scenes;
     for (int i = 1; i < argc; ++i) scenes.push_back(argv[i]);
-    if (scenes.empty()) scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", kLevel};
+    if (scenes.empty())
+        scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", "Level00", "Level01"};
     for (auto& s : scenes) measure(s);
     return 0;
 }

@@ -29,7 +29,7 @@ void ConstructionLoadingItem::onTriggerEnter(engine::Collider& other) {
         return;
     }
     tool->isLoaded = true;
-    temp_ = &tool->object();
+    temp = &tool->object();
     ParentJoint = LoadPosition = tool->LoadingPosition;
     Load();
     AfterLoadAction.invoke();
@@ -57,8 +57,8 @@ void ConstructionLoadingItem::UnLoad(engine::SceneObject* unloadPoint) {
         transform().setParent(&at);
     }
     // An item that arrives without having been carried has no tool to release.
-    if (temp_) {
-        if (auto* tool = temp_->getComponent<VehicleAction>()) tool->isLoaded = false;
+    if (temp) {
+        if (auto* tool = temp->getComponent<VehicleAction>()) tool->isLoaded = false;
     }
 }
 

@@ -19,12 +19,12 @@ class ConstructionLoadingItem : public engine::Component {
 
     void Load();
     void UnLoad(engine::SceneObject* unloadPoint);
-    engine::SceneObject* carrier() const { return temp_.get(); }
+    engine::SceneObject* carrier() const { return temp.get(); }
 
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;
 
   private:
     void boxOff();
-    engine::Ref<engine::SceneObject> temp_;  // the tool carrying the item
+    engine::Ref<engine::SceneObject> temp;  // the tool carrying the item
 };

@@ -7,16 +7,16 @@
 #include "machinery/heavy_vehical_controls.hpp"
 
 void DumpTruck::update() {
-    if (Amount <= 0 || !HVC || HVC->Handle1Range <= 0.8f || !point || runningstate_) return;
+    if (Amount <= 0 || !HVC || HVC->Handle1Range <= 0.8f || !point || runningstate) return;
     if (ParticalSystem) ParticalSystem->setActive(true);
-    if (!Droppoint_ || glm::distance(transform().position(), *Droppoint_) > 8.0f) startRoutine(drop());
+    if (!Droppoint || glm::distance(transform().position(), *Droppoint) > 8.0f) startRoutine(drop());
 }
 
 void DumpTruck::AnimationTriggerUnload() { startRoutine(drop()); }
 
 engine::Routine DumpTruck::drop() {
-    Droppoint_ = transform().position();
-    runningstate_ = true;
+    Droppoint = transform().position();
+    runningstate = true;
     Amount -= 1;
     co_await engine::seconds(delay);
     if (!point) {
@@ -26,7 +26,7 @@ engine::Routine DumpTruck::drop() {
     } else {
         runtime().instantiate(Prefab, point->transform().position(), engine::Quat(1, 0, 0, 0));
     }
-    runningstate_ = false;
+    runningstate = false;
     co_await engine::seconds(2);
     TaskCompleteCall();
 }

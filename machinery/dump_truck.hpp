@@ -20,7 +20,7 @@ class DumpTruck : public engine::Component {
     float Amount = 0;  // loads left
 
     void AnimationTriggerUnload();
-    bool running() const { return runningstate_; }
+    bool running() const { return runningstate; }
 
     void update() override;
 
@@ -28,8 +28,8 @@ class DumpTruck : public engine::Component {
     void TaskCompleteCall();
     engine::Routine drop();
 
-    bool canUnload_ = false;
-    bool runningstate_ = false;
+    bool canUnload = false;
+    bool runningstate = false;
     // Where the last drop started; none before the first, so the first drop works wherever the truck is.
-    std::optional<engine::Vec3> Droppoint_;
+    std::optional<engine::Vec3> Droppoint;
 };

@@ -27,6 +27,8 @@ void HeavyVehicalControls::pose(int layer, float value) {
     const char* state = handleState(layer);
     if (!state) return;
     if (!Anim || layer >= Anim->layerCount()) {
+        // A machine with fewer handles (a dump truck's one) has no layers for the others.
+        if (layer >= vehicalNumberOfHandels) return;
         if (!warnedAnim_) runtime().log().errorf("{}: no animation layer {} for the arm", name(), layer);
         warnedAnim_ = true;
         return;
@@ -35,7 +37,7 @@ void HeavyVehicalControls::pose(int layer, float value) {
 }
 
 void HeavyVehicalControls::start() {
-    VSS_ = runtime().findObjectOfType<VehicalSoundSystem>();
+    VSS = runtime().findObjectOfType<VehicalSoundSystem>();
     Rig = getComponent<engine::RigidBody>();
     pose(0, Handle1Range);
     pose(1, Handle2Range);

@@ -59,7 +59,7 @@ class HeavyVehicalControls : public engine::Component {
     void unload();
 
     bool canUnload() const { return canUnload_; }
-    VehicalSoundSystem* vss() const { return VSS_.get(); }
+    VehicalSoundSystem* vss() const { return VSS.get(); }
 
     void start() override;
     void update() override;
@@ -72,7 +72,7 @@ class HeavyVehicalControls : public engine::Component {
     void pose(int layer, float value);
 
     bool canUnload_ = false;
-    engine::Ref<VehicalSoundSystem> VSS_;
+    engine::Ref<VehicalSoundSystem> VSS;
     bool warnedAnim_ = false;
 };
 

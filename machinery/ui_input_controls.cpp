@@ -14,19 +14,19 @@ void show(const engine::Ref<engine::SceneObject>& o, bool on) {
 }  // namespace
 
 void UIInputControls::press(bool& flag, bool val) {
-    if (!VSS_) VSS_ = runtime().findObjectOfType<VehicalSoundSystem>();
-    if (VSS_) VSS_->LiverPressed();
+    if (!VSS) VSS = runtime().findObjectOfType<VehicalSoundSystem>();
+    if (VSS) VSS->LiverPressed();
     flag = val;
 }
 
-void UIInputControls::Handle1_Up_Button(bool val) { press(Handle1ButtonUp_, val); }
-void UIInputControls::Handle1_Down_Button(bool val) { press(Handle1ButtonDown_, val); }
-void UIInputControls::Handle2_Up_Button(bool val) { press(Handle2ButtonUp_, val); }
-void UIInputControls::Handle2_Down_Button(bool val) { press(Handle2ButtonDown_, val); }
-void UIInputControls::Handle3_Up_Button(bool val) { press(Handle3ButtonUp_, val); }
-void UIInputControls::Handle3_Down_Button(bool val) { press(Handle3ButtonDown_, val); }
-void UIInputControls::Handle4_Up_Button(bool val) { press(Handle4ButtonUp_, val); }
-void UIInputControls::Handle4_Down_Button(bool val) { press(Handle4ButtonDown_, val); }
+void UIInputControls::Handle1_Up_Button(bool val) { press(Handle1ButtonUp, val); }
+void UIInputControls::Handle1_Down_Button(bool val) { press(Handle1ButtonDown, val); }
+void UIInputControls::Handle2_Up_Button(bool val) { press(Handle2ButtonUp, val); }
+void UIInputControls::Handle2_Down_Button(bool val) { press(Handle2ButtonDown, val); }
+void UIInputControls::Handle3_Up_Button(bool val) { press(Handle3ButtonUp, val); }
+void UIInputControls::Handle3_Down_Button(bool val) { press(Handle3ButtonDown, val); }
+void UIInputControls::Handle4_Up_Button(bool val) { press(Handle4ButtonUp, val); }
+void UIInputControls::Handle4_Down_Button(bool val) { press(Handle4ButtonDown, val); }
 
 HeavyVehicalControls* UIInputControls::controls() {
     if (!HVC) HVC = runtime().findObjectOfType<HeavyVehicalControls>();
@@ -73,8 +73,8 @@ void UIInputControls::FillTask(float value) {
 }
 
 void UIInputControls::onEnable() {
-    if (skipOnce_ && !runtime().findWithTag("Vehicle")) object().setActive(false);
-    skipOnce_ = true;
+    if (skipOnce && !runtime().findWithTag("Vehicle")) object().setActive(false);
+    skipOnce = true;
     DifficultyLevel level = DataBase::shared()._data.difficultyLevel;
     if (level != DifficultyLevel::Easy && level != DifficultyLevel::Hard) {
         runtime().log().errorf("{}: unknown difficulty {}, showing the easy controls", name(),
@@ -88,7 +88,7 @@ void UIInputControls::onEnable() {
 void UIInputControls::start() {
     HVC = runtime().findObjectOfType<HeavyVehicalControls>();
     SetControlls(HVC ? HVC->vehicalNumberOfHandels : 0);
-    VSS_ = runtime().findObjectOfType<VehicalSoundSystem>();
+    VSS = runtime().findObjectOfType<VehicalSoundSystem>();
 }
 
 void UIInputControls::fixedUpdate() {
@@ -97,15 +97,15 @@ void UIInputControls::fixedUpdate() {
         int handle;
         bool up;
     };
-    const Input order[] = {{Handle1ButtonUp_, 1, true}, {Handle1ButtonDown_, 1, false},
-                           {Handle2ButtonUp_, 2, true}, {Handle2ButtonDown_, 2, false},
-                           {Handle3ButtonUp_, 3, true}, {Handle3ButtonDown_, 3, false},
-                           {Handle4ButtonUp_, 4, true}, {Handle4ButtonDown_, 4, false}};
+    const Input order[] = {{Handle1ButtonUp, 1, true}, {Handle1ButtonDown, 1, false},
+                           {Handle2ButtonUp, 2, true}, {Handle2ButtonDown, 2, false},
+                           {Handle3ButtonUp, 3, true}, {Handle3ButtonDown, 3, false},
+                           {Handle4ButtonUp, 4, true}, {Handle4ButtonDown, 4, false}};
     bool any = false;
     for (const Input& in : order) {
         if (!in.held) continue;
         any = true;
-        if (VSS_) VSS_->liverMoving(true);
+        if (VSS) VSS->liverMoving(true);
         if (in.handle == 4) {
             if (auto* cam = runtime().findObjectOfType<OffroadCameraController>()) {
                 if (in.up)
@@ -120,7 +120,7 @@ void UIInputControls::fixedUpdate() {
         }
         break;
     }
-    if (!any && VSS_ && VSS_->LiverSource) VSS_->LiverSource->Stop();
+    if (!any && VSS && VSS->LiverSource) VSS->LiverSource->Stop();
     HeavyVehicalControls* hvc = controls();
     if (!hvc || !hvc->VAction) return;
     if (!hvc->CanPlayAction) {
@@ -132,10 +132,10 @@ void UIInputControls::fixedUpdate() {
 }
 
 void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
-    GW_FIELD(b, VerticleValue_);
-    GW_FIELD(b, racee_);
-    GW_FIELD(b, breakk_);
-    GW_FIELD(b, breakvalue_);
+    GW_FIELD(b, VerticleValue);
+    GW_FIELD(b, racee);
+    GW_FIELD(b, breakk);
+    GW_FIELD(b, breakvalue);
     GW_FIELD(b, Handle1Controls);
     GW_FIELD(b, Handle2Controls);
     GW_FIELD(b, Handle3Controls);

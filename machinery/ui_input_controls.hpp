@@ -48,11 +48,11 @@ class UIInputControls : public engine::Component {
     void press(bool& flag, bool val);
     HeavyVehicalControls* controls();
 
-    float VerticleValue_ = 0, racee_ = 0, breakk_ = 0, breakvalue_ = 0;
-    engine::Ref<VehicalSoundSystem> VSS_;
-    bool Handle1ButtonDown_ = false, Handle1ButtonUp_ = false;
-    bool Handle2ButtonDown_ = false, Handle2ButtonUp_ = false;
-    bool Handle3ButtonDown_ = false, Handle3ButtonUp_ = false;
-    bool Handle4ButtonDown_ = false, Handle4ButtonUp_ = false;
-    bool skipOnce_ = false;
+    float VerticleValue = 0, racee = 0, breakk = 0, breakvalue = 0;
+    engine::Ref<VehicalSoundSystem> VSS;
+    bool Handle1ButtonDown = false, Handle1ButtonUp = false;
+    bool Handle2ButtonDown = false, Handle2ButtonUp = false;
+    bool Handle3ButtonDown = false, Handle3ButtonUp = false;
+    bool Handle4ButtonDown = false, Handle4ButtonUp = false;
+    bool skipOnce = false;
 };

@@ -7,7 +7,9 @@
 #include "engine/render/renderer.hpp"
 #include "flow/references.hpp"
 #include "machinery/construction_unloading_item.hpp"
+#include "machinery/dirt_or_mud_pickup.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/impact_deformable.hpp"
 
 namespace {
 engine::SceneObject* at(const std::vector<engine::Ref<engine::SceneObject>>& list, int i) {
@@ -21,9 +23,9 @@ bool VehicleAction::probe(engine::RaycastHit& out, float length) {
 }
 
 void VehicleAction::update() {
-    hit_ = {};
-    MouthOpen = probe(hit_, MouthOpenDistanceCheck) && hit_.collider &&
-                (hit_.collider->compareTag("mud") || hit_.collider->compareTag("ground"));
+    hit = {};
+    MouthOpen = probe(hit, MouthOpenDistanceCheck) && hit.collider &&
+                (hit.collider->compareTag("mud") || hit.collider->compareTag("ground"));
 }
 
 void VehicleAction::loaded(int dirttype) {
@@ -94,9 +96,14 @@ void VehicleAction::CollectMud() {
     if (groundmudload_ || !MouthOpen) return;
     engine::RaycastHit mud;
     if (!probe(mud, 5) || !mud.collider || !mud.collider->compareTag("mud")) return;
-    // The dent in the floor and the floor's own material number come with the mud floor components;
-    // until then a scoop takes material 0.
-    loaded(0);
+    engine::SceneObject& floor = mud.object();
+    auto* pickup = floor.getComponent<DirtOrMudPickup>();
+    if (!pickup) {
+        runtime().log().errorf("{}: the mud floor {} has no DirtOrMudPickup", name(), floor.name());
+        return;
+    }
+    if (auto* ground = floor.getComponent<ImpactDeformable>()) ground->EscavatorHitdeform(mud.point);
+    loaded(pickup->DirtNumber);
     groundmudload_ = true;
 }
 

@@ -58,7 +58,7 @@ class VehicleAction : public engine::Component {
     bool probe(engine::RaycastHit& out, float length);
 
     int dirtNumber_ = 0;
-    engine::Ref<engine::SceneObject> dummy_;
-    engine::RaycastHit hit_;
+    engine::Ref<engine::SceneObject> dummy;
+    engine::RaycastHit hit;
     bool groundmudload_ = false;
 };

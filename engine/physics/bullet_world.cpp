@@ -76,6 +76,13 @@ PhysicsSystem::World::World() {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Same order of operations every run.
     world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+    // Room for a busy level from the start, so the first crowded steps do not grow the lists.
+    pairs.reserve(256);
+    nextPairs.reserve(256);
+    touches.reserve(1024);
+    events.reserve(256);
+    contacts.reserve(1024);
+    collision.contacts.reserve(64);
 }
 
 PhysicsSystem::World::~World() {
@@ -185,11 +192,8 @@ Collider* PhysicsSystem::World::colliderOf(const btCollisionObject* o, int child
 }
 
 void PhysicsSystem::World::dropPairsOf(uint32_t id) {
-    for (auto it = pairs.begin(); it != pairs.end();)
-        if (uint32_t(it->first >> 32) == id || uint32_t(it->first) == id)
-            it = pairs.erase(it);
-        else
-            ++it;
+    std::erase_if(pairs,
+                  [id](const Pair& p) { return uint32_t(p.key >> 32) == id || uint32_t(p.key) == id; });
 }
 
 detail::ColliderSlot* PhysicsSystem::World::colliderById(uint32_t id) const {

@@ -13,6 +13,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/overlap_2d.hpp"
 #include "engine/physics/physics_system.hpp"
 
@@ -124,6 +126,29 @@ struct BodySlot {
     float lastDt = 0.02f;
 };
 
+// What a step reports. One contact point (or trigger overlap) of a pair as the manifolds hold it.
+enum class Phase : uint8_t { Enter, Stay, Exit };
+struct Touch {
+    uint64_t key = 0;
+    uint32_t order = 0;  // where the manifolds held it
+    bool trigger = false;
+    Collider* a = nullptr;  // the lower id
+    Collider* b = nullptr;
+    ContactPoint point;  // normal from b toward a
+};
+// One notification pair; its contact points are first .. first + count in the world's contact list.
+struct Event {
+    uint64_t key;
+    Phase phase;
+    bool trigger;
+    Ref<Collider> a, b;
+    Vec3 relative;  // b's velocity minus a's
+    uint32_t first, count;
+};
+
+// Puts Bullet's allocations on a pool that reuses freed blocks; before the first world is built.
+void installBulletAllocator();
+
 // ---- shapes ----
 Vec3 absScale(const Transform& t);
 // Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
@@ -169,9 +194,20 @@ struct PhysicsSystem::World {
     std::unordered_map<const TypeInfo*, detail::PhysicsKind> kinds;
 
     struct Pair {
+        uint64_t key = 0;
         bool trigger = false;
     };
-    std::unordered_map<uint64_t, Pair> pairs;  // 3D pairs touching after the last step
+    std::vector<Pair> pairs;  // 3D pairs touching after the last step, by key
+
+    // Kept from step to step so that a step allocates nothing once they have grown.
+    std::vector<Pair> nextPairs;
+    std::vector<detail::Touch> touches;
+    std::vector<detail::Event> events;
+    std::vector<ContactPoint> contacts;
+    Collision collision;
+    std::vector<detail::BodySlot*> syncBodies, touched;
+    std::vector<detail::ColliderSlot*> syncColliders;
+    std::vector<std::vector<WheelCollider*>> wheelSets;
 
     // Body plumbing used by the components.
     void addToWorld(detail::BodySlot& b);

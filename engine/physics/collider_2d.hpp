@@ -18,7 +18,8 @@ class Collider2D : public Component {
   public:
     static void describe(TypeBuilder<Collider2D>& b);
     Collider2D() = default;
-    Collider2D(const Collider2D& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger) {}
+    Collider2D(const Collider2D& o)
+        : Component(o), offset(o.offset), isTrigger(o.isTrigger), shapeKind_(o.shapeKind_) {}
     Vec2 offset{0.0f};
     bool isTrigger = true;
     // The nearest Rigidbody2D on this object or an ancestor.
@@ -26,17 +27,22 @@ class Collider2D : public Component {
 
     // Internal: given by the physics system when it first sees the collider.
     uint32_t id_ = 0;
+    // Internal: which shape this is, so the overlap check needs no cast per collider and step.
+    enum class ShapeKind : uint8_t { None, Box, Circle };
+    ShapeKind shapeKind_ = ShapeKind::None;
 };
 
 class BoxCollider2D : public Collider2D {
   public:
     static void describe(TypeBuilder<BoxCollider2D>& b);
+    BoxCollider2D() { shapeKind_ = ShapeKind::Box; }
     Vec2 size{1.0f, 1.0f};
 };
 
 class CircleCollider2D : public Collider2D {
   public:
     static void describe(TypeBuilder<CircleCollider2D>& b);
+    CircleCollider2D() { shapeKind_ = ShapeKind::Circle; }
     float radius = 0.5f;
 };
 

@@ -15,15 +15,8 @@ using detail::toComponents;
 
 namespace {
 
-enum class Phase { Enter, Stay, Exit };
-
-struct Shape2D {
-    bool circle = false;
-    Vec2 centre{0.0f};
-    Vec2 axisX{1, 0}, axisY{0, 1};
-    Vec2 half{0.0f};
-    float radius = 0;
-};
+using Shape2D = Overlap2D::Shape;
+using Phase = Overlap2D::Phase;
 
 Shape2D shapeOf(const Collider2D& c) {
     const Transform& t = c.transform();
@@ -40,11 +33,11 @@ Shape2D shapeOf(const Collider2D& c) {
     out.centre = Vec2(p.x, p.y) + ax * off.x + ay * off.y;
     out.axisX = ax;
     out.axisY = ay;
-    if (auto* b = dynamic_cast<const BoxCollider2D*>(&c)) {
-        out.half = glm::abs(b->size) * s * 0.5f;
-    } else if (auto* k = dynamic_cast<const CircleCollider2D*>(&c)) {
+    if (c.shapeKind_ == Collider2D::ShapeKind::Box) {
+        out.half = glm::abs(static_cast<const BoxCollider2D&>(c).size) * s * 0.5f;
+    } else if (c.shapeKind_ == Collider2D::ShapeKind::Circle) {
         out.circle = true;
-        out.radius = std::fabs(k->radius) * std::max(s.x, s.y);
+        out.radius = std::fabs(static_cast<const CircleCollider2D&>(c).radius) * std::max(s.x, s.y);
     }
     return out;
 }
@@ -98,61 +91,103 @@ void Overlap2D::add(Collider2D& c, uint32_t id) {
 void Overlap2D::remove(Collider2D& c) {
     std::erase(colliders_, &c);
     uint32_t id = c.id_;
-    for (auto it = pairs_.begin(); it != pairs_.end();)
-        if (uint32_t(it->first >> 32) == id || uint32_t(it->first) == id)
-            it = pairs_.erase(it);
-        else
-            ++it;
+    std::erase_if(pairs_, [id](uint64_t key) { return uint32_t(key >> 32) == id || uint32_t(key) == id; });
+}
+
+// Axis-aligned bounds, a hair wider than the shape so a touching pair still reaches the exact test. A
+// shape at a non-finite place overlaps nothing.
+void Overlap2D::bounds(Live& l) {
+    const Shape2D& s = l.shape;
+    Vec2 ext = s.circle ? Vec2(s.radius) : glm::abs(s.axisX) * s.half.x + glm::abs(s.axisY) * s.half.y;
+    l.finite = std::isfinite(s.centre.x) && std::isfinite(s.centre.y) && std::isfinite(ext.x) &&
+               std::isfinite(ext.y);
+    float pad = 1e-5f * (1 + std::fabs(s.centre.x) + std::fabs(s.centre.y) + ext.x + ext.y);
+    l.lo = s.centre - ext - pad;
+    l.hi = s.centre + ext + pad;
+}
+
+// Sort and sweep along X: only pairs whose bounds meet go to the exact test.
+void Overlap2D::candidates() {
+    byLeft_.clear();
+    for (uint32_t i = 0; i < live_.size(); ++i) {
+        const Live& l = live_[i];
+        if (l.finite) byLeft_.push_back({l.lo.x, l.hi.x, l.lo.y, l.hi.y, i});
+    }
+    std::sort(byLeft_.begin(), byLeft_.end(), [](const Span& a, const Span& b) {
+        return a.left < b.left || (a.left == b.left && a.index < b.index);
+    });
+    const size_t n = byLeft_.size();
+    for (size_t a = 0; a < n; ++a) {
+        const Span p = byLeft_[a];
+        for (size_t b = a + 1; b < n; ++b) {
+            const Span& q = byLeft_[b];
+            if (q.left > p.right) break;
+            if (q.bottom > p.top || p.bottom > q.top) continue;
+            test(std::min(p.index, q.index), std::max(p.index, q.index));
+        }
+    }
+}
+
+void Overlap2D::test(uint32_t i, uint32_t j) {
+    const Live& p = live_[i];
+    const Live& q = live_[j];
+    if (p.body && p.body == q.body) return;
+    if (overlaps(p.shape, q.shape)) found_.push_back((uint64_t(i) << 32) | j);
 }
 
 void Overlap2D::step() {
-    struct Live {
-        Collider2D* c;
-        Rigidbody2D* body;
-        Shape2D shape;
-    };
-    std::vector<Live> live;
-    for (Collider2D* c : colliders_)
-        if (c->isActiveAndEnabled()) live.push_back({c, c->attachedRigidbody(), shapeOf(*c)});
-    struct Ev2 {
-        Phase phase;
-        Ref<Collider2D> a, b;
-    };
-    std::vector<Ev2> events;
-    std::unordered_map<uint64_t, bool> now;
-    for (size_t i = 0; i < live.size(); ++i)
-        for (size_t j = i + 1; j < live.size(); ++j) {
-            if (live[i].body && live[i].body == live[j].body) continue;
-            if (!overlaps(live[i].shape, live[j].shape)) continue;
-            uint64_t key = pairKey(live[i].c->id_, live[j].c->id_);
-            now[key] = true;
-            bool had = pairs_.count(key) != 0;
-            events.push_back(
-                {had ? Phase::Stay : Phase::Enter, Ref<Collider2D>(live[i].c), Ref<Collider2D>(live[j].c)});
-        }
+    live_.clear();
+    for (Collider2D* c : colliders_) {
+        if (!c->isActiveAndEnabled()) continue;
+        Live l{c, c->attachedRigidbody(), shapeOf(*c), {}, {}, true};
+        bounds(l);
+        live_.push_back(l);
+    }
+    found_.clear();
+    if (broadPhase_) {
+        candidates();
+    } else {
+        for (uint32_t i = 0; i < live_.size(); ++i)
+            for (uint32_t j = i + 1; j < live_.size(); ++j)
+                if (live_[i].finite && live_[j].finite) test(i, j);
+    }
+    // Live colliders are in id order, so pairs in (i, j) order have ascending keys: the order the
+    // notifications go out in.
+    std::sort(found_.begin(), found_.end());
+    events_.clear();
+    now_.clear();
+    for (uint64_t f : found_) {
+        const Live& p = live_[size_t(f >> 32)];
+        const Live& q = live_[size_t(uint32_t(f))];
+        uint64_t key = pairKey(p.c->id_, q.c->id_);
+        now_.push_back(key);
+        bool had = std::binary_search(pairs_.begin(), pairs_.end(), key);
+        events_.push_back({had ? Phase::Stay : Phase::Enter, Ref<Collider2D>(p.c), Ref<Collider2D>(q.c)});
+    }
     // Gone apart while both stayed live: exit. A collider that went away takes its pairs silently.
-    std::vector<uint64_t> gone;
-    for (auto& [key, _] : pairs_)
-        if (!now.count(key)) gone.push_back(key);
-    std::sort(gone.begin(), gone.end());
-    // The live colliders are in id order: find both sides of an ended pair by id.
     auto liveById = [&](uint32_t id) -> Collider2D* {
-        auto it = std::lower_bound(live.begin(), live.end(), id,
+        auto it = std::lower_bound(live_.begin(), live_.end(), id,
                                    [](const Live& l, uint32_t v) { return l.c->id_ < v; });
-        return it != live.end() && it->c->id_ == id ? it->c : nullptr;
+        return it != live_.end() && it->c->id_ == id ? it->c : nullptr;
     };
-    for (uint64_t key : gone) {
+    size_t k = 0;
+    for (uint64_t key : pairs_) {
+        while (k < now_.size() && now_[k] < key) ++k;
+        if (k < now_.size() && now_[k] == key) continue;
         Collider2D* a = liveById(uint32_t(key >> 32));
         Collider2D* b = liveById(uint32_t(key));
-        if (a && b) events.push_back({Phase::Exit, Ref<Collider2D>(a), Ref<Collider2D>(b)});
+        if (a && b) events_.push_back({Phase::Exit, Ref<Collider2D>(a), Ref<Collider2D>(b)});
     }
-    pairs_ = std::move(now);
-    for (auto& e : events) {
+    pairs_.swap(now_);
+    // Handlers may add or remove colliders; the events hold what they need.
+    for (size_t e = 0; e < events_.size(); ++e) {
+        const Phase phase = events_[e].phase;
+        Ref<Collider2D> a = events_[e].a, b = events_[e].b;
         auto send = [&](Ref<Collider2D>& self, Ref<Collider2D>& other) {
             if (!self || !other) return;
             toSide2D(*self, [&](Component& c) {
                 if (!other) return;
-                switch (e.phase) {
+                switch (phase) {
                     case Phase::Enter:
                         c.onTriggerEnter2D(*other);
                         break;
@@ -165,8 +200,8 @@ void Overlap2D::step() {
                 }
             });
         };
-        send(e.a, e.b);
-        send(e.b, e.a);
+        send(a, b);
+        send(b, a);
     }
 }
 

@@ -167,49 +167,43 @@ void toSide(Collider& self, F&& f) {
     if (bodyRef && bodyRef.get() != own.get()) toComponents(*bodyRef, f);
 }
 
-enum class Phase { Enter, Stay, Exit };
+using detail::Event;
+using detail::Phase;
+using detail::Touch;
 
-struct Event {
-    uint64_t key;
-    Phase phase;
-    bool trigger;
-    Ref<Collider> a, b;
-    Vec3 relative{0.0f};                 // b's velocity minus a's
-    std::vector<ContactPoint> contacts;  // normals from b toward a
-};
-
-void deliver(Event& e) {
+// One reused Collision per side and event: handlers get a view that lives for the call.
+void deliver(PhysicsSystem::World& w, const Event& e) {
+    auto sendTrigger = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
+        if (!self || !other) return;
+        toSide(*self, [&](Component& c) {
+            if (!other) return;
+            switch (e.phase) {
+                case Phase::Enter:
+                    c.onTriggerEnter(*other);
+                    break;
+                case Phase::Stay:
+                    c.onTriggerStay(*other);
+                    break;
+                case Phase::Exit:
+                    c.onTriggerExit(*other);
+                    break;
+            }
+        });
+    };
     if (e.trigger) {
-        auto send = [&](Ref<Collider>& self, Ref<Collider>& other) {
-            if (!self || !other) return;
-            toSide(*self, [&](Component& c) {
-                if (!other) return;
-                switch (e.phase) {
-                    case Phase::Enter:
-                        c.onTriggerEnter(*other);
-                        break;
-                    case Phase::Stay:
-                        c.onTriggerStay(*other);
-                        break;
-                    case Phase::Exit:
-                        c.onTriggerExit(*other);
-                        break;
-                }
-            });
-        };
-        send(e.a, e.b);
-        send(e.b, e.a);
+        sendTrigger(e.a, e.b);
+        sendTrigger(e.b, e.a);
         return;
     }
-    auto send = [&](Ref<Collider>& self, Ref<Collider>& other, bool flip) {
+    auto send = [&](const Ref<Collider>& self, const Ref<Collider>& other, bool flip) {
         if (!self || !other) return;
-        Collision col;
+        Collision& col = w.collision;
         col.collider = other.get();
         col.thisCollider = self.get();
         BodySlot* ob = bodyOf(*other);
         col.rigidbody = ob ? ob->body : nullptr;
         col.relativeVelocity = flip ? -e.relative : e.relative;
-        col.contacts = e.contacts;
+        col.contacts.assign(w.contacts.begin() + e.first, w.contacts.begin() + e.first + e.count);
         if (flip)
             for (auto& p : col.contacts) p.normal = -p.normal;
         toSide(*self, [&](Component& c) {
@@ -236,13 +230,25 @@ Vec3 velocityOf(const Collider& c) {
     return b ? b->preVelocity : Vec3(0.0f);
 }
 
-void gatherContacts(PhysicsSystem::World& w, std::vector<Event>& out) {
-    std::unordered_map<uint64_t, size_t> index;
+// The pairs touching after the step, one event per pair in key order, their points in w.contacts.
+void gatherContacts(PhysicsSystem::World& w) {
+    w.touches.clear();
     int n = w.dispatcher.getNumManifolds();
+    uint32_t order = 0;
     for (int m = 0; m < n; ++m) {
         btPersistentManifold* man = w.dispatcher.getManifoldByIndexInternal(m);
         const btCollisionObject* o0 = man->getBody0();
         const btCollisionObject* o1 = man->getBody1();
+        // A manifold keeps its points while the narrow phase finds nothing new; an object carried off
+        // through the other (a respawn, a trigger moved by script) would stay "inside" for good. Bounds
+        // that no longer meet end the contact.
+        const btBroadphaseProxy* p0 = o0->getBroadphaseHandle();
+        const btBroadphaseProxy* p1 = o1->getBroadphaseHandle();
+        if (man->getNumContacts() > 0 && p0 && p1 &&
+            !TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
+            man->clearManifold();
+            continue;
+        }
         for (int k = 0; k < man->getNumContacts(); ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
             Collider* c0 = w.colliderOf(o0, pt.m_index0);
@@ -255,30 +261,43 @@ void gatherContacts(PhysicsSystem::World& w, std::vector<Event>& out) {
             if (pt.getDistance() > (trigger ? 0.0f : kCollisionSlop)) continue;
             // Keep a stable orientation: a is the collider seen first.
             bool swap = s0.id > s1.id;
-            Collider* a = swap ? c1 : c0;
-            Collider* b = swap ? c0 : c1;
-            uint64_t key = pairKey(s0.id, s1.id);
-            auto [it, fresh] = index.try_emplace(key, out.size());
-            if (fresh) {
-                Event e{key,
-                        Phase::Stay,
-                        trigger,
-                        Ref<Collider>(a),
-                        Ref<Collider>(b),
-                        velocityOf(*b) - velocityOf(*a),
-                        {}};
-                out.push_back(std::move(e));
-            }
+            Touch t;
+            t.key = pairKey(s0.id, s1.id);
+            t.order = order++;
+            t.trigger = trigger;
+            t.a = swap ? c1 : c0;
+            t.b = swap ? c0 : c1;
             if (!trigger) {
-                ContactPoint cp;
-                cp.point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                t.point.point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
                 // Bullet's normal points from body 1 toward body 0.
                 Vec3 toward0 = vec(pt.m_normalWorldOnB);
-                cp.normal = swap ? -toward0 : toward0;
-                cp.separation = pt.getDistance();
-                out[it->second].contacts.push_back(cp);
+                t.point.normal = swap ? -toward0 : toward0;
+                t.point.separation = pt.getDistance();
             }
+            w.touches.push_back(t);
         }
+    }
+    // By pair, each pair's points in the order the manifolds hold them.
+    std::sort(w.touches.begin(), w.touches.end(), [](const Touch& x, const Touch& y) {
+        return x.key < y.key || (x.key == y.key && x.order < y.order);
+    });
+    w.contacts.clear();
+    for (size_t i = 0; i < w.touches.size();) {
+        const Touch& t = w.touches[i];
+        Event e{t.key,
+                Phase::Stay,
+                t.trigger,
+                Ref<Collider>(t.a),
+                Ref<Collider>(t.b),
+                velocityOf(*t.b) - velocityOf(*t.a),
+                uint32_t(w.contacts.size()),
+                0};
+        for (; i < w.touches.size() && w.touches[i].key == e.key; ++i)
+            if (!e.trigger) {
+                w.contacts.push_back(w.touches[i].point);
+                ++e.count;
+            }
+        w.events.push_back(std::move(e));
     }
 }
 }  // namespace
@@ -290,35 +309,34 @@ void PhysicsSystem::physicsStep(Runtime& rt, float dt) {
     w.world.stepSimulation(dt, 0, dt);
     afterStep(w);
 
-    std::vector<Event> events;
-    gatherContacts(w, events);
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.key < b.key; });
-    std::unordered_map<uint64_t, World::Pair> now;
-    for (auto& e : events) {
-        auto old = w.pairs.find(e.key);
-        e.phase = (old != w.pairs.end() && old->second.trigger == e.trigger) ? Phase::Stay : Phase::Enter;
-        now[e.key] = {e.trigger};
-    }
-    std::vector<uint64_t> gone;
-    for (auto& [key, _] : w.pairs)
-        if (!now.count(key)) gone.push_back(key);
-    std::sort(gone.begin(), gone.end());
-    for (uint64_t key : gone) {
+    w.events.clear();
+    gatherContacts(w);
+    // Both lists are in key order: one walk tells new pairs from kept ones and finds the ended ones.
+    w.nextPairs.clear();
+    const size_t touching = w.events.size();
+    size_t k = 0;
+    auto ended = [&](const World::Pair& p) {
         // Pairs of colliders that went away were dropped already, so both sides are live here.
-        ColliderSlot* a = w.colliderById(uint32_t(key >> 32));
-        ColliderSlot* b = w.colliderById(uint32_t(key));
-        if (!a || !b || !a->live || !b->live) continue;
-        Event e{key,
-                Phase::Exit,
-                w.pairs[key].trigger,
-                Ref<Collider>(a->collider),
-                Ref<Collider>(b->collider),
-                velocityOf(*b->collider) - velocityOf(*a->collider),
-                {}};
-        events.push_back(std::move(e));
+        ColliderSlot* a = w.colliderById(uint32_t(p.key >> 32));
+        ColliderSlot* b = w.colliderById(uint32_t(p.key));
+        if (!a || !b || !a->live || !b->live) return;
+        w.events.push_back({p.key, Phase::Exit, p.trigger, Ref<Collider>(a->collider),
+                            Ref<Collider>(b->collider), velocityOf(*b->collider) - velocityOf(*a->collider),
+                            0, 0});
+    };
+    for (size_t i = 0; i < touching; ++i) {
+        const uint64_t key = w.events[i].key;
+        for (; k < w.pairs.size() && w.pairs[k].key < key; ++k) ended(w.pairs[k]);
+        Event& e = w.events[i];  // after the exits are appended
+        bool kept = k < w.pairs.size() && w.pairs[k].key == e.key;
+        e.phase = kept && w.pairs[k].trigger == e.trigger ? Phase::Stay : Phase::Enter;
+        if (kept) ++k;
+        w.nextPairs.push_back({e.key, e.trigger});
     }
-    w.pairs = std::move(now);
-    for (auto& e : events) deliver(e);
+    for (; k < w.pairs.size(); ++k) ended(w.pairs[k]);
+    w.pairs.swap(w.nextPairs);
+    // Handlers may add and destroy colliders (which drops their pairs); the events stay as they are.
+    for (size_t i = 0; i < w.events.size(); ++i) deliver(w, w.events[i]);
     w.overlap2d.step();
 }
 

@@ -265,8 +265,11 @@ void PhysicsSystem::sync(Runtime& rt) {
     if (w.dirtyBodies.empty() && w.dirtyColliders.empty() && !w.wheelsDirty) return;
     // In id order, the order the system first saw them, so a run is reproducible.
     auto byId = [](const auto* a, const auto* b) { return a->id < b->id; };
-    std::vector<BodySlot*> bodies = std::move(w.dirtyBodies);
-    std::vector<ColliderSlot*> colliders = std::move(w.dirtyColliders);
+    // Copied out, not moved: the queues keep their room for the next frame.
+    std::vector<BodySlot*>& bodies = w.syncBodies;
+    std::vector<ColliderSlot*>& colliders = w.syncColliders;
+    bodies.assign(w.dirtyBodies.begin(), w.dirtyBodies.end());
+    colliders.assign(w.dirtyColliders.begin(), w.dirtyColliders.end());
     w.dirtyBodies.clear();
     w.dirtyColliders.clear();
     for (BodySlot* b : bodies) b->queued = false;
@@ -284,7 +287,8 @@ void PhysicsSystem::sync(Runtime& rt) {
         }
     }
     // Bodies whose own state or whose set of colliders may have changed.
-    std::vector<BodySlot*> touched = bodies;
+    std::vector<BodySlot*>& touched = w.touched;
+    touched.assign(bodies.begin(), bodies.end());
     for (ColliderSlot* sp : colliders) {
         ColliderSlot& s = *sp;
         bool live = s.collider->isActiveAndEnabled();
@@ -317,9 +321,15 @@ void PhysicsSystem::sync(Runtime& rt) {
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     w.bodySyncs += touched.size();
     // Wheels join the nearest live body.
-    std::vector<std::vector<WheelCollider*>> wheelSets(touched.size());
-    for (size_t i = 0; i < touched.size(); ++i)
-        if (!wheels) wheelSets[i] = touched[i]->wheels;
+    // Grown, never shrunk, so the inner lists keep their room.
+    auto& wheelSets = w.wheelSets;
+    if (wheelSets.size() < touched.size()) wheelSets.resize(touched.size());
+    for (size_t i = 0; i < touched.size(); ++i) {
+        if (wheels)
+            wheelSets[i].clear();
+        else
+            wheelSets[i] = touched[i]->wheels;
+    }
     if (wheels)
         for (WheelCollider* wc : w.wheels) {
             if (!wc->isActiveAndEnabled()) continue;

@@ -7,7 +7,14 @@ namespace engine {
 
 using detail::bt;
 
-PhysicsSystem::PhysicsSystem() : world_(std::make_unique<World>()) {}
+namespace {
+std::unique_ptr<PhysicsSystem::World> makeWorld() {
+    detail::installBulletAllocator();
+    return std::make_unique<PhysicsSystem::World>();
+}
+}  // namespace
+
+PhysicsSystem::PhysicsSystem() : world_(makeWorld()) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::setGravity(Vec3 g) {
@@ -23,6 +30,8 @@ int PhysicsSystem::bodyCount() const {
     return n;
 }
 uint64_t PhysicsSystem::bodySyncCount() const { return world_->bodySyncs; }
+int PhysicsSystem::overlap2DPairCount() const { return world_->overlap2d.pairCount(); }
+void PhysicsSystem::setOverlapBroadPhase(bool on) { world_->overlap2d.setBroadPhase(on); }
 int PhysicsSystem::staticColliderCount() const {
     int n = 0;
     for (auto& c : world_->colliders) n += c->inWorld && !c->trigger;

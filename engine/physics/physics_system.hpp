@@ -68,6 +68,11 @@ class PhysicsSystem : public System {
     int triggerCount() const;
     // Bodies the syncs have looked at so far: only those something happened to.
     uint64_t bodySyncCount() const;
+    // 2D pairs overlapping after the last step.
+    int overlap2DPairCount() const;
+    // The 2D check sorts colliders along X and tests only neighbours (on by default); off, it tests
+    // every pair, the reference the sorted check is held to.
+    void setOverlapBroadPhase(bool on);
 
     // ---- System ----
     void physicsStep(Runtime& rt, float dt) override;

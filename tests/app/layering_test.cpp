@@ -23,8 +23,9 @@ const std::map<std::string, std::set<std::string>> kEngineReach = {
     {"engine/input", {"engine/core"}},
     {"engine/anim", {"engine/core"}},
     {"engine/audio", {"engine/core"}},
-    // The local ads provider draws its panels with the UI widgets.
-    {"engine/services", {"engine/core", "engine/input", "engine/render", "engine/ui"}},
+    // The camera package stand-in's zoom buttons are hold buttons; the local ads provider draws its
+    // panels with the UI widgets.
+    {"engine/services", {"engine/core", "engine/ui"}},
     // Skinned meshes draw the blend-shape weights the animation writes.
     {"engine/render", {"engine/core", "engine/anim"}},
     {"engine/ui", {"engine/core", "engine/input", "engine/render"}},
@@ -58,6 +59,7 @@ const Reach kGameReach[] = {
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
     {"machinery", "camera", "the arm panel's fourth handle zooms the gameplay camera in and out"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
+    {"camera", "audio_env", "the swipe camera inputs play the swipe sound through SoundsManager"},
 };
 
 std::string folderOf(const std::string& path) {

@@ -4,6 +4,8 @@
 
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "machinery/dirt_or_mud_pickup.hpp"
+#include "machinery/impact_deformable.hpp"
 #include "tests/machinery/machine_fixture.hpp"
 
 namespace {
@@ -173,6 +175,50 @@ TEST_F(Loads, MachineUnloadsOnlyWhenLoadedFacingTheGroundAndAllowed) {
     faceDown(m);
     m.steps(2);
     EXPECT_FALSE(m.bucket->isLoaded);
+}
+
+// A scoop from a mud floor takes the floor's material, dents it where the probe hit, and gives one load
+// per pour.
+TEST_F(Loads, CollectMudTakesTheFloorsMaterialOncePerPour) {
+    engine::BoxCollider* floor = block(m, "MudFloor", "mud", {0, -0.5f, 0}, {20, 1, 20});
+    floor->object().addComponent<DirtOrMudPickup>()->DirtNumber = 2;
+    floor->object().addComponent<ImpactDeformable>();
+    faceDown(m);
+    m.steps(2);
+    ASSERT_TRUE(m.bucket->MouthOpen);
+    m.bucket->invoke("CollectMud", 0);
+    m.steps(1);
+    EXPECT_TRUE(m.bucket->isLoaded);
+    EXPECT_EQ(m.bucket->dirtNumber(), 2);
+    EXPECT_TRUE(m.bucket->groundmudload());
+    EXPECT_TRUE(m.w.logs().contains("ImpactDeformable on MudFloor"));  // the dent reached the floor
+    // A second scoop before pouring takes nothing more.
+    m.bucket->loaded(0);
+    m.bucket->invoke("CollectMud", 0);
+    m.steps(1);
+    EXPECT_EQ(m.bucket->dirtNumber(), 0);
+    // After a pour the floor gives again.
+    m.bucket->DropAt = m.rt().createObject("Target");
+    m.bucket->Unload();
+    EXPECT_FALSE(m.bucket->groundmudload());
+    m.bucket->invoke("CollectMud", 0);
+    m.steps(1);
+    EXPECT_EQ(m.bucket->dirtNumber(), 2);
+}
+
+TEST_F(Loads, CollectMudFromGroundOrAFloorWithoutMaterialTakesNothing) {
+    engine::BoxCollider* ground = block(m, "Yard", "ground", {0, -0.5f, 0}, {20, 1, 20});
+    faceDown(m);
+    m.steps(2);
+    ASSERT_TRUE(m.bucket->MouthOpen);
+    m.bucket->invoke("CollectMud", 0);
+    m.steps(1);
+    EXPECT_FALSE(m.bucket->isLoaded);  // open ground is not mud
+    ground->object().setTag("mud");
+    m.bucket->invoke("CollectMud", 0);
+    m.steps(1);
+    EXPECT_FALSE(m.bucket->isLoaded);
+    EXPECT_TRUE(m.w.logs().contains("Yard has no DirtOrMudPickup"));
 }
 
 }  // namespace

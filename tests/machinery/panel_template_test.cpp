@@ -1,0 +1,68 @@
+// The shipped arm panel: its hold buttons reach the handles through the press and release operations,
+// and every button sits on screen, clear of the others of its scheme, from 4:3 to 21:9.
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/render/render_system.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "flow/data_base.hpp"
+#include "tests/machinery/machine_fixture.hpp"
+
+namespace {
+
+using machine_test::MachineWorld;
+using machine_test::SceneObject;
+
+TEST(ArmPanelTemplate, HoldButtonsMoveTheHandlesAndEveryButtonIsOnScreen) {
+    for (int width : {960, 1280, 1680}) {
+        SCOPED_TRACE(width);
+        MachineWorld m;
+        m.rt().system<engine::RenderSystem>()->setScreenSize(width, 720);
+        SceneObject* hud = m.rt().instantiate("ui/machine_controls");
+        ASSERT_NE(hud, nullptr);
+        auto* ui = hud->getComponent<UIInputControls>();
+        ASSERT_NE(ui, nullptr);
+        m.refs->_UIController = hud;
+        m.panel->setActive(false);
+        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
+        hud->setActive(false);
+        hud->setActive(true);
+        m.hvc->speed = 100;
+        m.hvc->Handle2Range = 0.5f;
+        m.steps(2);
+        std::vector<std::pair<std::string, engine::Vec2>> centres;
+        for (const char* path :
+             {"Hard/Handle1/Up", "Hard/Handle1/Down", "Hard/Handle2/Up", "Hard/Handle2/Down",
+              "Hard/Handle3/Up", "Hard/Handle3/Down", "Handle4/Up", "Handle4/Down"}) {
+            engine::Vec2 at;
+            ASSERT_TRUE(engine::ui::screenCenterOf(*hud->findChild(path), at)) << path;
+            EXPECT_GT(at.x, 40);
+            EXPECT_LT(at.x, width - 40);
+            EXPECT_GT(at.y, 40);
+            EXPECT_LT(at.y, 680);
+            for (auto& [other, c] : centres) EXPECT_GT(glm::distance(at, c), 60) << path << " on " << other;
+            centres.emplace_back(path, at);
+        }
+        engine::Vec2 down;
+        ASSERT_TRUE(engine::ui::screenCenterOf(*hud->findChild("Hard/Handle2/Down"), down));
+        m.w.input().feedTouch(0, down, true);
+        m.steps(3);
+        EXPECT_LT(m.hvc->Handle2Range, 0.48f);
+        m.w.input().feedTouch(0, down, false);
+        m.steps(1);
+        float after = m.hvc->Handle2Range;
+        m.steps(3);
+        EXPECT_FLOAT_EQ(m.hvc->Handle2Range, after);  // released: no more steps
+        EXPECT_FALSE(hud->findChild("Easy")->activeSelf());
+        EXPECT_FLOAT_EQ(hud->findChild("TaskBar/Fill")->getComponent<engine::Image>()->fillAmount, 0);
+        ui->FillTask(0.25f);
+        EXPECT_FLOAT_EQ(hud->findChild("TaskBar/Fill")->getComponent<engine::Image>()->fillAmount, 0.25f);
+    }
+}
+
+}  // namespace
