@@ -8,6 +8,7 @@
 #include "flow/game_context.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/variables.hpp"
+#include "ui/coins_counter.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -63,6 +64,8 @@ void Data_Zentrik::RewardedAdWatched() {
             traceCoinsChanged("Coins", old, db._data.Coins);
             db.SaveDataToJson();
             if (UIManager::instance) UIManager::instance->PlayCoinEffect();
+            if (CoinsCounter* counter = rt ? rt->findObjectOfType<CoinsCounter>() : nullptr)
+                counter->UpdateCoins(kVideoCoins, true);  // counts the display up to the new balance
             if (rt) rt->log().info("Rewarded-Ad Watched");
             break;
         }

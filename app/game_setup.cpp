@@ -18,6 +18,7 @@
 #include "engine/services/ad_provider.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/services/background_work.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/registration.hpp"
 #include "engine/ui/registration.hpp"
 #include "flow/constants.hpp"
@@ -45,6 +46,26 @@ void registerGame(engine::Registry& reg) {
     registerAdsComponents(reg);
 }
 
+namespace {
+// "clock": a fixed local date-time ("2026-12-24T10:00:00"); "clockError": every reading fails with it.
+// A date-time given on the command line wins over the file's.
+void configureClock(engine::Runtime& rt, engine::ClockService& clock, const nlohmann::json& config,
+                    const std::string& fromCommandLine) {
+    std::string fixed = fromCommandLine;
+    if (fixed.empty() && config.is_object() && config.contains("clock") && config["clock"].is_string())
+        fixed = config["clock"].get<std::string>();
+    if (!fixed.empty()) {
+        if (auto t = engine::ClockService::parse(fixed))
+            clock.setFixed(*t);
+        else
+            rt.log().warning("The clock date-time \"" + fixed +
+                             "\" is not a date-time like 2026-12-24T10:00:00; the machine's clock is used");
+    }
+    if (config.is_object() && config.contains("clockError") && config["clockError"].is_string())
+        clock.setError(config["clockError"].get<std::string>());
+}
+}  // namespace
+
 nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     engine::ensureFolder(s.dataFolder);
     rt.addSystem(std::make_unique<engine::PhysicsSystem>());
@@ -54,6 +75,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     auto* stores = rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log()));
     auto* services = rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
     rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
+    auto* clock = rt.addSystem(std::make_unique<engine::ClockService>());
     rt.addSystem(std::make_unique<engine::BackgroundWork>());
     auto* ads = rt.addSystem(std::make_unique<engine::LocalAdProvider>(rt, s.windowed));
 
@@ -77,6 +99,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
         rt.log().error("The configuration file \"" + config + "\" cannot be read: " + file.why);
     }
     Constants::loadConfig(j);
+    configureClock(rt, *clock, j, s.clock);
     // Adverts and the connectivity probe: ids, fill and timing from the file; no probe means the
     // check answers "not connected" and nothing is contacted.
     nlohmann::json adsConfig =

@@ -2,10 +2,12 @@
 
 #include "camera/action_cam.hpp"
 #include "camera/camera_shake.hpp"
+#include "camera/camera_view_angles.hpp"
 #include "camera/follow_player.hpp"
 #include "camera/look_at_camera.hpp"
 #include "camera/mobile_camera_control.hpp"
 #include "camera/offroad_camera_controller.hpp"
+#include "camera/pan_and_rotate_jeep.hpp"
 #include "camera/smooth_follow.hpp"
 #include "camera/swipe_camera_inputs.hpp"
 #include "camera/swipe_controller.hpp"
@@ -20,6 +22,11 @@ void registerCameraComponents(engine::Registry& reg) {
                                                                                           {"Point4", 5},
                                                                                           {"Point5", 6}});
     reg.add<OffroadCameraController>("OffroadCameraController");
+    reg.enumeration<CameraViewPoints>("CameraViewPoints", {{"Sofa", 0}, {"tableview", 1}, {"jeepview", 2}});
+    reg.add<cameraViewAngles::CameraPoints>("cameraViewAngles.CameraPoints");
+    reg.add<cameraViewAngles>("cameraViewAngles");
+    reg.add<PanAndRotateJeep>("PanAndRotateJeep");
+    reg.add<View>("View");
     reg.add<FollowPlayer>("FollowPlayer");
     reg.add<CameraShake>("CameraShake");
     reg.add<SmoothFollow>("SmoothFollow");

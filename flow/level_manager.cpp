@@ -1,12 +1,17 @@
 #include "flow/level_manager.hpp"
 
+#include <algorithm>
+
 #include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "flow/constants.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
 #include "flow/variables.hpp"
+#include "flow/vehical_choice.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/vehical_selection.hpp"
 
 void LevelManager::awake() {
     currentInstruction = 0;
@@ -73,12 +78,34 @@ void LevelManager::SpawnPlayer() {
     engine::SceneObject* point = runtime().find("PlayerPoint");
     if (point && currentInstruction >= static_cast<int>(paths.size()) - 1) {
         engine::Transform& t = point->transform();
-        if (engine::SceneObject* o = runtime().instantiate(paths[static_cast<size_t>(currentInstruction)],
-                                                           t.position(), t.rotation()))
+        // The model the player chose in the garage for this machine type, when there is one.
+        const VehicalChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
+                                          ? VehicalChoices::forLevel(Variables::selectedLevel)
+                                          : nullptr;
+        std::string path = paths[static_cast<size_t>(currentInstruction)];
+        if (choice && !choice->prefab.empty()) path = choice->prefab;
+        if (engine::SceneObject* o = runtime().instantiate(path, t.position(), t.rotation())) {
             References::Player = o;
+            if (choice) applyChoice(*o, *choice);
+        }
     }
     if (References::Player)
         if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = true;
+}
+
+void LevelManager::applyChoice(engine::SceneObject& vehicle, const VehicalChoice& choice) {
+    VehicalSkinManager::paintModel(vehicle, choice.body, choice.paint);
+    // The first model of a list drives as its template does; each rating point above it adds half a
+    // percent.
+    auto factor = [](int rating, int first) {
+        return std::clamp(1.0f + 0.005f * static_cast<float>(rating - first), 0.5f, 1.5f);
+    };
+    auto* vc = vehicle.getComponent<engine::VehicleController>();
+    if (!vc) vc = vehicle.getComponentInChildren<engine::VehicleController>();
+    if (!vc) return;
+    vc->maxSpeed *= factor(choice.topSpeed, Constants::JeepTopSpeed[0]);
+    vc->maxMotorTorque *= factor(choice.acceleration, Constants::JeepAcceleration[0]);
+    vc->steerSpeed *= factor(choice.handling, Constants::JeepHandling[0]);
 }
 
 bool LevelManager::countTask() {

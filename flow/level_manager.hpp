@@ -8,6 +8,8 @@
 #include "flow/game_manager.hpp"
 #include "flow/levels.hpp"
 
+struct VehicalChoice;
+
 class LevelManager : public engine::Component {
   public:
     static void describe(engine::TypeBuilder<LevelManager>& b);
@@ -29,6 +31,9 @@ class LevelManager : public engine::Component {
     bool countTask();
     // The task_counted trace event with what the HUD counter shows.
     void traceTask();
+
+    // Paints a spawned machine and scales its drive by the chosen model's ratings.
+    static void applyChoice(engine::SceneObject& vehicle, const VehicalChoice& choice);
 
   private:
     GameManager::GameMode _currentGameMode = GameManager::GameMode::ChallangeMode;

@@ -1,6 +1,8 @@
 #include "flow/registration.hpp"
+#include "flow/vehical_choice.hpp"
 
 #include "engine/core/registration.hpp"
+#include "flow/checkpoint_system.hpp"
 #include "flow/constants.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
@@ -32,6 +34,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.addResetHook(UserPrefs::resetStatics);
     reg.addResetHook(Variables::resetStatics);
     reg.addResetHook(Constants::resetStatics);
+    reg.addResetHook(VehicalChoices::resetStatics);
     reg.addResetHook([] { DataBase::shared().resetForTests(); });
     reg.addResetHook(GameManager::resetStatics);
     reg.addResetHook([] { GameContext::setRuntime(nullptr); });
@@ -57,4 +60,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.add<Instruction>("Instruction");
     reg.add<CutSceneCamera>("CutSceneCamera");
     reg.addResetHook(References::resetStatics);
+    reg.add<CheckpointSystem::Pose>("CheckpointSystem.Pose");
+    reg.add<CheckpointSystem>("CheckpointSystem");
+    reg.add<SpawnPlayer>("SpawnPlayer");
 }

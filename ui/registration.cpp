@@ -1,10 +1,21 @@
 #include "ui/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "ui/auto_rotate.hpp"
+#include "ui/coins_counter.hpp"
 #include "ui/game_quality_settings.hpp"
 #include "ui/level_selection_menu.hpp"
+#include "ui/mode_selection.hpp"
+#include "ui/off_road_daily_reward.hpp"
 #include "ui/pop_up_ui.hpp"
+#include "ui/reward_wheel.hpp"
+#include "ui/setting.hpp"
+#include "ui/store_manager.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/ui_text_type_writer.hpp"
+#include "ui/ui_widgets.hpp"
+#include "ui/uisteering_controller.hpp"
+#include "ui/vehical_selection.hpp"
 
 void registerGameUiComponents(engine::Registry& reg) {
     reg.add<UIManager::AllMenus>("UIManager.AllMenus");
@@ -16,4 +27,35 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<levelcompleteReward>("levelcompleteReward");
     reg.add<MainMenu>("MainMenu");
     reg.add<LevelSelectionMenu>("LevelSelectionMenu");
+    reg.add<ModeSelection>("ModeSelection");
+    reg.add<StoreJson::DatumElement>("StoreJson.DatumElement");
+    reg.add<StoreJson::Datum>("StoreJson.Datum");
+    reg.add<StoreJson::Items>("StoreJson.Items");
+    reg.add<StoreJson>("StoreJson");
+    reg.add<StoreManager>("StoreManager");
+    reg.add<CoinsCounter>("CoinsCounter");
+    reg.addResetHook(CoinsCounter::resetStatics);
+    reg.add<OffRoadDailyReward>("OffRoadDailyReward");
+    reg.add<DailyRewardTimer>("DailyRewardTimer");
+    reg.enumeration<engine::Space>("Space", {{"World", 0}, {"Self", 1}});
+    reg.add<AutoRotate::Vector3andSpace>("AutoRotate.Vector3andSpace");
+    reg.add<AutoRotate>("AutoRotate");
+    reg.add<RewardValue>("RewardValue");
+    reg.add<RewardWheel>("RewardWheel");
+    reg.add<VehicalSelection::Vehical>("VehicalSelection.Vehical");
+    reg.add<VehicalSelection>("VehicalSelection");
+    reg.add<VehicalSelectionManager>("VehicalSelectionManager");
+    reg.add<VehicalSkinManager>("VehicalSkinManager");
+    reg.add<alljeepsforselection>("alljeepsforselection");
+    reg.add<ShowroomModel>("ShowroomModel");
+    reg.add<Setting>("Setting");
+    reg.add<qualityandcontrolset>("qualityandcontrolset");
+    reg.add<UIController>("UIController");
+    reg.add<UITextTypeWriter>("UITextTypeWriter");
+    reg.add<ImageFader>("ImageFader");
+    reg.add<OnClickEvents>("OnClickEvents");
+    reg.add<OnLifecycleEvents>("OnLifecycleEvents");
+    reg.add<UisteeringController>("UisteeringController");
+    reg.add<Parallax>("Parallax");
+    reg.add<TargetOverUi>("TargetOverUi");
 }

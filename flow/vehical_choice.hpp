@@ -1,0 +1,28 @@
+#pragma once
+// Which showroom list a level's machine belongs to, and the model the player last saw unlocked in each
+// list: the level spawns that model's paint and ratings instead of the plain one.
+#include <array>
+#include <string>
+
+// The garage's model lists, one per machine type.
+enum class VehicalList : int { FolkLifter, Truck, BigTruck, Crane, BullDozer, DumpTruck, Excavator, Mixer };
+inline constexpr int vehicalListCount = 8;
+
+// The list a level index uses; -1 outside the fifteen challenge levels.
+int vehicalListForLevel(int level);
+
+struct VehicalChoice {
+    bool chosen = false;
+    int model = 0;       // index in the list
+    std::string prefab;  // template to drive; empty keeps the level's own
+    std::string paint;   // material whose colour the body takes; empty keeps the template's
+    std::string body;    // the template's body material that gets painted
+    int topSpeed = 50, acceleration = 50, handling = 50;  // ratings 0..100
+};
+
+class VehicalChoices {
+  public:
+    static inline std::array<VehicalChoice, vehicalListCount> byList{};
+    static const VehicalChoice* forLevel(int level);
+    static void resetStatics() { byList = {}; }
+};

@@ -1,0 +1,123 @@
+#pragma once
+// The garage: the models of the chosen level's machine type, browsed left and right, with their ratings,
+// paint, logo and price; locked models are bought with the menu coins.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+
+class VehicalSelectionManager;
+
+class VehicalSelection : public engine::Component {
+  public:
+    struct Vehical {
+        static void describe(engine::RecordBuilder<Vehical>& b);
+        int vehicalNumber = 0;
+        std::string VehicalName;
+        float Topspeed = 0, Accerlation = 0, Handling = 0, Nitro = 0;
+        std::string Price;
+        bool isUnlocked = false;
+        int vehicalColourNumber = 0;
+        int vehicalLogoNumber = 0;
+        // The template driven when this model is chosen; empty keeps the level's own machine.
+        std::string Prefab;
+    };
+
+    static void describe(engine::TypeBuilder<VehicalSelection>& b);
+    engine::Ref<engine::SceneObject> Cam;
+    std::vector<Vehical> FolkLifter, BigTruck, BullDozer, DumpTruck, Excavator, Truck, Mixer, Crane;
+    std::vector<Vehical> currentVehical;
+    engine::Ref<engine::SceneObject> TopSpeed, Accerlation, Handling, Nitro;
+    engine::Ref<engine::Text> CarName;
+    std::vector<engine::Ref<engine::SceneObject>> ShowroomJeeps, ShowroomCars;
+    engine::Ref<engine::SceneObject> BuyButton, RaceButton, LockButton;
+    engine::Ref<engine::Text> BuyPrice;
+
+    void onEnable() override;
+    void LeftClick();
+    void RightClick();
+    void BuyCar();
+    void UpdateStatus(int val, std::vector<Vehical>& v);
+    void setcarLockValue(std::vector<Vehical>& v, int i);
+    void LoadVehicalByLevel();
+    // The paint and logo buttons: repaint the showroom model; the choice keeps what is shown.
+    void ChangeColour(int n);
+    void ChangeLogo(int n);
+    // The index of the model shown and the type row of the list.
+    int shown() const { return i; }
+    int type() const { return vType; }
+
+  private:
+    void SetBuyOrPlayButton(const Vehical& v);
+    void setRating(engine::SceneObject* widget, int value);
+    engine::Routine UpdateStateAnimation(engine::Ref<engine::Image> img, float amount);
+    void remember(const Vehical& v);
+    int price() const;
+    int i = 0;
+    int vType = 0;
+    int vNumber = 0;
+    bool isMoving = false;
+    int list_ = -1;
+    std::unordered_map<const engine::Image*, int> barRun_;  // latest run per bar
+    engine::Ref<VehicalSelectionManager> VSM;
+};
+
+// One showroom model per level index; the one for the chosen level is shown.
+class VehicalSelectionManager : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<VehicalSelectionManager>& b);
+    std::vector<engine::Ref<engine::SceneObject>> Vehicals;
+    engine::Ref<engine::SceneObject> currentVehical;
+    void EnbaleSelectionScreen();
+};
+
+// Paints the model it sits on: the body's colour from the chosen paint, the logo's row on its sheet.
+class VehicalSkinManager : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<VehicalSkinManager>& b);
+    // Paints by material: each entry's colour and main texture go onto the body.
+    std::vector<std::string> TextureArray;
+    std::string LogoTexure;
+    std::vector<std::string> OtherTextureArray;
+    // Which materials of the model are the body, the logo and the second body part.
+    std::string Body, LogoBody, OtherBody;
+    int TextureNumer = 0;
+    int logoNumber = 0;
+
+    void start() override;
+    void ChangeColour(int n);
+    void ChangeLogo(int n);
+    void repaint();
+    // The paint material now on the body (empty when there is none).
+    std::string paint() const;
+
+    // Gives every renderer under `root` drawn with `body` one shared copy coloured like `paint`.
+    static int paintModel(engine::SceneObject& root, const std::string& body, const std::string& paint);
+
+  private:
+    void paintLogo();
+};
+
+// A list of showroom models for the scene; no behaviour.
+class alljeepsforselection : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<alljeepsforselection>& b);
+    std::vector<engine::Ref<engine::SceneObject>> Alljeeps;
+};
+
+// A showroom stand: shows the machine template under it without its physics, so it stays on its stand.
+class ShowroomModel : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<ShowroomModel>& b);
+    std::string Prefab;
+    void awake() override;
+    engine::SceneObject* model() const { return model_.get(); }
+
+  private:
+    engine::Ref<engine::SceneObject> model_;
+};
