@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/registration.hpp"
 #include "audio_env/registration.hpp"
 #include "camera/registration.hpp"
 #include "engine/anim/registration.hpp"
@@ -14,7 +15,9 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
 #include "engine/render/registration.hpp"
+#include "engine/services/ad_provider.hpp"
 #include "engine/services/analytics.hpp"
+#include "engine/services/background_work.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/registration.hpp"
 #include "engine/ui/registration.hpp"
@@ -40,6 +43,7 @@ void registerGame(engine::Registry& reg) {
     registerGameUiComponents(reg);
     registerCameraComponents(reg);
     registerAudioEnvComponents(reg);
+    registerAdsComponents(reg);
 }
 
 namespace {
@@ -69,9 +73,11 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     ao.backend = s.windowed ? engine::AudioOptions::Backend::Sdl : engine::AudioOptions::Backend::Null;
     rt.addSystem(std::make_unique<engine::AudioSystem>(rt, ao));
     auto* stores = rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log()));
-    rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
+    auto* services = rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
     rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
     auto* clock = rt.addSystem(std::make_unique<engine::ClockService>());
+    rt.addSystem(std::make_unique<engine::BackgroundWork>());
+    auto* ads = rt.addSystem(std::make_unique<engine::LocalAdProvider>(rt, s.windowed));
 
     GameContext::setRuntime(&rt);
     UserPrefs::bindStore(&stores->profile);
@@ -94,6 +100,18 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     }
     Constants::loadConfig(j);
     configureClock(rt, *clock, j, s.clock);
+    // Adverts and the connectivity probe: ids, fill and timing from the file; no probe means the
+    // check answers "not connected" and nothing is contacted.
+    nlohmann::json adsConfig =
+        j.is_object() ? j.value("ads", nlohmann::json::object()) : nlohmann::json::object();
+    ads->configure(engine::AdProviderSettings::fromJson(adsConfig));
+    ads->setUnits(engine::AdUnitIds::fromJson(adsConfig));
+    nlohmann::json net =
+        j.is_object() ? j.value("connectivity", nlohmann::json::object()) : nlohmann::json::object();
+    if (net.is_object() && net.contains("probe") && net["probe"].is_string())
+        services->setProbeAddress(net["probe"].get<std::string>());
+    if (j.is_object() && j.contains("deviceModel") && j["deviceModel"].is_string())
+        services->setDeviceModel(j["deviceModel"].get<std::string>());
     return j;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ads/ad_requests.hpp"
+#include "ads/ads_caller.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
@@ -33,7 +33,8 @@ float GamePlayManag::timeLeft() const {
 
 void GamePlayManag::start() {
     if (GameManager::Instance && Data) GameManager::Instance->GameQuality(Data->_data.quality);
-    requestAd(runtime(), "banner", "show");
+    AdsCaller::setPlacement("GamePlay");
+    AdsCaller::ShowBanner();
     AudioSetup();
     if (UIManager::instance) UIManager::instance->setTopBar(false);
     SetControls();

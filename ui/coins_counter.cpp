@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ads/ad_requests.hpp"
+#include "ads/rewarded_ads_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "flow/data_base.hpp"
 #include "flow/user_prefs.hpp"
@@ -48,7 +48,7 @@ engine::Routine CoinsCounter::countCoins(int coins, bool inc) {
 
 void CoinsCounter::WatchVideoCoins() {
     Variables::_rewardedAdType = Variables::RewardedType::COINS;
-    requestAd(runtime(), "rewarded", "show");
+    if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewarded();
 }
 
 void CoinsCounter::describe(engine::TypeBuilder<CoinsCounter>& b) {

@@ -1,6 +1,6 @@
 #include "ui/level_selection_menu.hpp"
 
-#include "ads/ad_requests.hpp"
+#include "ads/ads_ids_zentrik.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
@@ -29,14 +29,16 @@ void tap() {
 }
 }  // namespace
 
-void MainMenu::awake() { requestAd(runtime(), "banner", "hide"); }
+void MainMenu::awake() {
+    if (AdMob_Zentrik::Instance) AdMob_Zentrik::Instance->HideBanner();
+}
 
 void MainMenu::onEnable() {
     if (UIManager::instance) UIManager::instance->setTopBar(true);
     // Only a player who has sound on gets it back: the menu must not undo the sound-off setting.
     if (UserPrefs::isSound)
         if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteSound();
-    requestAd(runtime(), "banner", "hide");
+    if (AdMob_Zentrik::Instance) AdMob_Zentrik::Instance->HideBanner();
 }
 
 // A locked mode is bought on the mode screen before it can be played: its button leads there.

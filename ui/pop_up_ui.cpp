@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "ads/ad_requests.hpp"
+#include "ads/ads_caller.hpp"
+#include "ads/rewarded_ads_controller.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
@@ -27,17 +28,20 @@ void pauseLevel(bool val) {
 void PopUpUI::onEnable() {
     if (tag == "LevelComplete") {
         if (Variables::selectedLevel >= kLastLevel && NextButton) NextButton->setActive(false);
-        requestAd(runtime(), "banner", "hide");
-        requestAd(runtime(), "interstitial", "show");
+        AdsCaller::setPlacement(tag);
+        AdsCaller::HideBanner();
+        AdsCaller::ShowInterstitialAd();
         SetCurrentLevel();
     } else if (tag == "LevelFail") {
-        requestAd(runtime(), "banner", "hide");
-        requestAd(runtime(), "interstitial", "show");
+        AdsCaller::setPlacement(tag);
+        AdsCaller::HideBanner();
+        AdsCaller::ShowInterstitialAd();
         if (levelfailtext)
             levelfailtext->setText("If you are unable to finish the level, Buy a new stronger Rockhauler");
     } else if (tag == "Pause") {
-        requestAd(runtime(), "banner", "hide");
-        requestAd(runtime(), "interstitial", "show");
+        AdsCaller::setPlacement(tag);
+        AdsCaller::HideBanner();
+        AdsCaller::ShowInterstitialAd();
         setTimeScale(runtime(), 0);
         pauseLevel(true);
     }
@@ -66,13 +70,13 @@ void PopUpUI::OnButtonPress(const std::string& ID) {
     if (ID == "Restart") {
         setTimeScale(runtime(), 1);
         pauseLevel(false);
-        requestAd(runtime(), "banner", "show");
+        AdsCaller::ShowBanner();
         if (References::Instance) References::Instance->ClearEveryThing();
         if (gm) gm->LoadLoadingScreen();
         unmute();
     } else if (ID == "Resume") {
         pauseLevel(false);
-        requestAd(runtime(), "banner", "show");
+        AdsCaller::ShowBanner();
         setTimeScale(runtime(), 1);
         if (UIManager::instance) UIManager::instance->SwitchMenu("HUD");
         pauseLevel(false);
@@ -126,9 +130,11 @@ void PopUpUI::LoadNextLevel() {
 
 void PopUpUI::DoubleReward() {
     Variables::_rewardedAdType = Variables::RewardedType::DoubleReward;
-    requestAd(runtime(), "rewarded", "show");
-    // Until rewarded videos play, a requested video counts as watched.
-    if (auto* r = runtime().findObjectOfType<levelcompleteReward>()) r->payDoubleReward();
+    AdsCaller::setPlacement(tag);
+    if (RewardedAdsController::Instance)
+        RewardedAdsController::Instance->ShowRewarded();  // a finished video pays the reward again
+    else
+        runtime().log().error("DoubleReward: no RewardedAdsController");
 }
 
 void levelcompleteReward::Stats(float coins, float time, float Reward, float TotalReward, float Boonus,

@@ -1,6 +1,6 @@
 #include "ui/reward_wheel.hpp"
 
-#include "ads/ad_requests.hpp"
+#include "ads/rewarded_ads_controller.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider_2d.hpp"
@@ -78,7 +78,9 @@ void RewardWheel::Reward() {
     show(watchVideoToRotateAgain, false);
 }
 
-void RewardWheel::WatchVideo() { requestAd(runtime(), "rewarded", "show"); }
+void RewardWheel::WatchVideo() {
+    if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewarded();
+}
 
 void RewardValue::describe(engine::TypeBuilder<RewardValue>& b) { GW_FIELD(b, multiplierValue); }
 

@@ -1,6 +1,6 @@
 #include "ui/ui_widgets.hpp"
 
-#include "ads/ad_requests.hpp"
+#include "ads/rewarded_ads_controller.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/render/camera.hpp"
@@ -42,9 +42,9 @@ void OnClickEvents::CustomClickUp() {
     if (SoundsManager* s = SoundsManager::Instance()) s->Tap();
     if (buttonName == "CoinsWatchVideo") {
         Variables::_rewardedAdType = Variables::RewardedType::COINS;
-        requestAd(runtime(), "rewarded", "show");
+        if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewarded();
     } else if (buttonName == "WatchVideo") {
-        requestAd(runtime(), "rewarded", "show");
+        if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewarded();
     } else if (buttonName == "CoinsUnlock") {
         if (UserPrefs::totalCoins >= Variables::currentRequiredCoins) OnCoinsUnlock();
     }

@@ -124,6 +124,7 @@ bool AppServices::internetReachable(int timeoutMs) const {
 }
 
 std::string AppServices::deviceModel() const {
+    if (!deviceModel_.empty()) return deviceModel_;
     std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
     std::string model;
     if (in && std::getline(in, model) && !model.empty()) return model;

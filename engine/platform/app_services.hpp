@@ -45,13 +45,16 @@ class AppServices : public System {
     // Ends the run at the end of this frame (the runtime sends the quit notification first).
     void quit(Runtime& rt);
 
+    // The machine's model name, or the one set (configuration or tests stand in for other devices).
     std::string deviceModel() const;
+    void setDeviceModel(std::string m) { deviceModel_ = std::move(m); }
     const char* platformName() const { return "Linux"; }
     bool isEditor() const { return false; }
     // Reachability: a TCP connection to the configured probe ("host:port", a numeric IPv4 host, so no name
     // lookup leaves the machine) opens within the timeout. With no probe configured the answer is false.
     bool internetReachable(int timeoutMs = 300) const;
     void setProbeAddress(std::string a) { probeAddress_ = std::move(a); }
+    const std::string& probeAddress() const { return probeAddress_; }
 
   private:
     struct Child {
@@ -67,6 +70,7 @@ class AppServices : public System {
     std::vector<Child> children_;
     std::function<void(const std::string&)> openFailed_;
     std::string probeAddress_;
+    std::string deviceModel_;
 };
 
 }  // namespace engine

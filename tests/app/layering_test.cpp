@@ -23,7 +23,8 @@ const std::map<std::string, std::set<std::string>> kEngineReach = {
     {"engine/input", {"engine/core"}},
     {"engine/anim", {"engine/core"}},
     {"engine/audio", {"engine/core"}},
-    // The camera package stand-in's zoom buttons are hold buttons.
+    // The camera package stand-in's zoom buttons are hold buttons; the local ads provider draws its
+    // panels with the UI widgets.
     {"engine/services", {"engine/core", "engine/ui"}},
     // Skinned meshes draw the blend-shape weights the animation writes.
     {"engine/render", {"engine/core", "engine/anim"}},
@@ -49,8 +50,10 @@ const Reach kGameReach[] = {
      "through GameManager"},
     {"ui", "audio_env", "every button plays the tap sound through SoundsManager"},
     {"audio_env", "flow", "SoundsManager keeps the settings record and reads the player's sound prefs"},
-    {"flow", "ads", "the level run requests the banner advert"},
-    {"ui", "ads", "the result popups and the level list request rewarded and interstitial adverts"},
+    {"flow", "ads", "the level run shows the banner advert through AdsCaller"},
+    {"ui", "ads", "the result popups and the main menu show and hide adverts and start rewarded videos"},
+    {"ads", "flow", "rewarded videos pay into the settings record, by the game mode and the video's purpose"},
+    {"ads", "ui", "rewarded videos open the no-video popup and the level list, and pay the double reward"},
     {"ui", "camera", "the HUD's camera button switches the gameplay camera's view"},
     {"machinery", "flow", "finished tasks count through the level context; triggers check the collider tags"},
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},

@@ -1,0 +1,33 @@
+#pragma once
+// A reachability ping that never blocks: a TCP connection to "host:port" (a numeric IPv4 host, so no
+// name lookup leaves the machine) is started at construction and looked at, without waiting, whenever
+// isDone() is asked. The round trip is the time the connection took to open.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Ping {
+  public:
+    explicit Ping(std::string_view address);
+    ~Ping();
+    Ping(const Ping&) = delete;
+    Ping& operator=(const Ping&) = delete;
+
+    const std::string& address() const { return address_; }
+    // True once the connection opened or failed (at once for an empty or malformed address).
+    bool isDone();
+    // Round trip in milliseconds; -1 while running and when the connection failed.
+    int time() const { return time_; }
+
+  private:
+    void finish(bool ok);
+    std::string address_;
+    int fd_ = -1;
+    bool done_ = false;
+    int time_ = -1;
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace engine
