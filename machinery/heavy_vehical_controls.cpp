@@ -43,9 +43,12 @@ void HeavyVehicalControls::start() {
     pose(1, Handle2Range);
     pose(2, Handle3Range);
     if (VAction) VAction->HVC = this;
-    if (!References::Instance || !References::Instance->_UIController) return;
-    if (auto* ui = References::Instance->_UIController->getComponent<UIInputControls>())
-        ui->SetControlls(vehicalNumberOfHandels);
+    UIInputControls* ui = nullptr;
+    if (References::Instance && References::Instance->_UIController)
+        ui = References::Instance->_UIController->getComponent<UIInputControls>();
+    // The level's controller may be the driving panel; the arm panel then sits beside it.
+    if (!ui) ui = runtime().findObjectOfType<UIInputControls>(true);
+    if (ui) ui->SetControlls(vehicalNumberOfHandels);
 }
 
 void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, bool up) {
