@@ -127,6 +127,9 @@ void LevelManager::traceTask() {
 
 void LevelManager::TaskComplete() {
     if (!countTask()) return;
+    // The HUD counter follows every count, whoever made it (a cleared floor counts through here).
+    if (UIManager::instance && References::Instance)
+        UIManager::instance->TaskUpdate(References::Instance->taskText());
     traceTask();
     CheckLevelComplete();
 }

@@ -24,6 +24,8 @@ void FloorClear::fillTaskBar(float share) {
     References* refs = References::Instance.get();
     UIInputControls* ui =
         refs && refs->_UIController ? refs->_UIController->getComponent<UIInputControls>() : nullptr;
+    // The level's controller may be the driving panel; the arm panel with the bar then sits beside it.
+    if (!ui) ui = runtime().findObjectOfType<UIInputControls>(true);
     if (ui)
         ui->FillTask(share);
     else

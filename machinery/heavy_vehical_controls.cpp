@@ -43,10 +43,12 @@ void HeavyVehicalControls::start() {
     pose(1, Handle2Range);
     pose(2, Handle3Range);
     if (VAction) VAction->HVC = this;
-    if (!References::Instance || !References::Instance->_UIController) return;
-    // The arm panel may sit inside the controls group rather than on it.
-    if (auto* ui = References::Instance->_UIController->getComponentInChildren<UIInputControls>(true))
-        ui->SetControlls(vehicalNumberOfHandels);
+    UIInputControls* ui = nullptr;
+    // The arm panel may sit on the level's controls object, inside it, or beside it.
+    if (References::Instance && References::Instance->_UIController)
+        ui = References::Instance->_UIController->getComponentInChildren<UIInputControls>(true);
+    if (!ui) ui = runtime().findObjectOfType<UIInputControls>(true);
+    if (ui) ui->SetControlls(vehicalNumberOfHandels);
 }
 
 void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, bool up) {

@@ -12,6 +12,7 @@
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/hold_button.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "flow/data_base.hpp"
@@ -220,6 +221,18 @@ TEST_F(Level, AGateTriggerCountsOnceAndShowsOnTheHud) {
     EXPECT_FALSE(gate->getComponent<engine::BoxCollider>()->enabled());
 }
 
+// A count made through the level manager (a cleared mud floor counts that way) shows on the HUD too.
+TEST_F(Level, ACountThroughTheLevelManagerShowsOnTheHud) {
+    open(0);
+    auto* lm = w.rt().findObjectOfType<LevelManager>();
+    ASSERT_TRUE(lm);
+    lm->TaskComplete();
+    EXPECT_EQ(UIManager::instance->Tasks->text, "1 / 3");
+    lm->TaskComplete();
+    EXPECT_EQ(UIManager::instance->Tasks->text, "2 / 3");
+    EXPECT_EQ(count("task_counted"), 2);
+}
+
 TEST_F(Level, OutOfRangeFileValuesAreClampedWithAWarning) {
     open(99, false);
     EXPECT_TRUE(w.logs().contains("selectedLevel 99 is outside the catalogue"));
@@ -414,6 +427,58 @@ TEST_F(Level, TheHudAndTheDrivingControlsNeverCoverEachOther) {
                 bool apart = h[2].x <= p[0].x || p[2].x <= h[0].x || h[2].y <= p[0].y || p[2].y <= h[0].y;
                 EXPECT_TRUE(apart) << "HUD " << hn << " covers " << pn;
             }
+    }
+}
+
+// The arm panel beside the driving controls: with every handle and both easy buttons showing, none of
+// them sits under a HUD widget or a pedal, from 4:3 to 21:9, so a press always reaches the handle.
+TEST_F(Level, TheArmPanelIsClearOfTheHudAndTheDrivingControls) {
+    open(0);
+    auto* render = w.rt().system<engine::RenderSystem>();
+    ASSERT_TRUE(render);
+    engine::SceneObject* arm = w.rt().find("GameplayCanvas/MachineControls");
+    ASSERT_TRUE(arm);
+    using Box = std::array<engine::Vec3, 4>;
+    auto rects = [](engine::SceneObject* root, auto pick) {
+        std::vector<std::pair<std::string, Box>> out;
+        std::vector<engine::SceneObject*> todo{root};
+        while (!todo.empty()) {
+            engine::SceneObject* o = todo.back();
+            todo.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            auto* r = o->getComponent<engine::LayoutRect>();
+            if (r && pick(o)) out.emplace_back(o->name(), r->worldCorners());
+            for (int i = 0; i < static_cast<int>(o->transform().childCount()); ++i)
+                todo.push_back(o->childObject(i));
+        }
+        return out;
+    };
+    arm->setActive(true);
+    for (const char* part : {"Hard", "Easy", "Hard/Handle1", "Hard/Handle2", "Hard/Handle3", "Easy/Pick",
+                             "Easy/Drop", "Handle4"})
+        arm->findChild(part)->setActive(true);
+    for (auto [sw, sh] : {std::pair{1024, 768}, {1280, 720}, {2400, 1080}, {2520, 1080}}) {
+        SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+        render->setScreenSize(sw, sh);
+        w.step();
+        engine::SceneObject* hudRoot = w.rt().find("GameManager/HUD");
+        auto hud = rects(hudRoot, [&](engine::SceneObject* o) {
+            return o->transform().parent() == &hudRoot->transform();
+        });
+        auto pads = rects(w.rt().find("GameplayCanvas/DrivingControls"), [](engine::SceneObject* o) {
+            return o->getComponent<engine::HoldButton>() != nullptr;
+        });
+        auto handles = rects(arm, [](engine::SceneObject* o) {
+            return o->getComponent<engine::HoldButton>() != nullptr ||
+                   o->getComponent<engine::Button>() != nullptr;
+        });
+        ASSERT_GE(handles.size(), 10u);  // three handles and the zoom, two buttons each; pick and drop
+        for (auto* others : {&hud, &pads})
+            for (auto& [on, o] : *others)
+                for (auto& [an, a] : handles) {
+                    bool apart = o[2].x <= a[0].x || a[2].x <= o[0].x || o[2].y <= a[0].y || a[2].y <= o[0].y;
+                    EXPECT_TRUE(apart) << on << " covers " << an;
+                }
     }
 }
 

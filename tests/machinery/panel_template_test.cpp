@@ -65,4 +65,21 @@ TEST(ArmPanelTemplate, HoldButtonsMoveTheHandlesAndEveryButtonIsOnScreen) {
     }
 }
 
+// In the level the controller is the driving panel; a machine arriving later still sets the arm panel
+// beside it to its own number of handles.
+TEST(ArmPanelTemplate, AMachineSetsTheArmPanelBesideTheDrivingControls) {
+    MachineWorld m;
+    m.refs->_UIController = m.rt().createObject("DrivingControls");
+    m.steps(1);
+    m.ui->SetControlls(0);
+    ASSERT_FALSE(m.h1->activeSelf());
+    SceneObject* loader = m.rt().createObject("Loader");
+    auto* hvc = loader->addComponent<HeavyVehicalControls>();
+    hvc->vehicalNumberOfHandels = 2;
+    m.steps(1);
+    EXPECT_TRUE(m.h1->activeSelf());
+    EXPECT_TRUE(m.h2->activeSelf());
+    EXPECT_FALSE(m.h3->activeSelf());
+}
+
 }  // namespace
