@@ -15,7 +15,9 @@
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "flow/data_base.hpp"
 #include "flow/user_prefs.hpp"
+#include "machinery/ui_input_controls.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -318,3 +320,45 @@ TEST(Window, RealClicksAndTheBackKeyReachTheMenusAtEveryWindowSize) {
 }
 
 }  // namespace
+
+// The arm panel shares the screen with the HUD: a press on any of its buttons must reach that button,
+// not the HUD's reset or camera button drawn over it.
+TEST(Layout, TheArmPanelButtonsAreTheTopmostTargetOverTheHud) {
+    const Size shapes[] = {{1024, 768}, {1280, 720}, {2520, 1080}};
+    for (Size size : shapes)
+        for (DifficultyLevel level : {DifficultyLevel::Hard, DifficultyLevel::Easy}) {
+            SCOPED_TRACE(size.text() + (level == DifficultyLevel::Hard ? " hard" : " easy"));
+            Screen s(size);
+            ASSERT_NE(s.ui, nullptr);
+            DataBase::shared()._data.difficultyLevel = level;
+            s.ui->SwitchMenu("HUD");
+            engine::SceneObject* panel = s.object("GameplayCanvas/DrivingControls/MachineControls");
+            ASSERT_NE(panel, nullptr);
+            panel->transform().parent()->object().setActive(true);
+            panel->setActive(false);
+            panel->setActive(true);
+            auto* controls = panel->getComponent<UIInputControls>();
+            ASSERT_NE(controls, nullptr);
+            controls->SetControlls(3);
+            s.w.step();
+            s.w.rt().system<engine::UiSystem>()->layout(s.w.rt());
+            std::vector<std::string> buttons = {"Handle4/Up", "Handle4/Down"};
+            if (level == DifficultyLevel::Hard)
+                for (const char* h : {"Hard/Handle1/", "Hard/Handle2/", "Hard/Handle3/"})
+                    for (const char* b : {"Up", "Down"}) buttons.push_back(std::string(h) + b);
+            else
+                buttons.insert(buttons.end(), {"Easy/Pick", "Easy/Drop"});
+            for (const std::string& path : buttons) {
+                engine::SceneObject* button = &panel->transform().find(path)->object();
+                button->setActive(true);
+                engine::Vec2 at;
+                ASSERT_TRUE(engine::ui::screenCenterOf(*button, at)) << path;
+                engine::SceneObject* hit = s.w.rt().system<engine::UiSystem>()->raycast(at);
+                ASSERT_NE(hit, nullptr) << path;
+                bool inside = false;
+                for (engine::Transform* t = &hit->transform(); t && !inside; t = t->parent())
+                    inside = &t->object() == button;
+                EXPECT_TRUE(inside) << path << " is under " << hit->name();
+            }
+        }
+}
