@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/core/text.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -107,18 +108,55 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             st.text = s["hold"].get<std::string>();
             if (!s.contains("for") || !number(s["for"], st.duration))
                 return err = at + "hold needs \"for\" seconds", false;
-        } else if (s.contains("touch")) {
+        } else if (s.contains("touch") || s.contains("fingers")) {
             st.kind = Kind::Touch;
-            const auto& pts = s["touch"];
-            if (!pts.is_array() || pts.empty())
-                return err = at + "touch needs a list of [x, y] points", false;
-            for (const auto& p : pts) {
-                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+            const auto& pts = s.contains("touch") ? s["touch"] : s["fingers"];
+            auto readPoints = [&](const nlohmann::json& list, std::vector<engine::Vec2>& out) {
+                if (!list.is_array() || list.empty()) return false;
+                for (const auto& p : list) {
+                    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                        return false;
+                    out.emplace_back(p[0].get<float>(), p[1].get<float>());
+                }
+                return true;
+            };
+            // One finger's points, or (a list whose entries are lists of points) several fingers.
+            const bool several =
+                s.contains("fingers") || (pts.is_array() && !pts.empty() && pts[0].is_array() &&
+                                          !pts[0].empty() && pts[0][0].is_array());
+            if (several) {
+                if (!pts.is_array() || pts.empty())
+                    return err = at + "touch needs a list of [x, y] points for each finger", false;
+                for (const auto& f : pts) {
+                    st.fingers.emplace_back();
+                    if (!readPoints(f, st.fingers.back()))
+                        return err = at + "touch needs a list of [x, y] points for each finger", false;
+                }
+            } else {
+                st.fingers.emplace_back();
+                if (!readPoints(pts, st.fingers.back()))
                     return err = at + "touch needs a list of [x, y] points", false;
-                st.points.emplace_back(p[0].get<float>(), p[1].get<float>());
             }
             if (!s.contains("for") || !number(s["for"], st.duration))
                 return err = at + "touch needs \"for\" seconds", false;
+        } else if (s.contains("clock")) {
+            st.kind = Kind::Clock;
+            const auto& c = s["clock"];
+            if (!c.is_object() || c.size() != 1)
+                return err = at + "clock needs one of advance (seconds), set (a date-time) or error (a text)",
+                       false;
+            if (c.contains("advance")) {
+                if (!c["advance"].is_number_integer())
+                    return err = at + "clock advance needs whole seconds", false;
+            } else if (c.contains("set")) {
+                if (!c["set"].is_string() || !engine::ClockService::parse(c["set"].get<std::string>()))
+                    return err = at + "clock set needs a date-time like 2026-12-24T10:00:00", false;
+            } else if (c.contains("error")) {
+                if (!c["error"].is_string()) return err = at + "clock error needs a text", false;
+            } else {
+                return err = at + "clock needs one of advance, set or error", false;
+            }
+            st.expect = c;
         } else {
             return err = at + "unknown step", false;
         }
@@ -264,6 +302,20 @@ void ScriptRunner::input(engine::Runtime& rt) {
                     return;
                 }
                 break;
+            case Kind::Clock: {
+                auto* clock = rt.system<engine::ClockService>();
+                if (!clock) {
+                    failure_ =
+                        "script step " + std::to_string(next_ + 1) + " (clock) failed: no clock service";
+                    rt.quit();
+                    return;
+                }
+                if (s.expect.contains("advance")) clock->advance(s.expect["advance"].get<int64_t>());
+                if (s.expect.contains("set"))
+                    clock->setFixed(*engine::ClockService::parse(s.expect["set"].get<std::string>()));
+                if (s.expect.contains("error")) clock->setError(s.expect["error"].get<std::string>());
+                break;
+            }
             case Kind::Expect: {
                 std::string why;
                 if (!check(rt, s, why)) {
@@ -284,26 +336,32 @@ void ScriptRunner::input(engine::Runtime& rt) {
 
 bool ScriptRunner::pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done) {
     done = false;
+    if (s.kind == Kind::Touch) {
+        // Every finger goes down on the first frame, follows its points, and all lift together.
+        bool over = stepFrames_ > 0 && elapsed_ + 1e-9 >= s.duration;
+        double t = stepFrames_ == 0 ? 0.0 : (s.duration > 0 ? elapsed_ / s.duration : 1.0);
+        for (size_t f = 0; f < s.fingers.size(); ++f) {
+            engine::Vec2 at = alongPoints(s.fingers[f], t);
+            if (f == 0) pointerAt_ = at;
+            if (in) in->feedTouch(static_cast<int>(f), at, !over);
+        }
+        done = over;
+        return true;
+    }
     if (stepFrames_ == 0) {
-        if (s.kind == Kind::Touch) {
-            pointerAt_ = s.points.front();
-        } else {
-            engine::SceneObject* o = rt.find(s.text);
-            if (!o || !engine::ui::screenCenterOf(*o, pointerAt_)) {
-                failure_ = "script step " + std::to_string(next_ + 1) + " (" +
-                           (s.kind == Kind::Click ? "click" : "hold") + ") failed: no active UI object '" +
-                           s.text + "'";
-                rt.quit();
-                return false;
-            }
+        engine::SceneObject* o = rt.find(s.text);
+        if (!o || !engine::ui::screenCenterOf(*o, pointerAt_)) {
+            failure_ = "script step " + std::to_string(next_ + 1) + " (" +
+                       (s.kind == Kind::Click ? "click" : "hold") + ") failed: no active UI object '" +
+                       s.text + "'";
+            rt.quit();
+            return false;
         }
         if (in) in->feedTouch(0, pointerAt_, true);
         return true;
     }
-    // A click lifts on the next frame; hold and touch after their time.
+    // A click lifts on the next frame; hold after its time.
     bool over = s.kind == Kind::Click || elapsed_ + 1e-9 >= s.duration;
-    if (s.kind == Kind::Touch)
-        pointerAt_ = alongPoints(s.points, s.duration > 0 ? elapsed_ / s.duration : 1.0);
     if (in) in->feedTouch(0, pointerAt_, !over);
     done = over;
     return true;

@@ -10,6 +10,10 @@
 //   {"touch": [[x0, y0], [x1, y1], ...], "for": 0.5}
 //                                      finger 0 down at the first point (screen pixels, origin
 //                                      bottom-left), moving along the points, up at the last
+//   {"touch": [[[x0, y0], [x1, y1]], [[x0, y0], [x1, y1]]], "for": 0.5}
+//   {"fingers": [[[x0, y0], [x1, y1]], [[x0, y0], [x1, y1]]], "for": 0.5}
+//                                      several fingers at once (ids 0, 1, ...), each along its own
+//                                      points, all down together and up together
 //   {"expect": {"scene": "MenuScene"}} the current scene's name
 //   {"expect": {"log": "text"}}        a log line containing the text has appeared
 //   {"expect": {"object": "Canvas/Popup", "active": false}}
@@ -18,6 +22,10 @@
 //                                      the object's Text shows exactly this string, and the
 //                                      object is active in the hierarchy (say "active": false to
 //                                      read a hidden one's text)
+//   {"clock": {"advance": 86400}}      move the wall clock by seconds (negative: back)
+//   {"clock": {"set": "2026-12-24T10:00:00"}}
+//                                      fix the wall clock at a local date-time
+//   {"clock": {"error": "no time"}}    every clock reading fails with the message ("" clears it)
 // A quit (the step, or a button that quits) ends the script successfully.
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
@@ -33,13 +41,13 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch };
+    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock };
     Kind kind = Kind::Wait;
     double duration = 0;
     engine::KeyCode key = engine::KeyCode::None;
-    std::string text;  // app: the notification; click and hold: the UI path
-    std::vector<engine::Vec2> points;
-    nlohmann::json expect;
+    std::string text;                                // app: the notification; click and hold: the UI path
+    std::vector<std::vector<engine::Vec2>> fingers;  // touch: each finger's points (finger 0 first)
+    nlohmann::json expect;                           // expect and wait-until; clock: the step's object
 };
 
 class ScriptRunner : public engine::System {
@@ -61,7 +69,8 @@ class ScriptRunner : public engine::System {
 
   private:
     bool check(engine::Runtime& rt, const ScriptStep& s, std::string& why) const;
-    // Finger 0 for click, hold and touch; false (with the failure set) when the UI object is missing.
+    // Finger 0 for click and hold, the step's fingers for touch; false (with the failure set) when the UI
+    // object is missing.
     bool pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done);
 
     std::vector<ScriptStep> steps_;

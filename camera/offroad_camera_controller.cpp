@@ -1,51 +1,309 @@
 #include "camera/offroad_camera_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "camera/follow_player.hpp"
 #include "engine/core/registration.hpp"
-#include "engine/physics/vehicle_controller.hpp"
+#include "engine/core/text.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/render_system.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/level_manager.hpp"
 #include "flow/references.hpp"
 
-void OffroadCameraController::lateUpdate() {
-    engine::SceneObject* target = References::Player.get();
-    if (!target) return;
-    engine::Transform& t = target->transform();
-    engine::Vec3 at = t.position() + engine::Vec3(0, 1.2f, 0);
-    engine::Vec3 fwd = t.forward();
-    fwd.y = 0;
-    if (glm::length(fwd) < 1e-3f) fwd = {0, 0, 1};
-    fwd = glm::normalize(fwd);
-    engine::Vec3 right(fwd.z, 0, -fwd.x);
-    DistanceCam = std::clamp(DistanceCam - scrollValue, MinDistance, std::max(MinDistance, MaxDistance));
-    scrollValue = 0;
-    engine::Vec3 eye;
-    switch (camType) {
-        case CamType::Point1:  // left of the machine
-            eye = at - right * 9.0f + engine::Vec3(0, 3, 0);
-            break;
-        case CamType::Point2:  // the other side, a little behind
-            eye = at + right * 9.0f - fwd * 3.0f + engine::Vec3(0, 3, 0);
-            break;
-        case CamType::Point4:  // from above
-            eye = at - fwd * 2.0f + engine::Vec3(0, 18, 0);
-            break;
-        default:  // behind and above, the chase view
-            eye = at - fwd * DistanceCam + engine::Vec3(0, DistanceCam * 0.45f, 0);
-            break;
+namespace {
+enum Missing : unsigned {
+    kTarget = 1,
+    kPoint1 = 2,  // Point1 .. Point5 take bits 1 .. 5
+    kCameraPoint = 64,
+    kHolder1 = 128,  // holders of Point1 .. Point5: bits 7 .. 11
+    kFollowPoint = 4096,
+};
+const char* const kPointNames[] = {"Point1", "Point2", "Point3", "Point4", "Point5"};
+}  // namespace
+
+void OffroadCameraController::reportMissing(unsigned bit, const std::string& what) {
+    if (reported_ & bit) return;
+    reported_ |= bit;
+    runtime().log().error("OffroadCameraController on '" + object().name() + "': " + what);
+}
+
+void OffroadCameraController::awake() {
+    const engine::ScreenInfo screen = runtime().system<engine::RenderSystem>()
+                                          ? runtime().system<engine::RenderSystem>()->screen()
+                                          : engine::ScreenInfo{};
+    area = {static_cast<float>(screen.width) / 2, 0, static_cast<float>(screen.width),
+            static_cast<float>(screen.height)};
+    if (Point1) {
+        engine::Transform& p = Point1->transform();
+        transform().setPositionAndRotation(p.position(), p.rotation());
     }
-    float k = std::min(1.0f, smoothing * runtime().time().delta());
-    engine::Vec3 pos = transform().position();
-    if (glm::length(eye - pos) > 40.0f) k = 1;  // a new level: no long glide in from afar
-    pos += (eye - pos) * k;
-    transform().setPositionAndRotation(pos, engine::lookRotation(at - pos));
+}
+
+void OffroadCameraController::start() {
+    LastPosition = runtime().createObject("LastPosition");
+    LevelManager* lm = runtime().findObjectOfType<LevelManager>();
+    if (lm && lm->FollowPlayer) {
+        lm->FollowPlayer->setActive(true);
+    } else {
+        reportMissing(kFollowPoint,
+                      "the level manager's follow point (LevelManager.FollowPlayer) is missing");
+    }
+    if (auto* fp = runtime().findObjectOfType<FollowPlayer>()) fp->offset = OriginalOffset;
+    player = References::Player.get();
+    SetRotatePoint();
+    if (LastPosition)
+        LastPosition->transform().setPositionAndRotation(transform().position(), transform().rotation());
+}
+
+void OffroadCameraController::SetRotatePoint() {
+    LevelManager* lm = runtime().findObjectOfType<LevelManager>();
+    float own = lm ? lm->transform().localEulerAngles().y : 0;
+    runtime().log().info("Current Roation of Y for x : " + engine::formatGeneral(own));
+    if (lm && lm->FollowPlayer) rotX = lm->FollowPlayer->transform().localEulerAngles().y;
+}
+
+void OffroadCameraController::lateUpdate() {
+    if (isShaking) return;
+    if (canRotate) MobileCamera();
+    // A vehicle spawned after this camera started is picked up when it appears.
+    if (!player && References::Player) player = References::Player.get();
+    switch (camType) {
+        case CamType::Free:
+        case CamType::Rotating:
+            if (Target)
+                DoFreeCam(false);
+            else
+                reportMissing(kTarget, "Target (the orbit centre) is not set; the free view does nothing");
+            break;
+        case CamType::Point1:
+        case CamType::Point2:
+        case CamType::Point3:
+        case CamType::Point4:
+        case CamType::Point5: {
+            const int i = static_cast<int>(camType) - static_cast<int>(CamType::Point1);
+            const engine::Ref<engine::SceneObject>* points[] = {&Point1, &Point2, &Point3, &Point4, &Point5};
+            if (engine::SceneObject* p = points[i]->get())
+                DoPointCam(*p);
+            else
+                reportMissing(kPoint1 << i,
+                              std::string(kPointNames[i]) + " is not set; its view does nothing");
+            break;
+        }
+    }
+}
+
+void OffroadCameraController::MobileCamera() {
+    const engine::Input* in = runtime().system<engine::Input>();
+    if (!in || in->touchCount() != 1 || in->touches().size() != 1) return;
+    const engine::Touch& t = in->getTouch(0);
+    if (t.phase == engine::TouchPhase::Began) _firstPressPos = t.position;
+    if (t.phase != engine::TouchPhase::Moved) return;
+    _secondPressPos = t.position;
+    _currentSwipe = _secondPressPos - _firstPressPos;
+    if (glm::length(_currentSwipe) < MinSwipeLength) {
+        SwipeDirection = Swipe1::None;
+        return;
+    }
+    _currentSwipe = glm::normalize(_currentSwipe);
+    using D = GetCardinalDirections;
+    if (glm::dot(_currentSwipe, D::Up) > 0.5f) {
+        SwipeDirection = Swipe1::Up;
+        swipeInput = {0, 0.5f};
+    } else if (glm::dot(_currentSwipe, D::Down) > 0.5f) {
+        SwipeDirection = Swipe1::Down;
+        swipeInput = {0, -0.5f};
+    } else if (glm::dot(_currentSwipe, D::Left) > 0.5f) {
+        SwipeDirection = Swipe1::Left;
+        swipeInput = {-1, 0};
+    } else if (glm::dot(_currentSwipe, D::Right) > 0.5f) {
+        SwipeDirection = Swipe1::Right;
+        swipeInput = {1, 0};
+    }
+}
+
+float OffroadCameraController::clampDistance(float d) const {
+    return std::clamp(d, MinDistance, std::max(MinDistance, MaxDistance));
+}
+
+void OffroadCameraController::updateDistance(float factor) {
+    DistanceCam = clampDistance(DistanceCam - scrollValue);
+    DistanceCam1 = engine::lerp(DistanceCam1, DistanceCam, factor * runtime().time().delta());
+}
+
+void OffroadCameraController::DoFreeCam(bool /*Rotating*/) {
+    const engine::Input* in = runtime().system<engine::Input>();
+    if (canRotate && in) {
+        bool turned = false;
+        if (in->getMouseButton(1)) {
+            rotX += in->getAxis("Mouse X") * MouseSpeed;
+            rotY -= in->getAxis("Mouse Y") * MouseSpeed;
+            turned = true;
+        } else if (in->touchCount() == 1) {
+            rotX += swipeInput.x * MouseSpeed;
+            rotY -= swipeInput.y * MouseSpeed;
+            turned = true;
+        }
+        if (turned && !isrotating) {
+            isrotating = true;
+            startRoutine(RotatingNow());
+        }
+    }
+    rotY = std::clamp(rotY, 0.0f, 70.0f);
+    if (player && !isrotating && !maxRotation) {
+        const float y = player->transform().localEulerAngles().y;
+        if (y > rotX + 90 || y < rotX - 90) maxRotation = true;
+    }
+    if (maxRotation && player) {
+        rotX = player->transform().localEulerAngles().y;
+        if (std::abs(player->transform().localEulerAngles().y - rotX) < 0.1f) maxRotation = false;
+    }
+    updateDistance(3);
+    const float dt = runtime().time().delta();
+    engine::Transform& cam = transform();
+    const engine::Quat rot = engine::slerp(cam.rotation(), engine::fromEuler({rotY, rotX, 0}), 2 * dt);
+    cam.setRotation(rot);
+    float d = MinDistance;
+    if (!zoomifHitWall()) {
+        if (LastPosition) LastPosition->transform().setPositionAndRotation(cam.position(), rot);
+        d = DistanceCam1;
+    }
+    cam.setPosition(Target->transform().position() + HitOffset + rot * engine::Vec3(0, 0, -d));
+    requestDetach();
+}
+
+bool OffroadCameraController::zoomifHitWall() {
+    constexpr float kReach = 3;
+    if (!isforward) {
+        if (!LastPosition) return false;
+        engine::Transform& from = LastPosition->transform();
+        if (engine::physics::raycast(*this, from.position(), from.forward(), rayhit, kReach) &&
+            rayhit.collider && rayhit.object().compareTag("walls")) {
+            isforward = true;
+            return true;
+        }
+        return false;
+    }
+    engine::Transform& cam = transform();
+    if (engine::physics::raycast(*this, cam.position(), -cam.forward(), rayhit, kReach) && rayhit.collider) {
+        if (rayhit.object().compareTag("walls")) return true;
+        isforward = false;
+        return false;
+    }
+    // Nothing behind the camera: it stays pulled in until a ray finds something that is not a wall.
+    return true;
+}
+
+void OffroadCameraController::DoPointCam(engine::SceneObject& point) {
+    updateDistance(7);
+    engine::Transform& p = point.transform();
+    transform().setPositionAndRotation(p.position(), p.rotation());
+}
+
+void OffroadCameraController::setPoint(CamType t) {
+    requestDetach();
+    once = false;
+    camType = t;
+}
+
+void OffroadCameraController::SetPoint5Camera() {
+    const bool open =
+        GameManager::Instance && GameManager::Instance->_currentGameMode == GameManager::GameMode::OpenWorld;
+    setPoint(open ? CamType::Point5 : CamType::Point4);
+}
+
+void OffroadCameraController::requestDetach() {
+    detachUntil_ = runtime().time().time() + 1.0;
+    if (detachRunning_) return;
+    detachRunning_ = true;
+    startRoutine(Detach());
+}
+
+engine::Routine OffroadCameraController::Detach() {
+    co_await engine::seconds(1);
+    // Each request is due a second after it was made; while they keep coming, one step a frame serves
+    // them all (the step only re-parents what is not yet in place).
+    for (;;) {
+        detachNow();
+        if (runtime().time().time() + 1e-9 >= detachUntil_) break;
+        co_await engine::nextFrame();
+    }
+    detachRunning_ = false;
+}
+
+void OffroadCameraController::onDisable() {
+    // Routines go with the object's activation, not the component's: only then is none left running,
+    // and a rotation window cut short must not stay open for good (it would stop the swing forever).
+    if (object().activeInHierarchy()) return;
+    detachRunning_ = false;
+    isrotating = false;
+}
+
+void OffroadCameraController::detachNow() {
+    transform().setParent(nullptr, true);
+    engine::SceneObject* cp = runtime().findWithTag("cameraPoint");
+    if (!cp) {
+        reportMissing(kCameraPoint, "no object tagged \"cameraPoint\" to hold the viewpoints");
+        return;
+    }
+    const engine::Ref<engine::SceneObject>* points[] = {&Point1, &Point2, &Point3, &Point4, &Point5};
+    for (int i = 0; i < 5; ++i) {
+        engine::SceneObject* p = points[i]->get();
+        if (!p) {
+            reportMissing(kPoint1 << i, std::string(kPointNames[i]) + " is not set; its view does nothing");
+            continue;
+        }
+        engine::SceneObject* holder = p->parentObject();
+        if (holder == cp) continue;
+        if (!holder) {
+            reportMissing(kHolder1 << i, std::string(kPointNames[i]) + " '" + p->name() + "' has no holder");
+            continue;
+        }
+        holder->transform().setParent(&cp->transform(), true);
+    }
+}
+
+engine::Routine OffroadCameraController::RotatingNow() {
+    if (!isrotating) co_return;
+    co_await engine::seconds(8);
+    isrotating = false;
 }
 
 void OffroadCameraController::describe(engine::TypeBuilder<OffroadCameraController>& b) {
+    GW_FIELD(b, isShaking);
     GW_FIELD(b, camType);
+    GW_FIELD(b, Target);
+    GW_FIELD(b, Point1);
+    GW_FIELD(b, Point2);
+    GW_FIELD(b, Point3);
+    GW_FIELD(b, Point4);
+    GW_FIELD(b, Point5);
     GW_FIELD(b, DistanceCam);
+    GW_FIELD(b, rotX);
+    GW_FIELD(b, rotY);
+    GW_FIELD(b, MouseSpeed);
+    GW_FIELD(b, MouseScrollSpeed);
     GW_FIELD(b, MinDistance);
     GW_FIELD(b, MaxDistance);
+    GW_FIELD(b, RotatingSpeed);
+    GW_FIELD(b, canRotate);
+    GW_FIELD(b, HitOffset);
+    GW_FIELD(b, OriginalOffset);
+    GW_FIELD(b, smoothSpeed);
+    GW_FIELD(b, MinSwipeLength);
+    GW_FIELD(b, smooth);
+    GW_FIELD(b, CamOcclusion);
+    b.op("SetFreeCamera", &OffroadCameraController::SetFreeCamera);
+    b.op("SetRotatingCamera", &OffroadCameraController::SetRotatingCamera);
+    b.op("SetPoint1Camera", &OffroadCameraController::SetPoint1Camera);
+    b.op("SetPoint2Camera", &OffroadCameraController::SetPoint2Camera);
+    b.op("SetPoint3Camera", &OffroadCameraController::SetPoint3Camera);
+    b.op("SetPoint4Camera", &OffroadCameraController::SetPoint4Camera);
+    b.op("SetPoint5Camera", &OffroadCameraController::SetPoint5Camera);
     b.op("ZoomIn", &OffroadCameraController::ZoomIn);
     b.op("ZoomOut", &OffroadCameraController::ZoomOut);
-    GW_FIELD(b, smoothing);
+    b.op("ZoomStop", &OffroadCameraController::ZoomStop);
+    b.op("FixRotateTo", &OffroadCameraController::FixRotateTo);
 }

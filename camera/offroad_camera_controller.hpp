@@ -1,9 +1,37 @@
 #pragma once
-// The gameplay camera, for now a plain follow camera: each late step it takes the pose the driven
-// vehicle's chase camera asks for, or, at the fixed viewpoints, a pose around the vehicle. The view types
-// are the ones the HUD's camera button cycles through.
+// The gameplay camera. After each frame's updates it either orbits the follow point (turned by one-finger
+// swipes or the secondary mouse button, swinging back behind the vehicle once it has turned more than 90
+// degrees away and the player has not turned the camera for 8 s, pulled in to MinDistance while a wall
+// stands behind it), or sits at one of five viewpoints the scene hangs under the "cameraPoint" object.
+#include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/render/render_types.hpp"
+
+enum class Swipe1 : int {
+    None = 0,
+    Up = 1,
+    Down = 2,
+    Left = 3,
+    Right = 4,
+    UpRight = 5,
+    UpLeft = 6,
+    DownRight = 7,
+    DownLeft = 8
+};
+
+// The eight swipe directions every classifier compares against; the diagonals are not normalised.
+struct CardinalDirections {
+    static inline const engine::Vec2 Up{0, 1};
+    static inline const engine::Vec2 Down{0, -1};
+    static inline const engine::Vec2 Right{1, 0};
+    static inline const engine::Vec2 Left{-1, 0};
+    static inline const engine::Vec2 UpRight{1, 1};
+    static inline const engine::Vec2 UpLeft{-1, 1};
+    static inline const engine::Vec2 DownRight{1, -1};
+    static inline const engine::Vec2 DownLeft{-1, -1};
+};
 
 class OffroadCameraController : public engine::Component {
   public:
@@ -17,19 +45,97 @@ class OffroadCameraController : public engine::Component {
         Point4 = 5,
         Point5 = 6
     };
+    using GetCardinalDirections = CardinalDirections;
 
+    bool isShaking = false;
     CamType camType = CamType::Free;
-    // How quickly the camera closes on its target pose (per second).
-    float smoothing = 6;
-    // Zoom input from the HUD: taken off the chase distance every frame until a bound.
+    engine::Ref<engine::SceneObject> Target;
+    engine::Ref<engine::SceneObject> Point1, Point2, Point3, Point4, Point5;
+    engine::Ref<engine::SceneObject> player;
+    float DistanceCam1 = 0;
+    float DistanceCam = 5;
+    float rotX = -90;
+    float rotY = 15;
+    // Zoom input, taken off DistanceCam every frame; the HUD's zoom handle writes it through ZoomIn/ZoomOut.
     float scrollValue = 0;
-    float DistanceCam = 9;
-    float MinDistance = 5;
-    float MaxDistance = 14;
+    float MouseSpeed = 4;
+    float MouseScrollSpeed = 2;
+    float MinDistance = 3;
+    float MaxDistance = 5;
+    float RotatingSpeed = 10;
+    bool canRotate = false;
+    engine::Vec3 HitOffset{0};
+    engine::Vec3 OriginalOffset{0};
+    bool ishitting = false;
+    float smoothSpeed = 0.125f;
+    float MinSwipeLength = 5;
+    static inline Swipe1 SwipeDirection = Swipe1::None;
+    float smooth = 4;
+    int CamOcclusion = ~0;
 
+    void SetFreeCamera() { camType = CamType::Free; }
+    void SetRotatingCamera() { camType = CamType::Rotating; }
+    void SetPoint1Camera() { setPoint(CamType::Point1); }
+    void SetPoint2Camera() { setPoint(CamType::Point2); }
+    void SetPoint3Camera() { setPoint(CamType::Point3); }
+    void SetPoint4Camera() { setPoint(CamType::Point4); }
+    void SetPoint5Camera();
     void ZoomIn() { scrollValue = 0.5f; }
     void ZoomOut() { scrollValue = -0.5f; }
-
-    void lateUpdate() override;
+    void ZoomStop() { scrollValue = 0; }
+    void FixRotateTo(float value) { rotX = value; }
+    // The HUD's camera button writes the view directly.
     void setCamType(CamType t) { camType = t; }
+
+    void awake() override;
+    void start() override;
+    void lateUpdate() override;
+    void onDisable() override;
+
+    // Read by tests and the HUD: the turn input the last classified swipe left, and the two states.
+    engine::Vec2 turnInput() const { return swipeInput; }
+    bool rotationWindowOpen() const { return isrotating; }
+    bool wallBlocked() const { return isforward; }
+    engine::SceneObject* lastPosition() const { return LastPosition.get(); }
+    static void resetStatics() { SwipeDirection = Swipe1::None; }
+
+  private:
+    void setPoint(CamType t);
+    void SetRotatePoint();
+    void MobileCamera();
+    void DoFreeCam(bool Rotating);
+    void DoPointCam(engine::SceneObject& point);
+    bool zoomifHitWall();
+    // The distance clamp: a MinDistance above MaxDistance (a trailer's 13 over a short rig) wins.
+    float clampDistance(float d) const;
+    void updateDistance(float factor);
+    // Every free-orbit frame asks for a detach step a second later; one routine serves them all.
+    void requestDetach();
+    engine::Routine Detach();
+    void detachNow();
+    engine::Routine RotatingNow();
+    // Logs an error about a missing object once per kind, then stays quiet.
+    void reportMissing(unsigned bit, const std::string& what);
+
+    engine::Ref<engine::SceneObject> LastPosition;
+    bool maxRotation = false;
+    bool once = false;
+    engine::Vec2 _firstPressPos{0};
+    engine::Vec2 _secondPressPos{0};
+    engine::Vec2 _currentSwipe{0};
+    engine::Rect area;
+    engine::Ref<engine::SceneObject> SwipeObject;
+    engine::Vec2 swipeInput{0};
+    float MouseZoomSpeed = 15;
+    float TouchZoomSpeed = 0.5f;
+    float ZoomMinBound = 0.1f, ZoomMaxBound = 179.9f;
+    engine::Vec3 camMask{0};
+    engine::RaycastHit hit;
+    bool isrotating = false;
+    engine::RaycastHit rayhit;
+    bool isforward = false;
+
+    bool detachRunning_ = false;
+    double detachUntil_ = 0;
+    unsigned reported_ = 0;
 };

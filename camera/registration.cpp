@@ -1,6 +1,14 @@
 #include "camera/registration.hpp"
 
+#include "camera/action_cam.hpp"
+#include "camera/camera_shake.hpp"
+#include "camera/follow_player.hpp"
+#include "camera/look_at_camera.hpp"
+#include "camera/mobile_camera_control.hpp"
 #include "camera/offroad_camera_controller.hpp"
+#include "camera/smooth_follow.hpp"
+#include "camera/swipe_camera_inputs.hpp"
+#include "camera/swipe_controller.hpp"
 #include "engine/core/registration.hpp"
 
 void registerCameraComponents(engine::Registry& reg) {
@@ -12,4 +20,22 @@ void registerCameraComponents(engine::Registry& reg) {
                                                                                           {"Point4", 5},
                                                                                           {"Point5", 6}});
     reg.add<OffroadCameraController>("OffroadCameraController");
+    reg.add<FollowPlayer>("FollowPlayer");
+    reg.add<CameraShake>("CameraShake");
+    reg.add<SmoothFollow>("SmoothFollow");
+    reg.add<mobileCameraControl>("mobileCameraControl");
+    reg.add<ActionCam>("ActionCam");
+    reg.add<CameraRotationTrigger>("CameraRotationTrigger");
+    reg.add<LookAtCamera>("LookAtCamera");
+    reg.add<IconSizewithcameraWorld>("IconSizewithcameraWorld");
+    reg.add<SwipeController>("SwipeController");
+    reg.add<SwipeController1>("SwipeController1");
+    reg.add<SwipeCameraInputs>("SwipeCameraInputs");
+    reg.add<swipeDetectionForCamera>("swipeDetectionForCamera");
+    reg.addResetHook([] {
+        OffroadCameraController::resetStatics();
+        SwipeController::resetStatics();
+        SwipeController1::resetStatics();
+        SwipeCameraInputs::resetStatics();
+    });
 }

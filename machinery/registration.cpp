@@ -13,7 +13,10 @@
 #include "machinery/floor_clear.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/impact_deformable.hpp"
+#include "machinery/player_arrow_script.hpp"
 #include "machinery/task_triggers.hpp"
+#include "machinery/trailer_movement.hpp"
+#include "machinery/trailer_system.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
@@ -40,4 +43,8 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<DirtOrMudPickup>("DirtOrMudPickup");
     reg.add<BulldozerAction>("BulldozerAction");
     reg.add<EasyControlActionTrigger>("EasyControlActionTrigger");
+    reg.add<TrailerSystem>("TrailerSystem");
+    reg.add<TrailerMovement>("TrailerMovement");
+    reg.add<trailerObjectHitGround>("trailerObjectHitGround");
+    reg.add<PlayerArrowScript>("PlayerArrowScript");
 }

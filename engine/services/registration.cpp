@@ -1,6 +1,7 @@
 #include "engine/services/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "engine/services/camera_inputs.hpp"
 #include "engine/services/post_processing.hpp"
 
 namespace engine::services {
@@ -8,6 +9,8 @@ namespace engine::services {
 void registerComponents(Registry& reg) {
     reg.add<PostProcessLayer>("PostProcessLayer");
     reg.add<PostProcessVolume>("PostProcessVolume");
+    reg.add<OrbitCamera>("OrbitCamera");
+    reg.add<InputHoldButton>("InputHoldButton");
 }
 
 }  // namespace engine::services

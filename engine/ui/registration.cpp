@@ -10,6 +10,7 @@
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/touch_pad.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace engine::ui {
@@ -38,6 +39,7 @@ void registerComponents(Registry& reg) {
     reg.add<ScrollView>("ScrollView");
     reg.add<VerticalLayoutGroup>("VerticalLayoutGroup");
     reg.add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    reg.add<TouchPad>("TouchPad");
     reg.add<GridLayoutGroup>("GridLayoutGroup");
     reg.add<SafeArea>("SafeArea");
     reg.add<HoldButton>("HoldButton");

@@ -23,7 +23,8 @@ const std::map<std::string, std::set<std::string>> kEngineReach = {
     {"engine/input", {"engine/core"}},
     {"engine/anim", {"engine/core"}},
     {"engine/audio", {"engine/core"}},
-    {"engine/services", {"engine/core"}},
+    // The camera package stand-in's zoom buttons are hold buttons.
+    {"engine/services", {"engine/core", "engine/ui"}},
     // Skinned meshes draw the blend-shape weights the animation writes.
     {"engine/render", {"engine/core", "engine/anim"}},
     {"engine/ui", {"engine/core", "engine/input", "engine/render"}},
@@ -53,8 +54,13 @@ const Reach kGameReach[] = {
     {"ui", "camera", "the HUD's camera button switches the gameplay camera's view"},
     {"machinery", "flow", "finished tasks count through the level context; triggers check the collider tags"},
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
-    {"machinery", "camera", "the arm panel's fourth handle zooms the gameplay camera in and out"},
+    {"machinery", "camera",
+     "the arm panel's fourth handle zooms the gameplay camera in and out; the trailer hitch widens its "
+     "MinDistance"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
+    {"flow", "machinery",
+     "the checkpoint reset takes the trailer off and hitches it again through TrailerSystem"},
+    {"camera", "audio_env", "the swipe camera inputs play the swipe sound through SoundsManager"},
 };
 
 std::string folderOf(const std::string& path) {
