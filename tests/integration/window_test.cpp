@@ -15,7 +15,9 @@
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "flow/data_base.hpp"
 #include "flow/user_prefs.hpp"
+#include "machinery/ui_input_controls.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -318,3 +320,56 @@ TEST(Window, RealClicksAndTheBackKeyReachTheMenusAtEveryWindowSize) {
 }
 
 }  // namespace
+
+// The arm panel shares the screen with the HUD: a press on any of its buttons must reach that button,
+// not the HUD's reset or camera button drawn over it.
+TEST(Layout, TheArmPanelButtonsAreTheTopmostTargetOverTheHud) {
+    const Size shapes[] = {{1024, 768}, {1280, 720}, {2520, 1080}};
+    for (Size size : shapes)
+        for (DifficultyLevel level : {DifficultyLevel::Hard, DifficultyLevel::Easy}) {
+            SCOPED_TRACE(size.text() + (level == DifficultyLevel::Hard ? " hard" : " easy"));
+            Screen s(size);
+            ASSERT_NE(s.ui, nullptr);
+            DataBase::shared()._data.difficultyLevel = level;
+            ASSERT_TRUE(s.w.rt().loadScene("GamePlayScene"));
+            s.w.step();
+            s.ui->SwitchMenu("HUD");
+            engine::SceneObject* canvas = s.object("GameplayCanvas");
+            ASSERT_NE(canvas, nullptr);
+            engine::Transform* found = canvas->transform().find("DrivingControls/MachineControls");
+            ASSERT_NE(found, nullptr);
+            engine::SceneObject* panel = &found->object();
+            // The panel stays up only while a machine is there.
+            ASSERT_NE(s.w.rt().instantiate("vehicles/dump_truck"), nullptr);
+            panel->transform().parent()->object().setActive(true);
+            s.w.step();  // the panel's first frame shows the handles of the machine found
+            auto* controls = panel->getComponent<UIInputControls>();
+            ASSERT_NE(controls, nullptr);
+            controls->SetControlls(3);
+            panel->transform().find("Handle4")->object().setActive(true);
+            std::vector<std::string> buttons = {"Handle4/Up", "Handle4/Down"};
+            if (level == DifficultyLevel::Hard)
+                for (const char* h : {"Hard/Handle1/", "Hard/Handle2/", "Hard/Handle3/"})
+                    for (const char* b : {"Up", "Down"}) buttons.push_back(std::string(h) + b);
+            else
+                buttons.insert(buttons.end(), {"Easy/Pick", "Easy/Drop"});
+            for (const std::string& path : buttons) panel->transform().find(path)->object().setActive(true);
+            s.w.step();
+            s.w.rt().system<engine::UiSystem>()->layout(s.w.rt());
+            for (const std::string& path : buttons) {
+                engine::SceneObject* button = &panel->transform().find(path)->object();
+                std::string off;
+                for (engine::Transform* t = &button->transform(); t; t = t->parent())
+                    if (!t->object().activeSelf()) off += t->object().name() + " ";
+                ASSERT_TRUE(button->activeInHierarchy()) << path << " off: " << off;
+                engine::Vec2 at;
+                ASSERT_TRUE(engine::ui::screenCenterOf(*button, at)) << path;
+                engine::SceneObject* hit = s.w.rt().system<engine::UiSystem>()->raycast(at);
+                ASSERT_NE(hit, nullptr) << path;
+                bool inside = false;
+                for (engine::Transform* t = &hit->transform(); t && !inside; t = t->parent())
+                    inside = &t->object() == button;
+                EXPECT_TRUE(inside) << path << " is under " << hit->name();
+            }
+        }
+}
