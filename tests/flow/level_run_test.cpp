@@ -430,13 +430,13 @@ TEST_F(Level, TheHudAndTheDrivingControlsNeverCoverEachOther) {
     }
 }
 
-// The arm panel beside the driving controls: with every handle and both easy buttons showing, none of
+// The arm panel inside the driving controls: with every handle and both easy buttons showing, none of
 // them sits under a HUD widget or a pedal, from 4:3 to 21:9, so a press always reaches the handle.
 TEST_F(Level, TheArmPanelIsClearOfTheHudAndTheDrivingControls) {
     open(0);
     auto* render = w.rt().system<engine::RenderSystem>();
     ASSERT_TRUE(render);
-    engine::SceneObject* arm = w.rt().find("GameplayCanvas/MachineControls");
+    engine::SceneObject* arm = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
     ASSERT_TRUE(arm);
     using Box = std::array<engine::Vec3, 4>;
     auto rects = [](engine::SceneObject* root, auto pick) {
@@ -465,7 +465,10 @@ TEST_F(Level, TheArmPanelIsClearOfTheHudAndTheDrivingControls) {
         auto hud = rects(hudRoot, [&](engine::SceneObject* o) {
             return o->transform().parent() == &hudRoot->transform();
         });
-        auto pads = rects(w.rt().find("GameplayCanvas/DrivingControls"), [](engine::SceneObject* o) {
+        // The arm panel sits inside the driving controls (it hides with them); its own buttons are not pads.
+        auto pads = rects(w.rt().find("GameplayCanvas/DrivingControls"), [&](engine::SceneObject* o) {
+            for (engine::Transform* t = &o->transform(); t; t = t->parent())
+                if (t == &arm->transform()) return false;
             return o->getComponent<engine::HoldButton>() != nullptr;
         });
         auto handles = rects(arm, [](engine::SceneObject* o) {
