@@ -64,7 +64,7 @@ struct Effects : ::testing::Test {
     void SetUp() override {
         SceneObject* d = rig.w.rt().createObject("Dust", &rig.machine->transform());
         dust = d->addComponent<engine::ParticleSystem>();
-        dust->playOnAwake = false;
+        dust->stop(true);  // it started on creation
         trail = rig.w.rt()
                     .createObject("Trail", &rig.machine->transform())
                     ->addComponent<engine::TrailRenderer>();
@@ -86,7 +86,7 @@ TEST_F(Effects, DustAndTrailsRunOnlyAboveTwoMetresASecond) {
     struct Case {
         float speed;
         bool dusty;
-    } cases[] = {{3.0f, true}, {2.0f, false}, {2.5f, true}, {1.0f, false}, {0.0f, false}};
+    } cases[] = {{1.5f, false}, {3.0f, true}, {2.0f, false}, {2.5f, true}, {1.0f, false}, {0.0f, false}};
     for (const Case& c : cases) {
         rig.drive({c.speed, 0, 0});
         EXPECT_EQ(dust->isEmitting(), c.dusty) << c.speed << " m/s";
@@ -98,7 +98,7 @@ TEST(EffectsOffGround, FastWithoutGroundBelowKeepsTheEmittersAsTheyAre) {
     Rig rig(false);
     auto* dust =
         rig.w.rt().createObject("Dust", &rig.machine->transform())->addComponent<engine::ParticleSystem>();
-    dust->playOnAwake = false;
+    dust->stop(true);  // it started on creation
     auto* fx = rig.machine->addComponent<HeavyVehicalParticalSystem>();
     fx->Body = rig.body;
     fx->DustEmitter = {dust};
