@@ -183,7 +183,7 @@ int run(const Options& opts) {
         script = rt.addSystem(std::move(s));
     }
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
-    const nlohmann::json config = attachGame(rt, {dataDir, opts.config, window != nullptr});
+    const nlohmann::json config = attachGame(rt, {dataDir, opts.config, window != nullptr, opts.clock});
     if (!window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (gl)

@@ -15,6 +15,7 @@
 #include "engine/platform/stores.hpp"
 #include "engine/render/registration.hpp"
 #include "engine/services/analytics.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/registration.hpp"
 #include "engine/ui/registration.hpp"
 #include "flow/constants.hpp"
@@ -41,6 +42,26 @@ void registerGame(engine::Registry& reg) {
     registerAudioEnvComponents(reg);
 }
 
+namespace {
+// "clock": a fixed local date-time ("2026-12-24T10:00:00"); "clockError": every reading fails with it.
+// A date-time given on the command line wins over the file's.
+void configureClock(engine::Runtime& rt, engine::ClockService& clock, const nlohmann::json& config,
+                    const std::string& fromCommandLine) {
+    std::string fixed = fromCommandLine;
+    if (fixed.empty() && config.is_object() && config.contains("clock") && config["clock"].is_string())
+        fixed = config["clock"].get<std::string>();
+    if (!fixed.empty()) {
+        if (auto t = engine::ClockService::parse(fixed))
+            clock.setFixed(*t);
+        else
+            rt.log().warning("The clock date-time \"" + fixed +
+                             "\" is not a date-time like 2026-12-24T10:00:00; the machine's clock is used");
+    }
+    if (config.is_object() && config.contains("clockError") && config["clockError"].is_string())
+        clock.setError(config["clockError"].get<std::string>());
+}
+}  // namespace
+
 nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     engine::ensureFolder(s.dataFolder);
     rt.addSystem(std::make_unique<engine::PhysicsSystem>());
@@ -50,6 +71,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     auto* stores = rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log()));
     rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
     rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
+    auto* clock = rt.addSystem(std::make_unique<engine::ClockService>());
 
     GameContext::setRuntime(&rt);
     UserPrefs::bindStore(&stores->profile);
@@ -71,6 +93,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
         rt.log().error("The configuration file \"" + config + "\" cannot be read: " + file.why);
     }
     Constants::loadConfig(j);
+    configureClock(rt, *clock, j, s.clock);
     return j;
 }
 

@@ -22,11 +22,12 @@ struct GameSetup {
     std::string dataFolder;  // created when missing
     std::string configFile;  // empty: assets/config.json when present
     bool windowed = false;   // real audio device and a desktop opener for addresses
+    std::string clock;       // a fixed local date-time for the wall clock; empty: the configuration's
 };
 
-// Adds physics, audio, the stores, application services and analytics to `rt`, and binds the profile,
-// the settings record and the game's runtime pointer. Call after the input system is added and before
-// the first scene loads. Returns the configuration file as read (an empty object when there is none),
+// Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the
+// profile, the settings record and the game's runtime pointer. Call after the input system is added and
+// before the first scene loads. Returns the configuration file as read (an empty object when there is none),
 // for the settings the boot takes from it.
 nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& setup);
 

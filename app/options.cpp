@@ -74,6 +74,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--window", o.window, "Window size WxH");
     cli.add_flag("--stats", o.stats, "Show draw calls and frame time");
     cli.add_option("--scene", o.scene, "Open this scene file instead of build index 0");
+    cli.add_option("--clock", o.clock, "Fix the wall clock at this local date-time (2026-12-24T10:00:00)");
     cli.add_flag("--verbose", o.verbose, "Also print the game's info lines on the console");
     cli.add_option("--max-fps", o.maxFps, "Cap a windowed run at this many frames a second (0: no cap)")
         ->check(CLI::Range(0.0, 1000.0));

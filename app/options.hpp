@@ -24,6 +24,7 @@ struct Options {
     int windowWidth = 1280, windowHeight = 720;
     bool stats = false;
     std::string scene;
+    std::string clock;             // a fixed local date-time for the wall clock
     bool verbose = false;          // the game's info lines on the console too
     std::optional<double> maxFps;  // a windowed run's frame cap; 0 = none; unset: config, else display
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/core/text.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -138,6 +139,24 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             }
             if (!s.contains("for") || !number(s["for"], st.duration))
                 return err = at + "touch needs \"for\" seconds", false;
+        } else if (s.contains("clock")) {
+            st.kind = Kind::Clock;
+            const auto& c = s["clock"];
+            if (!c.is_object() || c.size() != 1)
+                return err = at + "clock needs one of advance (seconds), set (a date-time) or error (a text)",
+                       false;
+            if (c.contains("advance")) {
+                if (!c["advance"].is_number_integer())
+                    return err = at + "clock advance needs whole seconds", false;
+            } else if (c.contains("set")) {
+                if (!c["set"].is_string() || !engine::ClockService::parse(c["set"].get<std::string>()))
+                    return err = at + "clock set needs a date-time like 2026-12-24T10:00:00", false;
+            } else if (c.contains("error")) {
+                if (!c["error"].is_string()) return err = at + "clock error needs a text", false;
+            } else {
+                return err = at + "clock needs one of advance, set or error", false;
+            }
+            st.expect = c;
         } else {
             return err = at + "unknown step", false;
         }
@@ -283,6 +302,20 @@ void ScriptRunner::input(engine::Runtime& rt) {
                     return;
                 }
                 break;
+            case Kind::Clock: {
+                auto* clock = rt.system<engine::ClockService>();
+                if (!clock) {
+                    failure_ =
+                        "script step " + std::to_string(next_ + 1) + " (clock) failed: no clock service";
+                    rt.quit();
+                    return;
+                }
+                if (s.expect.contains("advance")) clock->advance(s.expect["advance"].get<int64_t>());
+                if (s.expect.contains("set"))
+                    clock->setFixed(*engine::ClockService::parse(s.expect["set"].get<std::string>()));
+                if (s.expect.contains("error")) clock->setError(s.expect["error"].get<std::string>());
+                break;
+            }
             case Kind::Expect: {
                 std::string why;
                 if (!check(rt, s, why)) {

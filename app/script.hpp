@@ -22,6 +22,10 @@
 //                                      the object's Text shows exactly this string, and the
 //                                      object is active in the hierarchy (say "active": false to
 //                                      read a hidden one's text)
+//   {"clock": {"advance": 86400}}      move the wall clock by seconds (negative: back)
+//   {"clock": {"set": "2026-12-24T10:00:00"}}
+//                                      fix the wall clock at a local date-time
+//   {"clock": {"error": "no time"}}    every clock reading fails with the message ("" clears it)
 // A quit (the step, or a button that quits) ends the script successfully.
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
@@ -37,13 +41,13 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch };
+    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock };
     Kind kind = Kind::Wait;
     double duration = 0;
     engine::KeyCode key = engine::KeyCode::None;
     std::string text;                                // app: the notification; click and hold: the UI path
     std::vector<std::vector<engine::Vec2>> fingers;  // touch: each finger's points (finger 0 first)
-    nlohmann::json expect;
+    nlohmann::json expect;                           // expect and wait-until; clock: the step's object
 };
 
 class ScriptRunner : public engine::System {

@@ -27,12 +27,15 @@ void SkyBoxManager::ApplySky() {
     isday = index < 3;
     engine::Ref<engine::SceneObject>* rigs[6] = {&DayLight1,   &DayLight2,   &DayLight3,
                                                  &NightLight1, &NightLight2, &NightLight3};
+    // An environment without rigs keeps the scene's own lights; one with rigs must have this look's.
+    bool anyRig = false;
     for (int i = 0; i < 6; ++i) {
-        if (*rigs[i])
-            (*rigs[i])->setActive(i == index);
-        else if (i == index)
-            runtime().log().errorf("SkyBoxManager on {}: no light rig for look {}", name(), index);
+        if (!*rigs[i]) continue;
+        anyRig = true;
+        (*rigs[i])->setActive(i == index);
     }
+    if (anyRig && !*rigs[index])
+        runtime().log().errorf("SkyBoxManager on {}: no light rig for look {}", name(), index);
     for (auto& lamp : lights) {
         if (!lamp) continue;  // destroyed since it registered
         if (isday)

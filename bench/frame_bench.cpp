@@ -81,7 +81,7 @@ void measure(const std::string& scene) {
     engine::Runtime rt(reg, app::findAssets(""));
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
     std::string data = "/tmp/gw-frame-bench";
-    app::attachGame(rt, {data, "", false});
+    app::attachGame(rt, {data, "", false, ""});
     auto* render =
         rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);

@@ -1,6 +1,7 @@
 #include "flow/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "flow/checkpoint_system.hpp"
 #include "flow/constants.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_context.hpp"
@@ -57,4 +58,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.add<Instruction>("Instruction");
     reg.add<CutSceneCamera>("CutSceneCamera");
     reg.addResetHook(References::resetStatics);
+    reg.add<CheckpointSystem::Pose>("CheckpointSystem.Pose");
+    reg.add<CheckpointSystem>("CheckpointSystem");
+    reg.add<SpawnPlayer>("SpawnPlayer");
 }

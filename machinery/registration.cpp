@@ -15,7 +15,10 @@
 #include "machinery/heavy_vehical_partical_system.hpp"
 #include "machinery/impact_deformable.hpp"
 #include "machinery/jeep_sound_system.hpp"
+#include "machinery/player_arrow_script.hpp"
 #include "machinery/task_triggers.hpp"
+#include "machinery/trailer_movement.hpp"
+#include "machinery/trailer_system.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
@@ -51,4 +54,8 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<drageffect>("drageffect");
     reg.add<destroyafter>("destroyafter");
     reg.add<BeltAnimationRotationOnly>("BeltAnimationRotationOnly");
+    reg.add<TrailerSystem>("TrailerSystem");
+    reg.add<TrailerMovement>("TrailerMovement");
+    reg.add<trailerObjectHitGround>("trailerObjectHitGround");
+    reg.add<PlayerArrowScript>("PlayerArrowScript");
 }

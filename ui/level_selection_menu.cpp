@@ -6,10 +6,13 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "flow/coins_trace.hpp"
 #include "flow/constants.hpp"
 #include "flow/data_base.hpp"
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
+#include "ui/coins_counter.hpp"
+#include "ui/mode_selection.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -36,19 +39,33 @@ void MainMenu::onEnable() {
     requestAd(runtime(), "banner", "hide");
 }
 
+// A locked mode is bought on the mode screen before it can be played: its button leads there.
+static bool lockedLeadsToModes(const char* mode) {
+    const ModeSelection::ModeUnlock* u = ModeSelection::unlockFor(mode);
+    if (!u || ModeSelection::cardUnlocked(u->card)) return false;
+    switchTo(Constants::ModeSelection);
+    return true;
+}
+
 void MainMenu::OpenWorld() {
+    if (lockedLeadsToModes(Constants::OpenWorld)) return;
     setMode(GameManager::GameMode::OpenWorld);
     Variables::selectedLevel = 0;
     switchTo("LevelSelection");
 }
 
 void MainMenu::ChallangeMode() {
+    if (lockedLeadsToModes(Constants::JungleMode)) return;
     setMode(GameManager::GameMode::ChallangeMode);
     switchTo("LevelSelection");
 }
 
-void MainMenu::BeachMode() { switchTo("LevelSelection"); }
-void MainMenu::DesertMode() { switchTo("LevelSelection"); }
+void MainMenu::BeachMode() {
+    if (!lockedLeadsToModes(Constants::BeachMode)) switchTo("LevelSelection");
+}
+void MainMenu::DesertMode() {
+    if (!lockedLeadsToModes(Constants::DesertMode)) switchTo("LevelSelection");
+}
 void MainMenu::LoadLevel() { LoadLevelSelection(); }
 void MainMenu::LoadLevelSelection() { switchTo("LevelSelection"); }
 
@@ -170,9 +187,16 @@ void LevelSelectionMenu::OnLevelButtonPress(int LevelID) {
         if (LevelID < static_cast<int>(ChallangeModeLevels.size()))
             setChildActive(ChallangeModeLevels[static_cast<size_t>(LevelID)].get(), 1, true);
         UpdateInstractionData();
-    } else if (LevelID == u + 1) {
+    } else if (LevelID == u + 1 && u < kLastLevel) {
         Variables::_rewardedAdType = Variables::RewardedType::LEVELUNLOCK;
-        if (UIManager::instance) UIManager::instance->SubMenu("Unlock");
+        if (UIManager* ui = UIManager::instance.get()) {
+            ui->SubMenu("Unlock");
+            // The coin button shows what it charges.
+            if (engine::SceneObject* p = ui->currentsubMenu.menu.get())
+                if (engine::SceneObject* label = p->findChild("Card/Coins/Label"))
+                    if (auto* t = label->getComponent<engine::Text>())
+                        t->setText("Unlock : " + std::to_string(Constants::coinsRequiredForLevelUnlock));
+        }
     }
 }
 
@@ -198,11 +222,30 @@ void LevelSelectionMenu::OnButtonPress(const std::string& ID) {
 void LevelSelectionMenu::OnDragStop(engine::Vec2) { stopAllRoutines(); }
 
 void LevelSelectionMenu::LevelUnlockReward() {
+    UIManager* ui = UIManager::instance.get();
     if (isChallangeMOde) {
+        DataBase& db = DataBase::shared();
+        const int u = unlockedLevel();
+        if (u >= kLastLevel) return;
+        const int price = Constants::coinsRequiredForLevelUnlock;
+        if (db._data.Coins < price) {
+            if (ui) ui->SubMenu(Constants::noCoins);
+            return;
+        }
+        // The level and the coins it cost go to the settings record in one write.
+        const int before = db._data.Coins;
+        db._data.Coins -= price;
+        db._data.UnlockLevels = u + 1;
+        traceCoinsChanged("Coins", before, db._data.Coins);
+        db.SaveDataToJson();
+        if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(price, false);
         UserPrefs::currentLevel_Challange += 1;
         UserPrefs::Save();
+        if (ui && ui->currentsubMenu.menu && ui->currentsubMenu.name == Constants::Unlock)
+            ui->currentsubMenu.menu->setActive(false);
     }
     UpdateLevelSelection();
+    UpdateInstractionData();
 }
 
 void LevelSelectionMenu::UpdateInstractionData() {

@@ -54,8 +54,12 @@ const Reach kGameReach[] = {
     {"ui", "camera", "the HUD's camera button switches the gameplay camera's view"},
     {"machinery", "flow", "finished tasks count through the level context; triggers check the collider tags"},
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
-    {"machinery", "camera", "the arm panel's fourth handle zooms the gameplay camera in and out"},
+    {"machinery", "camera",
+     "the arm panel's fourth handle zooms the gameplay camera in and out; the trailer hitch widens its "
+     "MinDistance"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
+    {"flow", "machinery",
+     "the checkpoint reset takes the trailer off and hitches it again through TrailerSystem"},
     {"camera", "audio_env", "the swipe camera inputs play the swipe sound through SoundsManager"},
 };
 

@@ -120,6 +120,19 @@ TEST_F(DayNight, ALookOutsideTheTableLogsAndAppliesNothing) {
     }
 }
 
+TEST_F(DayNight, MissingContentIsLoggedAndTheRestStillApplies) {
+    sbm->Night2 = engine::MaterialRef();
+    sbm->NightLight2 = nullptr;
+    sbm->Sky = Sky::Night2;
+    sbm->ApplySky();
+    EXPECT_TRUE(w.logs().contains("Env: no sky material for look 4"));
+    EXPECT_TRUE(w.logs().contains("Env: no light rig for look 4"));
+    EXPECT_EQ(sr->settings().skyMaterial, skies[0]) << "the last sky stays";
+    EXPECT_FLOAT_EQ(sr->settings().ambientSkyColor.r, 0.5f);
+    EXPECT_FALSE(sbm->isday);
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(rigs[i]->activeSelf()) << i;
+}
+
 TEST(DayNightAlone, ALampWithoutASkyManagerStaysOut) {
     testing_support::TestWorld w;
     w.attachGame();

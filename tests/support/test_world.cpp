@@ -90,7 +90,7 @@ void TestWorld::attachGame(const std::string& dataFolder) {
     render->setScreenSize(1280, 720);
     rt_->addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
-    app::attachGame(*rt_, {dataFolder, "", false});
+    app::attachGame(*rt_, {dataFolder, "", false, ""});
 }
 
 bool TestWorld::click(const std::string& path) {

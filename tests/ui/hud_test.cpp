@@ -197,6 +197,7 @@ TEST_F(LevelList, PressingLevelsSelectsOrOffersTheUnlockAndBackLeaves) {
 TEST_F(LevelList, ModeButtonsSetTheModeAndOpenTheList) {
     auto* menu = find("MainMenu")->getComponent<MainMenu>();
     Variables::selectedLevel = 4;
+    UserPrefs::modeUnlockArray[1] = true;  // the open world is bought (a locked one leads to its lock)
     menu->OpenWorld();
     EXPECT_EQ(GameManager::Instance->_currentGameMode, GameManager::GameMode::OpenWorld);
     EXPECT_TRUE(find("LevelSelection")->activeSelf());

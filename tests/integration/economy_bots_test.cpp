@@ -1,0 +1,179 @@
+// The economy bots play the loop around the levels from the main menu; each run is killed right after its
+// last save, and the files must hold every coin change together with what it bought.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/key_value_store.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<json> readTrace(const std::string& path) {
+    std::vector<json> ev;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (!j.is_discarded()) ev.push_back(j);
+    }
+    return ev;
+}
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return json::parse(text, nullptr, false);
+}
+
+// Index of the first coins_changed of `balance` from `oldValue` at or after `from`, or -1.
+long coinsChange(const std::vector<json>& ev, const char* balance, int oldValue, size_t from = 0) {
+    for (size_t i = from; i < ev.size(); ++i)
+        if (ev[i]["event"] == "coins_changed" && ev[i]["balance"] == balance && ev[i]["old"] == oldValue)
+            return static_cast<long>(i);
+    return -1;
+}
+
+// Whether the change at `i` reaches `file` in the same frame, before anything else happens.
+bool savedAtOnce(const std::vector<json>& ev, long i, const char* file) {
+    for (size_t k = static_cast<size_t>(i) + 1;
+         k < ev.size() && ev[k]["frame"] == ev[static_cast<size_t>(i)]["frame"]; ++k) {
+        if (ev[k]["event"] == "file_saved" && ev[k]["file"] == file) return true;
+        if (ev[k]["event"] == "coins_changed") return false;
+    }
+    return false;
+}
+
+// Runs the bot over a data folder seeded from its .data folder and kills it once `done` holds for the
+// trace (the bot then waits, so the game is still running). Returns the trace.
+std::vector<json> runAndKill(const std::string& bot, const testing_support::TempDir& data,
+                             const std::function<bool(const std::vector<json>&)>& done) {
+    fs::path script = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots" / (bot + ".json");
+    fs::path seed = script;
+    seed.replace_extension(".data");
+    if (fs::is_directory(seed))
+        for (auto& f : fs::directory_iterator(seed))
+            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
+    json steps = readJson(script.string());
+    steps["steps"].push_back({{"wait", 3600}});
+    std::string waiting = data.path() + "/" + bot + "_then_wait.json";
+    std::ofstream(waiting) << steps.dump();
+    std::string trace = data.path() + "/t.jsonl";
+    std::string bin = std::string(GW_BIN_DIR) + "/groundworks";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(bin.c_str(), bin.c_str(), "--headless", "--fixed-dt", "0.0166667", "--seed", "1", "--data-dir",
+              data.path().c_str(), "--trace", trace.c_str(), "--script", waiting.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    bool finished = false, exited = false;
+    while (!finished && !exited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        finished = done(readTrace(trace));
+        int status = 0;
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    EXPECT_TRUE(finished) << bot << " ended before its last save (a failed expect?)";
+    return readTrace(trace);
+}
+
+// The balance the next launch reads from the settings record.
+int nextLaunchCoins(const std::string& folder) {
+    std::string trace = folder + "/t2.jsonl", out;
+    EXPECT_EQ(testing_support::runCommand(std::string(GW_BIN_DIR) +
+                                              "/groundworks --headless --frames 5 --data-dir " + folder +
+                                              " --trace " + trace,
+                                          out),
+              0)
+        << out;
+    for (auto& e : readTrace(trace))
+        if (e["event"] == "coins_changed" && e["balance"] == "Coins" && e["old"] == 0) return e["new"];
+    return -1;
+}
+
+TEST(EconomyBots, BuyingTheOpenWorldFailingTheNextModeAndUnlockingALevelAreKeptAcrossAKill) {
+    testing_support::TempDir data;
+    auto ev = runAndKill("economy_mode", data, [](const std::vector<json>& t) {
+        long unlock = coinsChange(t, "Coins", 250, 4);
+        return unlock >= 0 && savedAtOnce(t, unlock, "DataBase") && savedAtOnce(t, unlock, "profile.kvs");
+    });
+    // The open world for 600 of the 650 mode coins, saved in the frame it was bought.
+    long mode = coinsChange(ev, "totalCoins", 650);
+    ASSERT_GE(mode, 0);
+    EXPECT_EQ(ev[static_cast<size_t>(mode)]["new"], 50);
+    EXPECT_TRUE(savedAtOnce(ev, mode, "profile.kvs"));
+    // The challenge card for 100 is refused and changes nothing.
+    bool refused = false;
+    for (size_t i = static_cast<size_t>(mode); i < ev.size(); ++i)
+        refused |= ev[i]["event"] == "submenu_shown" && ev[i]["name"] == "NotEnoughCoins";
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(coinsChange(ev, "totalCoins", 50), -1);
+    // The next level for 100 coins.
+    long unlock = coinsChange(ev, "Coins", 250, static_cast<size_t>(mode));
+    ASSERT_GE(unlock, 0);
+    EXPECT_EQ(ev[static_cast<size_t>(unlock)]["new"], 150);
+
+    engine::KeyValueStore profile(data.path() + "/profile.kvs");
+    EXPECT_EQ(profile.getInt("totalCoins", -1), 50);
+    EXPECT_TRUE(profile.getBool("modeUnlockArray1", false));
+    EXPECT_FALSE(profile.getBool("modeUnlockArray0", true));
+    json saved = readJson(data.path() + "/DataBase");
+    EXPECT_EQ(saved["_Data"]["Coins"], 150);
+    EXPECT_EQ(saved["_Data"]["UnlockLevels"], 1);
+    EXPECT_EQ(nextLaunchCoins(data.path()), 150);
+}
+
+TEST(EconomyBots, TwoDailyClaimsADayApartAndAWheelSpinAreKeptAcrossAKill) {
+    testing_support::TempDir data;
+    auto ev = runAndKill("economy_daily", data, [](const std::vector<json>& t) {
+        long spin = coinsChange(t, "Coins", 1000);
+        return spin >= 0 && savedAtOnce(t, spin, "DataBase");
+    });
+    // Day one pays 250, the same day again nothing, day two after the clock moved a day 500.
+    long day1 = coinsChange(ev, "Coins", 250), day2 = coinsChange(ev, "Coins", 500);
+    ASSERT_GE(day1, 0);
+    ASSERT_GT(day2, day1);
+    EXPECT_EQ(ev[static_cast<size_t>(day1)]["new"], 500);
+    EXPECT_EQ(ev[static_cast<size_t>(day2)]["new"], 1000);
+    EXPECT_TRUE(savedAtOnce(ev, day1, "DataBase") && savedAtOnce(ev, day1, "profile.kvs"));
+    EXPECT_TRUE(savedAtOnce(ev, day2, "DataBase") && savedAtOnce(ev, day2, "profile.kvs"));
+    int changes = 0;
+    for (auto& e : ev) changes += e["event"] == "coins_changed" && e["balance"] == "Coins" ? 1 : 0;
+    EXPECT_EQ(changes, 4) << "start-up, two claims and one spin";
+    // The spin pays 50 times a segment's multiplier.
+    long spin = coinsChange(ev, "Coins", 1000);
+    ASSERT_GE(spin, 0);
+    const int paid = static_cast<int>(ev[static_cast<size_t>(spin)]["new"]) - 1000;
+    EXPECT_TRUE(paid > 0 && paid % 50 == 0) << paid;
+
+    engine::KeyValueStore profile(data.path() + "/profile.kvs");
+    EXPECT_EQ(profile.getInt("LAST_REWARD", -1), 2);
+    EXPECT_EQ(profile.getString("LAST_REWARD_TIME"), "2026-12-25T10:00:00.0000000");
+    json saved = readJson(data.path() + "/DataBase");
+    EXPECT_EQ(saved["_Data"]["Coins"], 1000 + paid);
+    EXPECT_EQ(nextLaunchCoins(data.path()), 1000 + paid);
+}
+
+}  // namespace

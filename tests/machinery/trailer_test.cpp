@@ -1,0 +1,247 @@
+// The tow hitch on a small fixture (a vehicle stand-in with its hitch point and the gameplay camera): one
+// trailer at a time, the damped turn after the vehicle, unhitching by mode, the cargo variant by load
+// number, the guide arrow, and a carried object touching the ground.
+#include <gtest/gtest.h>
+
+#include "camera/offroad_camera_controller.hpp"
+#include "engine/core/math.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/references.hpp"
+#include "machinery/player_arrow_script.hpp"
+#include "machinery/trailer_movement.hpp"
+#include "machinery/trailer_system.hpp"
+#include "machinery/vehicle_action.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+// A stand-in for the open-world manager, registered only while the game has none of its own.
+struct MissionCounter : engine::Component {
+    static inline int fails = 0;
+    void MissionFail() { ++fails; }
+};
+
+void standIns(engine::Registry& reg) {
+    if (!reg.find("OpenWorldManager"))
+        reg.type<MissionCounter>("OpenWorldManager").op("MissionFail", &MissionCounter::MissionFail);
+}
+
+constexpr const char* kTrailer = "vehicles/flatbed_trailer";
+
+struct Hitch : ::testing::Test {
+    testing_support::TestWorld w{testing_support::realAssets(), standIns};
+    engine::SceneObject* vehicle = nullptr;
+    engine::SceneObject* point = nullptr;
+    TrailerSystem* hitch = nullptr;
+    OffroadCameraController* rig = nullptr;
+
+    void SetUp() override {
+        w.attachGame();
+        ASSERT_TRUE(w.rt().loadBuildList());
+        ASSERT_TRUE(w.rt().loadScene(1));  // the start-up scene brings the application controller
+        w.step();
+        ASSERT_TRUE(GameManager::Instance);
+        ASSERT_TRUE(w.rt().loadScene(2));  // a scene that stays: the start-up scene moves on after a second
+        w.step();
+        mode(GameManager::GameMode::ChallangeMode);
+        rig = w.rt().createObject("Main Camera")->addComponent<OffroadCameraController>();
+        rig->MinDistance = 5;
+        rig->MaxDistance = 18;
+        vehicle = w.rt().createObject("Truck");
+        vehicle->addComponent<engine::RigidBody>()->setKinematic(true);  // held still: the tests pose it
+        point = w.rt().createObject("TowHitch", &vehicle->transform());
+        point->transform().setLocalPosition({0, 0.5f, -4.25f});
+        hitch = vehicle->addComponent<TrailerSystem>();
+        hitch->ConnectionPoint = point;
+        MissionCounter::fails = 0;
+    }
+    void mode(GameManager::GameMode m) { GameManager::Instance->_currentGameMode = m; }
+    int trailers() {
+        std::vector<TrailerMovement*> all;
+        w.rt().findObjectsOfType(all);
+        return static_cast<int>(all.size());
+    }
+};
+
+TEST_F(Hitch, OneTrailerAtATimeAndTheCameraWidensOnce) {
+    hitch->AddTrailer({kTrailer});
+    w.step();
+    ASSERT_TRUE(hitch->trailer());
+    EXPECT_TRUE(hitch->traillerAdded());
+    EXPECT_TRUE(hitch->LevelHasTrailer);  // the first hitch outside the open world marks the level
+    EXPECT_EQ(rig->MinDistance, 13);
+    EXPECT_LT(rig->MinDistance, rig->MaxDistance);
+    rig->MinDistance = 6;
+    hitch->AddTrailer({kTrailer});
+    w.step();
+    EXPECT_EQ(trailers(), 1);
+    EXPECT_EQ(rig->MinDistance, 6);  // not even the camera changes
+}
+
+TEST_F(Hitch, AChallengeHitchLeavesTheVehicleDrivableTheOpenWorldHoldsIt) {
+    auto* body = vehicle->getComponent<engine::RigidBody>();
+    for (auto [m, held] :
+         {std::pair{GameManager::GameMode::ChallangeMode, false}, {GameManager::GameMode::OpenWorld, true}}) {
+        SCOPED_TRACE(GameManager::modeName(m));
+        mode(m);
+        body->setKinematic(false);
+        hitch->RemoveTrailerOpenWorld();
+        w.step();
+        hitch->AddTrailer({kTrailer});
+        EXPECT_TRUE(hitch->traillerAdded());
+        EXPECT_EQ(body->isKinematic(), held);
+    }
+}
+
+TEST_F(Hitch, TheTrailerRidesOnTheHitchAndTurnsTheShortWayAfterThreeDegrees) {
+    struct Case {
+        float vehicleYaw, trailerYaw;
+        bool turns;
+    } cases[] = {{359, 1, true}, {90, 0, true}, {10, 12, false}, {200, 197.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.vehicleYaw) + " against " + std::to_string(c.trailerYaw));
+        hitch->RemoveTrailer();
+        w.step();
+        vehicle->transform().setPositionAndRotation({3, 0, 7}, engine::fromEuler({0, c.vehicleYaw, 0}));
+        hitch->AddTrailer({kTrailer});
+        ASSERT_TRUE(hitch->trailer());
+        engine::Transform& t = hitch->trailer()->transform();
+        t.setEulerAngles({8, c.trailerYaw, 0});  // a pitch the turn clears
+        const engine::Quat before = t.rotation();
+        vehicle->transform().setPosition({3, 0, 9});  // the vehicle moves on: the trailer follows
+        w.step();
+        EXPECT_LT(glm::length(t.position() - point->transform().position()), 1e-4f);
+        const float gapBefore = std::abs(engine::deltaAngle(c.trailerYaw, c.vehicleYaw));
+        const float gapAfter = std::abs(engine::deltaAngle(t.eulerAngles().y, c.vehicleYaw));
+        if (c.turns) {
+            EXPECT_LT(gapAfter, gapBefore);
+            EXPECT_GT(gapAfter, gapBefore * 0.9f);  // damped: a small share per frame
+            EXPECT_NEAR(engine::deltaAngle(0, t.eulerAngles().x), 0, 1e-3f);
+        } else {
+            EXPECT_LT(engine::angleBetween(t.rotation(), before), 1e-3f);  // pitch and all, untouched
+        }
+    }
+}
+
+TEST_F(Hitch, UnhitchingByMode) {
+    struct Case {
+        GameManager::GameMode mode;
+        bool openWorldCall;
+        bool removed;
+        float minDistance;
+    } cases[] = {{GameManager::GameMode::ChallangeMode, false, true, 8},
+                 {GameManager::GameMode::OpenWorld, false, false, 13},
+                 {GameManager::GameMode::OpenWorld, true, true, 13},
+                 {GameManager::GameMode::ChallangeMode, true, true, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(GameManager::modeName(c.mode)) +
+                     (c.openWorldCall ? " open-world call" : ""));
+        mode(c.mode);
+        hitch->AddTrailer({kTrailer});
+        w.step();
+        ASSERT_EQ(trailers(), 1);
+        c.openWorldCall ? hitch->RemoveTrailerOpenWorld() : hitch->RemoveTrailer();
+        w.step();
+        EXPECT_EQ(trailers(), c.removed ? 0 : 1);
+        EXPECT_EQ(hitch->traillerAdded(), !c.removed);
+        EXPECT_EQ(rig->MinDistance, c.minDistance);
+        mode(GameManager::GameMode::OpenWorld);
+        hitch->RemoveTrailerOpenWorld();
+        w.step();
+    }
+}
+
+TEST_F(Hitch, AMissingTrailerOrHitchPointIsLoggedAndNothingChanges) {
+    hitch->AddTrailer({"vehicles/no_such_trailer"});
+    EXPECT_TRUE(w.logs().contains("Truck: trailer 'vehicles/no_such_trailer' could not be made"));
+    hitch->ConnectionPoint.reset();
+    hitch->AddTrailer({kTrailer});
+    EXPECT_TRUE(w.logs().contains("Truck: TrailerSystem has no ConnectionPoint"));
+    w.step();
+    EXPECT_FALSE(hitch->traillerAdded());
+    EXPECT_EQ(trailers(), 0);
+    EXPECT_EQ(rig->MinDistance, 5);
+}
+
+TEST_F(Hitch, TheCargoVariantFollowsTheLoadNumber) {
+    auto* refs = w.rt().createObject("References")->addComponent<References>();
+    engine::SceneObject* bucket = w.rt().createObject("Bucket");
+    auto* tool = bucket->addComponent<VehicleAction>();
+    struct Case {
+        int load;
+        int shown;  // -1: none
+        bool bucketLoaded;
+    } cases[] = {{0, 0, false}, {1, 1, true}, {2, 2, false}, {3, -1, false}, {-1, -1, false}};
+    const char* variants[] = {"Cargo/Pallets", "Cargo/Pipes", "Cargo/Container"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        tool->isLoaded = false;
+        refs->currentLevel.TruckLoadNumber = c.load;
+        engine::SceneObject* t = w.rt().instantiate(kTrailer);
+        ASSERT_TRUE(t);
+        w.step();  // its first frame
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(t->findChild(variants[i])->activeSelf(), i == c.shown) << variants[i];
+        EXPECT_EQ(tool->isLoaded, c.bucketLoaded);
+        EXPECT_EQ(w.logs().contains("FlatbedTrailer: no cargo variant " + std::to_string(c.load)),
+                  c.shown < 0);
+        w.rt().destroy(t);
+        w.step();
+    }
+}
+
+TEST_F(Hitch, TheArrowShowsTurnsToItsTargetAndHides) {
+    hitch->setArrowPoint(nullptr);
+    EXPECT_TRUE(w.logs().contains("Truck: TrailerSystem has no Arrow"));
+    engine::SceneObject* arrow = w.rt().createObject("Arrow", &vehicle->transform());
+    arrow->transform().setLocalPosition({0, 4, 0});
+    arrow->addComponent<PlayerArrowScript>();
+    arrow->setActive(false);
+    hitch->Arrow = arrow;
+    engine::SceneObject* drop = w.rt().createObject("DropPoint");
+    drop->transform().setPosition({-30, 0, 40});
+    hitch->setArrowPoint(drop);
+    w.step();
+    EXPECT_TRUE(arrow->activeSelf());
+    engine::Vec3 to = glm::normalize(drop->transform().position() - arrow->transform().position());
+    EXPECT_GT(glm::dot(arrow->transform().forward(), to), 0.999f);
+    drop->transform().setPosition({50, 0, -10});  // the target moves: the arrow follows each frame
+    w.step();
+    to = glm::normalize(drop->transform().position() - arrow->transform().position());
+    EXPECT_GT(glm::dot(arrow->transform().forward(), to), 0.999f);
+    hitch->HideArrow();
+    EXPECT_FALSE(arrow->activeSelf());
+}
+
+TEST_F(Hitch, ACarriedObjectFailsTheMissionOnlyOnTheGround) {
+    struct Case {
+        const char* floorTag;
+        int fails;
+    } cases[] = {{"ground", 1}, {"walls", 0}};
+    engine::Component* missions = w.rt().createObject("Missions")->addComponent("OpenWorldManager");
+    if (missions->typeInfo()->type != typeid(MissionCounter))
+        GTEST_SKIP() << "the game's own OpenWorldManager is proven with the missions";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.floorTag);
+        MissionCounter::fails = 0;
+        engine::SceneObject* floor = w.rt().createObject("Floor");
+        floor->setTag(c.floorTag);
+        floor->transform().setPosition({100, -0.5f, 100});
+        floor->addComponent<engine::BoxCollider>()->setSize({10, 1, 10});
+        engine::SceneObject* crate = w.rt().createObject("Crate");
+        crate->transform().setPosition({100, 1.5f, 100});
+        crate->addComponent<engine::BoxCollider>();
+        crate->addComponent<engine::RigidBody>()->setMass(50);
+        crate->addComponent<trailerObjectHitGround>();
+        w.run(1.5);
+        EXPECT_EQ(MissionCounter::fails, c.fails);
+        EXPECT_LT(crate->transform().position().y, 1.0f);  // it did come down
+        w.rt().destroy(crate);
+        w.rt().destroy(floor);
+        w.step();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "ui/coins_counter.hpp"
+
+#include <charconv>
+
+#include "ads/ad_requests.hpp"
+#include "engine/core/registration.hpp"
+#include "flow/data_base.hpp"
+#include "flow/user_prefs.hpp"
+#include "flow/variables.hpp"
+
+void CoinsCounter::awake() { instance = this; }
+
+void CoinsCounter::onEnable() {
+    UpdateCoins(std::to_string(DataBase::shared()._data.Coins));
+    showTotalCoins();
+}
+
+void CoinsCounter::update() {
+    if (shownTotal_ != UserPrefs::totalCoins) showTotalCoins();
+}
+
+void CoinsCounter::showTotalCoins() {
+    shownTotal_ = UserPrefs::totalCoins;
+    if (totalCoinsText) totalCoinsText->setText(std::to_string(shownTotal_));
+}
+
+void CoinsCounter::UpdateCoins(const std::string& coins) {
+    if (coinsText) coinsText->setText(coins);
+}
+
+void CoinsCounter::UpdateCoins(int coins, bool inc) { startRoutine(countCoins(coins, inc)); }
+
+engine::Routine CoinsCounter::countCoins(int coins, bool inc) {
+    // Counts from what is on screen, so two counts running at once add up.
+    int shown = 0;
+    if (coinsText) {
+        const std::string& t = coinsText->text;
+        if (std::from_chars(t.data(), t.data() + t.size(), shown).ec != std::errc()) shown = 0;
+    }
+    this_coins = shown;
+    co_await engine::nextFrame();
+    for (int i = 0; i < coins; i += 10) {
+        this_coins += inc ? 10 : -10;
+        UpdateCoins(std::to_string(this_coins));
+        co_await engine::seconds(0.01);
+    }
+}
+
+void CoinsCounter::WatchVideoCoins() {
+    Variables::_rewardedAdType = Variables::RewardedType::COINS;
+    requestAd(runtime(), "rewarded", "show");
+}
+
+void CoinsCounter::describe(engine::TypeBuilder<CoinsCounter>& b) {
+    GW_FIELD(b, coinsText);
+    GW_FIELD(b, totalCoinsText);
+    b.op("WatchVideoCoins", &CoinsCounter::WatchVideoCoins);
+}

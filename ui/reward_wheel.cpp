@@ -1,0 +1,95 @@
+#include "ui/reward_wheel.hpp"
+
+#include "ads/ad_requests.hpp"
+#include "audio_env/sounds_manager.hpp"
+#include "engine/core/registration.hpp"
+#include "engine/physics/collider_2d.hpp"
+#include "flow/coins_trace.hpp"
+#include "flow/data_base.hpp"
+#include "ui/auto_rotate.hpp"
+#include "ui/coins_counter.hpp"
+
+namespace {
+void show(engine::Ref<engine::SceneObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+void RewardWheel::start() {
+    show(TapToStop, false);
+    show(TapToRotate, true);
+}
+
+void RewardWheel::onEnable() {
+    if (!rearmOnShow) return;
+    if (auto* spin = getComponent<AutoRotate>()) spin->SetRotate(false);
+    Reward();
+    show(TapToStop, false);
+}
+
+void RewardWheel::onTriggerEnter2D(engine::Collider2D& other) {
+    auto* v = other.object().getComponent<RewardValue>();
+    if (!v) return;  // not a segment: the multiplier stays
+    int m = v->multiplierValue;
+    if (m < 0) {
+        runtime().log().warning("Wheel segment " + other.object().name() +
+                                " has a negative multiplier; 0 is used");
+        m = 0;
+    }
+    rewardMultiplier = m;
+}
+
+void RewardWheel::Tap() {
+    if (SoundsManager* s = SoundsManager::Instance()) s->Tap();  // the hub's button
+    auto* spin = getComponent<AutoRotate>();
+    if (!spin)
+        return runtime().log().error("RewardWheel on " + object().name() + " has no AutoRotate beside it");
+    if (spin->iteration == 0) {
+        spin->SetRotate(true);
+        spin->IncreaseIteration();
+        DisbleTaptoRotate();
+    } else if (spin->iteration == 1) {
+        spin->SetRotate(false);
+        spin->IncreaseIteration();
+        OnRewardWheelClick();
+    }
+}
+
+void RewardWheel::DisbleTaptoRotate() {
+    show(TapToRotate, false);
+    show(TapToStop, true);
+}
+
+void RewardWheel::OnRewardWheelClick() {
+    show(TapToStop, false);
+    show(watchVideoToRotateAgain, true);
+    reward = levelReward * rewardMultiplier;
+    DataBase& db = DataBase::shared();
+    const int before = db._data.Coins;
+    db._data.Coins += reward;
+    traceCoinsChanged("Coins", before, db._data.Coins);
+    db.SaveDataToJson();  // the payout is kept the moment it is made
+    if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(reward, true);
+}
+
+void RewardWheel::Reward() {
+    if (auto* spin = getComponent<AutoRotate>()) spin->iteration = 0;
+    show(TapToRotate, true);
+    show(watchVideoToRotateAgain, false);
+}
+
+void RewardWheel::WatchVideo() { requestAd(runtime(), "rewarded", "show"); }
+
+void RewardValue::describe(engine::TypeBuilder<RewardValue>& b) { GW_FIELD(b, multiplierValue); }
+
+void RewardWheel::describe(engine::TypeBuilder<RewardWheel>& b) {
+    GW_FIELD(b, TapToStop);
+    GW_FIELD(b, TapToRotate);
+    GW_FIELD(b, watchVideoToRotateAgain);
+    GW_FIELD(b, rearmOnShow);
+    b.op("Tap", &RewardWheel::Tap);
+    b.op("DisbleTaptoRotate", &RewardWheel::DisbleTaptoRotate);
+    b.op("OnRewardWheelClick", &RewardWheel::OnRewardWheelClick);
+    b.op("Reward", &RewardWheel::Reward);
+    b.op("WatchVideo", &RewardWheel::WatchVideo);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The store: categories on the left, the chosen category's items on the right; a card toggles its item
+// between bought and not bought, and the bought state lives in the player profile.
+#include <string>
+#include <vector>
+
+#include "engine/core/codec.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+
+class StoreJson : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<StoreJson>& b);
+    struct DatumElement {
+        static void describe(engine::RecordBuilder<DatumElement>& b);
+        std::string Name;
+        std::string Price;
+        std::string Buy = "0";
+    };
+    struct Datum {
+        static void describe(engine::RecordBuilder<Datum>& b);
+        std::string Name;
+        std::vector<DatumElement> Data;
+    };
+    struct Items {
+        static void describe(engine::RecordBuilder<Items>& b);
+        std::vector<Datum> Data;
+    };
+
+    Items itm;
+    std::string File;
+
+    // Reloads the profile and takes back the bought state it holds for the items of this catalogue.
+    void Deserlize();
+    // Stores the catalogue in the profile and saves it.
+    void Serilize();
+
+    static constexpr const char* kBought = "- Bought";
+    static std::string toJson(const Items& items);
+    // Marks bought the items `text` (as written by toJson) lists as bought, matched by category and item
+    // name. False when the text is not such a catalogue.
+    static bool applyBought(const std::string& text, Items& items);
+};
+
+class StoreManager : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<StoreManager>& b);
+    engine::Ref<engine::SceneObject> LeftSideData;
+    engine::Ref<engine::SceneObject> RightSideData;
+    engine::TemplatePath Item;
+    engine::TemplatePath Data;
+
+    void awake() override;
+    void onEnable() override;
+
+    // The category the right pane shows, -1 when none.
+    int shownCategory() const { return shown_; }
+
+  private:
+    void FillShopLeftSideData();
+    void SetRightSide(int id);
+    void BuyItem(int parent, int child, engine::SceneObject* card);
+    void clear(engine::SceneObject* container);
+
+    engine::Ref<StoreJson> jsonData;
+    int j = 0;
+    int shown_ = -1;
+};
