@@ -7,7 +7,11 @@
 void registerAudioEnvComponents(engine::Registry& reg) {
     reg.add<SoundsManager>("SoundsManager");
     reg.add<playintro>("playintro");
+    reg.enumeration<SkyBoxManager::SkyType>(
+        "SkyBoxManager.SkyType",
+        {{"Day1", 0}, {"Day2", 1}, {"Day3", 2}, {"Night1", 3}, {"Night2", 4}, {"Night3", 5}});
     reg.add<SkyBoxManager>("SkyBoxManager");
+    reg.add<LightCheckForDayOrNight>("LightCheckForDayOrNight");
 
     reg.addResetHook(SoundsManager::resetStatics);
 }

@@ -12,7 +12,9 @@
 #include "machinery/escavator_auto.hpp"
 #include "machinery/floor_clear.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/heavy_vehical_partical_system.hpp"
 #include "machinery/impact_deformable.hpp"
+#include "machinery/jeep_sound_system.hpp"
 #include "machinery/player_arrow_script.hpp"
 #include "machinery/task_triggers.hpp"
 #include "machinery/trailer_movement.hpp"
@@ -20,6 +22,7 @@
 #include "machinery/ui_input_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
+#include "machinery/vehicle_effects.hpp"
 
 void registerMachineryComponents(engine::Registry& reg) {
     reg.enumeration<vehicalType>("vehicalType", {{"ForkLifter", 0}, {"Excavator", 1}, {"Loader", 2}});
@@ -43,6 +46,14 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<DirtOrMudPickup>("DirtOrMudPickup");
     reg.add<BulldozerAction>("BulldozerAction");
     reg.add<EasyControlActionTrigger>("EasyControlActionTrigger");
+    reg.enumeration<ParticleSize::ParticleSizeState>("ParticleSize.ParticleSizeState",
+                                                     {{"SIZE1", 0}, {"SIZE2", 1}});
+    reg.add<HeavyVehicalParticalSystem>("HeavyVehicalParticalSystem");
+    reg.add<JeepSoundSystem>("JeepSoundSystem");
+    reg.add<ParticleSize>("ParticleSize");
+    reg.add<drageffect>("drageffect");
+    reg.add<destroyafter>("destroyafter");
+    reg.add<BeltAnimationRotationOnly>("BeltAnimationRotationOnly");
     reg.add<TrailerSystem>("TrailerSystem");
     reg.add<TrailerMovement>("TrailerMovement");
     reg.add<trailerObjectHitGround>("trailerObjectHitGround");
