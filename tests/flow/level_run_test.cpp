@@ -15,6 +15,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/hold_button.hpp"
 #include "engine/ui/layout_rect.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/game_play_manag.hpp"
@@ -453,14 +454,21 @@ TEST_F(Level, TheArmPanelIsClearOfTheHudAndTheDrivingControls) {
         }
         return out;
     };
-    arm->setActive(true);
-    for (const char* part : {"Hard", "Easy", "Hard/Handle1", "Hard/Handle2", "Hard/Handle3", "Easy/Pick",
-                             "Easy/Drop", "Handle4"})
-        arm->findChild(part)->setActive(true);
+    // Everything shown after each step: the panel's own step hides pick and drop while no action zone
+    // holds the forks, and this test is about where they sit when shown.
+    auto showAll = [&] {
+        arm->setActive(true);
+        for (const char* part : {"Hard", "Easy", "Hard/Handle1", "Hard/Handle2", "Hard/Handle3", "Easy/Pick",
+                                 "Easy/Drop", "Handle4"})
+            arm->findChild(part)->setActive(true);
+    };
     for (auto [sw, sh] : {std::pair{1024, 768}, {1280, 720}, {2400, 1080}, {2520, 1080}}) {
         SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
         render->setScreenSize(sw, sh);
+        showAll();
         w.step();
+        showAll();
+        w.rt().system<engine::UiSystem>()->layout(w.rt());
         engine::SceneObject* hudRoot = w.rt().find("GameManager/HUD");
         auto hud = rects(hudRoot, [&](engine::SceneObject* o) {
             return o->transform().parent() == &hudRoot->transform();

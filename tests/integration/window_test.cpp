@@ -353,8 +353,10 @@ TEST(Layout, TheArmPanelButtonsAreTheTopmostTargetOverTheHud) {
                     for (const char* b : {"Up", "Down"}) buttons.push_back(std::string(h) + b);
             else
                 buttons.insert(buttons.end(), {"Easy/Pick", "Easy/Drop"});
-            for (const std::string& path : buttons) panel->transform().find(path)->object().setActive(true);
+            // Shown after the step: the panel's own step hides pick and drop while no action zone holds
+            // the tool, and this test is about where they sit when shown.
             s.w.step();
+            for (const std::string& path : buttons) panel->transform().find(path)->object().setActive(true);
             s.w.rt().system<engine::UiSystem>()->layout(s.w.rt());
             for (const std::string& path : buttons) {
                 engine::SceneObject* button = &panel->transform().find(path)->object();
