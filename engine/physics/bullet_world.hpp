@@ -169,6 +169,10 @@ void createBody(PhysicsSystem::World& w, BodySlot& b);
 }  // namespace detail
 
 struct PhysicsSystem::World {
+    // Scratch lists of the ray queries, kept so a probe every frame costs no allocation. Queries do
+    // not nest (no callback runs game code), so one set serves them all.
+    std::vector<std::pair<RaycastHit, uint32_t>> rayFound;
+    std::vector<RaycastHit> rayOne;
     World();
     ~World();
 

@@ -35,7 +35,7 @@ void PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastH
     struct All : btCollisionWorld::RayResultCallback {
         World* w;
         btVector3 from, to;
-        std::vector<std::pair<RaycastHit, uint32_t>> found;
+        std::vector<std::pair<RaycastHit, uint32_t>>* found;
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             Collider* c = w->colliderOf(r.m_collisionObject, child);
@@ -48,22 +48,24 @@ void PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastH
                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             h.normal = vec(n.normalized());
             h.distance = float((to - from).length() * r.m_hitFraction);
-            found.push_back({h, c->slot_->id});
+            found->push_back({h, c->slot_->id});
             return m_closestHitFraction;  // keep looking
         }
     } cb;
     cb.w = &w;
     cb.from = from;
     cb.to = to;
+    w.rayFound.clear();
+    cb.found = &w.rayFound;
     cb.m_collisionFilterGroup = detail::kDynamicGroup;
     cb.m_collisionFilterMask = detail::kSolidGroups;
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     w.world.rayTest(from, to, cb);
-    std::sort(cb.found.begin(), cb.found.end(), [](auto& a, auto& b) {
+    std::sort(w.rayFound.begin(), w.rayFound.end(), [](auto& a, auto& b) {
         return a.first.distance != b.first.distance ? a.first.distance < b.first.distance
                                                     : a.second < b.second;
     });
-    for (auto& [h, id] : cb.found) {
+    for (auto& [h, id] : w.rayFound) {
         (void)id;
         if (contains(*h.collider->slot_, origin)) continue;
         // A mesh reports a hit once per triangle at most; a compound child once per ray.
@@ -74,7 +76,7 @@ void PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastH
 }
 
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance) {
-    std::vector<RaycastHit> all;
+    std::vector<RaycastHit>& all = world_->rayOne;
     raycastAll(origin, direction, all, maxDistance);
     if (all.empty()) return false;
     hit = all.front();
