@@ -36,7 +36,7 @@ int classOf(size_t n) {
     return -1;
 }
 
-void* poolAlloc(size_t n) {
+[[maybe_unused]] void* poolAlloc(size_t n) {
     const int c = classOf(n);
     void* block = nullptr;
     if (c >= 0) {
@@ -54,7 +54,7 @@ void* poolAlloc(size_t n) {
     return static_cast<char*>(block) + kHeader;
 }
 
-void poolFree(void* p) {
+[[maybe_unused]] void poolFree(void* p) {
     if (!p) return;
     char* block = static_cast<char*>(p) - kHeader;
     auto* h = reinterpret_cast<Header*>(block);
