@@ -159,11 +159,12 @@ TEST_F(Rig, ZoomWalksTheDistanceToItsBoundAndATrailerMinimumAboveTheMaximumWins)
     // A hitched trailer raises the minimum over a short rig's maximum: the minimum holds, in either
     // direction of zoom.
     rig->MinDistance = 13;
-    for (auto zoom : {&OffroadCameraController::ZoomIn, &OffroadCameraController::ZoomOut}) {
-        (rig->*zoom)();
-        w.step();
-        EXPECT_FLOAT_EQ(rig->DistanceCam, 13);
-    }
+    rig->ZoomIn();
+    w.step();
+    EXPECT_FLOAT_EQ(rig->DistanceCam, 13);
+    rig->ZoomOut();
+    w.step();
+    EXPECT_FLOAT_EQ(rig->DistanceCam, 13);
 }
 
 TEST_F(Rig, AWallBehindTheCameraPullsItInUntilARayFindsSomethingElse) {
