@@ -2,36 +2,20 @@
 // last save, and the files must hold every coin change together with what it bought.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/key_value_store.hpp"
+#include "tests/support/game_process.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::vector<json> readTrace(const std::string& path) {
-    std::vector<json> ev;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        json j = json::parse(line, nullptr, false);
-        if (!j.is_discarded()) ev.push_back(j);
-    }
-    return ev;
-}
+using testing_support::Trace;
 
 json readJson(const std::string& path) {
     std::ifstream in(path);
@@ -40,7 +24,7 @@ json readJson(const std::string& path) {
 }
 
 // Index of the first coins_changed of `balance` from `oldValue` at or after `from`, or -1.
-long coinsChange(const std::vector<json>& ev, const char* balance, int oldValue, size_t from = 0) {
+long coinsChange(const Trace& ev, const char* balance, int oldValue, size_t from = 0) {
     for (size_t i = from; i < ev.size(); ++i)
         if (ev[i]["event"] == "coins_changed" && ev[i]["balance"] == balance && ev[i]["old"] == oldValue)
             return static_cast<long>(i);
@@ -48,7 +32,7 @@ long coinsChange(const std::vector<json>& ev, const char* balance, int oldValue,
 }
 
 // Whether the change at `i` reaches `file` in the same frame, before anything else happens.
-bool savedAtOnce(const std::vector<json>& ev, long i, const char* file) {
+bool savedAtOnce(const Trace& ev, long i, const char* file) {
     for (size_t k = static_cast<size_t>(i) + 1;
          k < ev.size() && ev[k]["frame"] == ev[static_cast<size_t>(i)]["frame"]; ++k) {
         if (ev[k]["event"] == "file_saved" && ev[k]["file"] == file) return true;
@@ -59,63 +43,28 @@ bool savedAtOnce(const std::vector<json>& ev, long i, const char* file) {
 
 // Runs the bot over a data folder seeded from its .data folder and kills it once `done` holds for the
 // trace (the bot then waits, so the game is still running). Returns the trace.
-std::vector<json> runAndKill(const std::string& bot, const testing_support::TempDir& data,
-                             const std::function<bool(const std::vector<json>&)>& done) {
-    fs::path script = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots" / (bot + ".json");
-    fs::path seed = script;
-    seed.replace_extension(".data");
-    if (fs::is_directory(seed))
-        for (auto& f : fs::directory_iterator(seed))
-            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
-    json steps = readJson(script.string());
-    steps["steps"].push_back({{"wait", 3600}});
-    std::string waiting = data.path() + "/" + bot + "_then_wait.json";
-    std::ofstream(waiting) << steps.dump();
-    std::string trace = data.path() + "/t.jsonl";
-    std::string bin = std::string(GW_BIN_DIR) + "/groundworks";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execl(bin.c_str(), bin.c_str(), "--headless", "--fixed-dt", "0.0166667", "--seed", "1", "--data-dir",
-              data.path().c_str(), "--trace", trace.c_str(), "--script", waiting.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    EXPECT_GT(pid, 0);
-    bool finished = false, exited = false;
-    while (!finished && !exited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        finished = done(readTrace(trace));
-        int status = 0;
-        exited = waitpid(pid, &status, WNOHANG) == pid;
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    EXPECT_TRUE(finished) << bot << " ended before its last save (a failed expect?)";
-    return readTrace(trace);
+Trace runAndKill(const std::string& bot, const testing_support::TempDir& data,
+                 const std::function<bool(const Trace&)>& done) {
+    testing_support::seedDataFolder(testing_support::botSeed(bot), data.path());
+    std::string script = testing_support::scriptThenWait(data.path(), bot + "_then_wait",
+                                                         testing_support::botScript(bot), 3600);
+    testing_support::KilledRun run = testing_support::runUntilThenKill(data.path(), script, done);
+    EXPECT_TRUE(run.done) << bot << " ended before its last save (a failed expect?)";
+    return run.trace;
 }
 
 // The balance the next launch reads from the settings record.
 int nextLaunchCoins(const std::string& folder) {
-    std::string trace = folder + "/t2.jsonl", out;
-    EXPECT_EQ(testing_support::runCommand(std::string(GW_BIN_DIR) +
-                                              "/groundworks --headless --frames 5 --data-dir " + folder +
-                                              " --trace " + trace,
-                                          out),
-              0)
-        << out;
-    for (auto& e : readTrace(trace))
+    testing_support::Launch next = testing_support::nextLaunch(folder);
+    EXPECT_EQ(next.status, 0) << next.output;
+    for (auto& e : next.trace)
         if (e["event"] == "coins_changed" && e["balance"] == "Coins" && e["old"] == 0) return e["new"];
     return -1;
 }
 
 TEST(EconomyBots, BuyingTheOpenWorldFailingTheNextModeAndUnlockingALevelAreKeptAcrossAKill) {
     testing_support::TempDir data;
-    auto ev = runAndKill("economy_mode", data, [](const std::vector<json>& t) {
+    auto ev = runAndKill("economy_mode", data, [](const Trace& t) {
         long unlock = coinsChange(t, "Coins", 250, 4);
         return unlock >= 0 && savedAtOnce(t, unlock, "DataBase") && savedAtOnce(t, unlock, "profile.kvs");
     });
@@ -147,7 +96,7 @@ TEST(EconomyBots, BuyingTheOpenWorldFailingTheNextModeAndUnlockingALevelAreKeptA
 
 TEST(EconomyBots, TwoDailyClaimsADayApartAndAWheelSpinAreKeptAcrossAKill) {
     testing_support::TempDir data;
-    auto ev = runAndKill("economy_daily", data, [](const std::vector<json>& t) {
+    auto ev = runAndKill("economy_daily", data, [](const Trace& t) {
         long spin = coinsChange(t, "Coins", 1000);
         return spin >= 0 && savedAtOnce(t, spin, "DataBase");
     });
