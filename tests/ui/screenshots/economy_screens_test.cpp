@@ -2,15 +2,10 @@
 // day tiles, wheel segments and buy buttons are drawn where the layout puts them, in their colours.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "engine/render/image_io.hpp"
+#include "tests/support/screenshots.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Sample {
     float x, y;  // canvas units (1080 high) from the screen's centre, y up
@@ -54,33 +49,11 @@ TEST(EconomyScreens, CardsTilesAndTheWheelAreDrawnInPlace) {
          {{228, -47, 0x3B86C4}, {0, -273, 0xB5476B}},
          true},
     };
-    const char* keep = std::getenv("GW_KEEP_SCREENSHOTS");  // a folder to keep them in, to look at
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
-        testing_support::TempDir data;
-        if (s.seedLevel1)
-            fs::copy_file(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level01.data/DataBase",
-                          fs::path(data.path()) / "DataBase");
-        std::string shot = data.path() + "/" + s.name + ".png";
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
-        std::string log;
-        int rc = testing_support::runCommand(
-            env + "xvfb-run -a -s '-screen 0 2560x1440x24' " + GW_BIN_DIR + "/groundworks --assets " +
-                testing_support::realAssets() + " --data-dir " + data.path() + " --seed 1 --fixed-dt " +
-                s.fixedDt + " --clock 2026-12-24T10:00:00 --window " + std::to_string(s.width) + "x" +
-                std::to_string(s.height) + " --script " + GW_SOURCE_DIR + "/tests/ui/screenshots/scripts/" +
-                s.script + ".json --screenshot " + shot,
-            log);
-        ASSERT_EQ(rc, 0) << log;
-        if (keep)
-            fs::copy_file(shot, fs::path(keep) / (std::string(s.name) + ".png"),
-                          fs::copy_options::overwrite_existing);
         engine::ImageData img;
-        std::string err;
-        ASSERT_TRUE(engine::loadImage(shot, img, err)) << err;
-        ASSERT_EQ(img.width, s.width);
-        ASSERT_EQ(img.height, s.height);
+        ASSERT_TRUE(testing_support::takeScreenshot(
+            {s.name, s.script, s.width, s.height, s.seedLevel1, s.fixedDt, "2026-12-24T10:00:00"}, img));
         const float k = static_cast<float>(s.height) / 1080.0f;
         for (const Sample& p : s.samples) {
             SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));

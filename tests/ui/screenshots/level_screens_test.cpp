@@ -2,15 +2,10 @@
 // player does: the panel that matters is drawn where the layout puts it, with its text on it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "engine/render/image_io.hpp"
+#include "tests/support/screenshots.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Screen {
     const char* name;
@@ -58,32 +53,11 @@ TEST(LevelScreens, HudAndPopupsAreDrawnWithTheirText) {
         {"level_fail", "level_fail", true, 960, 540, true, 0, 0, 1200, 780},
         {"level_complete", "level_complete", true, 960, 540, true, 0, 0, 1200, 780},
     };
-    const char* keep = std::getenv("GW_KEEP_SCREENSHOTS");  // a folder to keep them in, to look at
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
-        testing_support::TempDir data;
-        if (s.seedLevel1)
-            fs::copy_file(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level01.data/DataBase",
-                          fs::path(data.path()) / "DataBase");
-        std::string shot = data.path() + "/" + s.name + ".png";
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
-        std::string log;
-        int rc = testing_support::runCommand(
-            env + "xvfb-run -a -s '-screen 0 2560x1440x24' " + GW_BIN_DIR + "/groundworks --assets " +
-                testing_support::realAssets() + " --data-dir " + data.path() + " --seed 1 --fixed-dt 0.2" +
-                " --window " + std::to_string(s.width) + "x" + std::to_string(s.height) + " --script " +
-                GW_SOURCE_DIR + "/tests/ui/screenshots/scripts/" + s.script + ".json --screenshot " + shot,
-            log);
-        ASSERT_EQ(rc, 0) << log;
-        if (keep)
-            fs::copy_file(shot, fs::path(keep) / (std::string(s.name) + ".png"),
-                          fs::copy_options::overwrite_existing);
         engine::ImageData img;
-        std::string err;
-        ASSERT_TRUE(engine::loadImage(shot, img, err)) << err;
-        ASSERT_EQ(img.width, s.width);
-        ASSERT_EQ(img.height, s.height);
+        ASSERT_TRUE(testing_support::takeScreenshot(
+            {s.name, s.script, s.width, s.height, s.seedLevel1, "0.2", ""}, img));
         const float k = static_cast<float>(s.height) / 1080.0f;
         float left = s.centred ? static_cast<float>(s.width) / 2.0f - static_cast<float>(s.w) * k / 2
                                : static_cast<float>(s.x) * k;
