@@ -6,6 +6,29 @@
 #include "engine/input/input.hpp"
 #include "engine/render/render_system.hpp"
 
+namespace {
+// A classified swipe sets the turn input: sideways turns by 8, up and down tilt by `tilt` (finger and
+// mouse tilt at different rates); no direction leaves the input as it is.
+void swipeTurn(Swipe1 d, float tilt, engine::Vec2& input) {
+    switch (d) {
+        case Swipe1::Up:
+            input = {0, tilt};
+            break;
+        case Swipe1::Down:
+            input = {0, -tilt};
+            break;
+        case Swipe1::Left:
+            input = {-8, 0};
+            break;
+        case Swipe1::Right:
+            input = {8, 0};
+            break;
+        default:
+            break;
+    }
+}
+}  // namespace
+
 void SwipeCameraInputs::onEnable() {
     error = false;
     if (!cameraController) cameraController = runtime().findObjectOfType<engine::OrbitCamera>();
@@ -45,24 +68,8 @@ void SwipeCameraInputs::update() {
         if (in->touchCount() > 0) {
             const engine::Touch& t = in->getTouch(0);
             if (t.phase == engine::TouchPhase::Began) _firstPressPos = t.position;
-            if (t.phase == engine::TouchPhase::Moved && classify(t.position, SwipeDirection)) {
-                switch (SwipeDirection) {
-                    case Swipe1::Up:
-                        swipeInput = {0, 0.5f};
-                        break;
-                    case Swipe1::Down:
-                        swipeInput = {0, -0.5f};
-                        break;
-                    case Swipe1::Left:
-                        swipeInput = {-8, 0};
-                        break;
-                    case Swipe1::Right:
-                        swipeInput = {8, 0};
-                        break;
-                    default:
-                        break;
-                }
-            }
+            if (t.phase == engine::TouchPhase::Moved && classify(t.position, SwipeDirection))
+                swipeTurn(SwipeDirection, 0.5f, swipeInput);
         } else {
             if (in->getMouseButtonDown(0))
                 _firstPressPos = in->mousePosition();
@@ -70,24 +77,7 @@ void SwipeCameraInputs::update() {
                 SwipeDirection = Swipe1::None;
             // The mouse's result turns the camera but is not published.
             Swipe1 d = Swipe1::None;
-            if (in->getMouseButton(0) && classify(in->mousePosition(), d)) {
-                switch (d) {
-                    case Swipe1::Up:
-                        swipeInput = {0, 0.15f};
-                        break;
-                    case Swipe1::Down:
-                        swipeInput = {0, -0.15f};
-                        break;
-                    case Swipe1::Left:
-                        swipeInput = {-8, 0};
-                        break;
-                    case Swipe1::Right:
-                        swipeInput = {8, 0};
-                        break;
-                    default:
-                        break;
-                }
-            }
+            if (in->getMouseButton(0) && classify(in->mousePosition(), d)) swipeTurn(d, 0.15f, swipeInput);
         }
     }
     joystickInput = swipeInput;
