@@ -10,11 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "ads/ads_caller.hpp"
 #include "ads/ads_ids_zentrik.hpp"
 #include "ads/rewarded_ads_controller.hpp"
@@ -27,6 +22,7 @@
 #include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/variables.hpp"
+#include "tests/support/loopback.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
@@ -275,19 +271,6 @@ TEST_F(Ads, TheFirstMainMenuShowingOfARunShowsNoInterstitial) {
 
 // ---- the connectivity check ----
 
-int listenOnLoopback(int& port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
-        return -1;
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
-    return fd;
-}
-
 TEST(AdsConnectivity, AnswerByTimeAndRoundTrip) {
     struct Case {
         bool inTime;
@@ -301,10 +284,9 @@ TEST(AdsConnectivity, AnswerByTimeAndRoundTrip) {
 }
 
 TEST_F(Ads, TheCheckAnswersOnceInALaterFrameAndDropsCallsWhileBusy) {
-    int port = 0;
-    int fd = listenOnLoopback(port);
-    ASSERT_GE(fd, 0);
-    boot(1, "Desktop", "127.0.0.1:" + std::to_string(port));
+    testing_support::LoopbackListener listener;
+    ASSERT_TRUE(listener.listening());
+    boot(1, "Desktop", listener.address());
     CheckInternetPing_Zentrik* check = CheckInternetPing_Zentrik::instance.get();
     ASSERT_NE(check, nullptr);
     std::vector<bool> first, second;
@@ -312,7 +294,7 @@ TEST_F(Ads, TheCheckAnswersOnceInALaterFrameAndDropsCallsWhileBusy) {
     check->CheckInternetConnection([&](bool ok, engine::Ping*) { second.push_back(ok); });
     EXPECT_TRUE(first.empty());  // never inside the call
     for (int i = 0; i < 200 && check->busy(); ++i) w.step();
-    ::close(fd);
+    listener.close();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0]);
     EXPECT_TRUE(second.empty());
