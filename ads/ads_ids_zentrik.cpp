@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "ads/rewarded_ads_controller.hpp"
@@ -15,7 +16,51 @@
 
 namespace {
 constexpr auto kStartupDelay = std::chrono::milliseconds(100);
+
+// The fixed banner sizes, by BannerSize up to Leaderboard (Adaptive is worked out from the screen).
+constexpr AdMob_Zentrik::AdSize kBannerSizes[] = {{320, 50}, {1920, 90}, {300, 250}, {468, 60}, {728, 90}};
+
+// Where each BannerPosition anchors the banner on the screen ((0.5, 0): bottom centre).
+struct BannerAnchor {
+    float x, y;
+};
+constexpr BannerAnchor kBannerAnchors[] = {{0.5f, 0}, {0.5f, 1}, {0, 1},      {1, 1},
+                                           {0, 0},    {1, 0},    {0.5f, 0.5f}};
+
+// What the banner's and the interstitial's provider events write to the log; they do nothing else.
+struct AdLogLines {
+    const char *loaded, *failedToLoad, *opened, *closing, *closed, *leftApplication;
+};
+constexpr AdLogLines kBannerLines{
+    "HandleAdLoaded event received.", "HandleFailedToReceiveAd event received with message: ",
+    "HandleAdOpened event received",  "HandleAdClosing event received",
+    "HandleAdClosed event received",  "HandleAdLeftApplication event received"};
+constexpr AdLogLines kInterstitialLines{"HandleInterstitialLoaded event received.",
+                                        "HandleInterstitialFailedToLoad event received with message: ",
+                                        "HandleInterstitialOpened event received",
+                                        "HandleInterstitialClosing event received",
+                                        "HandleInterstitialClosed event received",
+                                        "HandleInterstitialLeftApplication event received"};
+
+// Provider events that log their lines while the component lives.
+engine::AdEvents loggedEvents(engine::Ref<AdMob_Zentrik> self, const AdLogLines& lines) {
+    auto say = [self](const char* line) {
+        return [self, line] {
+            if (self) self->runtime().log().info(line);
+        };
+    };
+    engine::AdEvents ev;
+    ev.loaded = say(lines.loaded);
+    ev.failedToLoad = [self, line = lines.failedToLoad](const std::string& m) {
+        if (self) self->runtime().log().info(line + m);
+    };
+    ev.opened = say(lines.opened);
+    ev.closing = say(lines.closing);
+    ev.closed = say(lines.closed);
+    ev.leftApplication = say(lines.leftApplication);
+    return ev;
 }
+}  // namespace
 
 bool AdsIds_Zentrik::excludedMaker(std::string model) {
     std::transform(model.begin(), model.end(), model.begin(),
@@ -118,136 +163,76 @@ void AdMob_Zentrik::start() {
     });
     runtime().dontDestroyOnLoad(&object());
     adPosition = bannerPosition;
-    switch (bannerSize) {
-        case BannerSize::Banner:
-            adSize = {320, 50};
-            break;
-        case BannerSize::SmartBanner:
-            adSize = {1920, 90};
-            break;
-        case BannerSize::MediumRectangle:
-            adSize = {300, 250};
-            break;
-        case BannerSize::IABBanner:
-            adSize = {468, 60};
-            break;
-        case BannerSize::Leaderboard:
-            adSize = {728, 90};
-            break;
-        case BannerSize::Adaptive: {
-            engine::ScreenInfo screen;
-            if (auto* rs = runtime().system<engine::RenderSystem>()) screen = rs->screen();
-            float w = screen.safeArea.width > 0 ? screen.safeArea.width : static_cast<float>(screen.width);
-            int width = static_cast<int>(w / 1.0f);  // desktops report a device scale of 1
-            runtime().log().info("requesting width: " + std::to_string(width));
-            // An anchored adaptive banner: the width asked for, a height of about a sixth of a phone's.
-            adSize = {width, std::clamp(width / 6, 50, 90)};
-            break;
-        }
+    const auto size = static_cast<size_t>(bannerSize);
+    if (bannerSize == BannerSize::Adaptive) {
+        engine::ScreenInfo screen;
+        if (auto* rs = runtime().system<engine::RenderSystem>()) screen = rs->screen();
+        float w = screen.safeArea.width > 0 ? screen.safeArea.width : static_cast<float>(screen.width);
+        int width = static_cast<int>(w / 1.0f);  // desktops report a device scale of 1
+        runtime().log().info("requesting width: " + std::to_string(width));
+        // An anchored adaptive banner: the width asked for, a height of about a sixth of a phone's.
+        adSize = {width, std::clamp(width / 6, 50, 90)};
+    } else {
+        adSize = size < std::size(kBannerSizes) ? kBannerSizes[size] : kBannerSizes[0];
     }
     RequestBanner();
     requestInterstitial();
     CreateAndLoadRewardedAd();
 }
 
-void AdMob_Zentrik::RequestBanner() {
+void AdMob_Zentrik::requestAd(engine::AdKind kind, std::function<engine::AdEvents()> events) {
     if (AdsIds_Zentrik::adsSwitchedOff()) return;
     std::string where = placement;
-    defer([this, where] {
+    defer([this, kind, where, events = std::move(events)] {
         auto* p = provider();
         if (!p) return;
-        p->destroy(engine::AdKind::Banner);
-        float ax = 0.5f, ay = 0;
-        switch (adPosition) {
-            case BannerPosition::Bottom:
-                break;
-            case BannerPosition::Top:
-                ay = 1;
-                break;
-            case BannerPosition::TopLeft:
-                ax = 0, ay = 1;
-                break;
-            case BannerPosition::TopRight:
-                ax = 1, ay = 1;
-                break;
-            case BannerPosition::BottomLeft:
-                ax = 0;
-                break;
-            case BannerPosition::BottomRight:
-                ax = 1;
-                break;
-            case BannerPosition::Center:
-                ay = 0.5f;
-                break;
+        // Each kind's unit id, and where the handle of its current ad is kept.
+        const struct {
+            const std::string* unit;
+            uint64_t* handle;
+        } slots[] = {
+            {&bannerID, &bannerView}, {&interstitialID, &interstitial}, {&rewardedAdID, &rewardedAd}};
+        const auto& slot = slots[static_cast<size_t>(kind)];
+        if (kind == engine::AdKind::Banner) {
+            p->destroy(engine::AdKind::Banner);
+            const auto at = static_cast<size_t>(adPosition);
+            const BannerAnchor anchor =
+                at < std::size(kBannerAnchors) ? kBannerAnchors[at] : kBannerAnchors[0];
+            p->setBannerLayout(static_cast<float>(adSize.width), static_cast<float>(adSize.height), anchor.x,
+                               anchor.y);
         }
-        p->setBannerLayout(static_cast<float>(adSize.width), static_cast<float>(adSize.height), ax, ay);
-        engine::Ref<AdMob_Zentrik> self = this;
-        auto say = [self](const char* line) {
-            return [self, line] {
-                if (self) self->runtime().log().info(line);
-            };
-        };
-        engine::AdEvents ev;
-        ev.loaded = say("HandleAdLoaded event received.");
-        ev.failedToLoad = [self](const std::string& m) {
-            if (self) self->runtime().log().info("HandleFailedToReceiveAd event received with message: " + m);
-        };
-        ev.opened = say("HandleAdOpened event received");
-        ev.closing = say("HandleAdClosing event received");
-        ev.closed = say("HandleAdClosed event received");
-        ev.leftApplication = say("HandleAdLeftApplication event received");
-        bannerView = p->load(engine::AdKind::Banner, bannerID, where, std::move(ev));
+        *slot.handle = p->load(kind, *slot.unit, where, events ? events() : engine::AdEvents{});
     });
+}
+
+void AdMob_Zentrik::RequestBanner() {
+    requestAd(engine::AdKind::Banner, [this] { return loggedEvents(this, kBannerLines); });
 }
 
 void AdMob_Zentrik::requestInterstitial() {
     // Ads off on this device: nothing is ever loaded, so nothing can be shown by any path.
-    if (AdsIds_Zentrik::adsSwitchedOff()) return;
-    std::string where = placement;
-    defer([this, where] {
-        auto* p = provider();
-        if (!p) return;
+    requestAd(engine::AdKind::Interstitial, [this] {
         engine::Ref<AdMob_Zentrik> self = this;
-        engine::AdEvents ev;
-        ev.loaded = [self] {
-            if (self) self->runtime().log().info("HandleInterstitialLoaded event received.");
-        };
-        ev.failedToLoad = [self](const std::string& m) {
-            if (self)
-                self->runtime().log().info("HandleInterstitialFailedToLoad event received with message: " +
-                                           m);
-        };
-        ev.opened = [self] {
-            if (self) self->runtime().log().info("HandleInterstitialOpened event received");
-        };
-        ev.closing = [self] {
-            if (self) self->runtime().log().info("HandleInterstitialClosing event received");
-        };
+        engine::AdEvents ev = loggedEvents(self, kInterstitialLines);
+        // The next interstitial is asked for before the close is logged.
         ev.closed = [self] {
             if (!self) return;
             self->requestInterstitial();
-            self->runtime().log().info("HandleInterstitialClosed event received");
+            self->runtime().log().info(kInterstitialLines.closed);
         };
-        ev.leftApplication = [self] {
-            if (self) self->runtime().log().info("HandleInterstitialLeftApplication event received");
-        };
-        interstitial = p->load(engine::AdKind::Interstitial, interstitialID, where, std::move(ev));
+        return ev;
     });
 }
 
 void AdMob_Zentrik::CreateAndLoadRewardedAd() {
-    if (AdsIds_Zentrik::adsSwitchedOff()) return;
-    std::string where = placement;
-    defer([this, where] {
-        auto* p = provider();
-        if (!p) return;
+    requestAd(engine::AdKind::Rewarded, [this] {
         engine::Ref<AdMob_Zentrik> self = this;
         engine::AdEvents ev;
         ev.earnedReward = [] { Data_Zentrik::RewardedAdWatched(); };
         ev.closed = [self] {
             if (self) self->CreateAndLoadRewardedAd();
         };
-        rewardedAd = p->load(engine::AdKind::Rewarded, rewardedAdID, where, std::move(ev));
+        return ev;
     });
 }
 

@@ -12,7 +12,9 @@
 
 namespace engine {
 class LocalAdProvider;
-}
+enum class AdKind;
+struct AdEvents;
+}  // namespace engine
 
 enum class BannerPosition : int {
     Bottom = 0,
@@ -100,6 +102,9 @@ class AdMob_Zentrik : public engine::Component {
     const AdSize& size() const { return adSize; }
 
   private:
+    // Asks the provider for an ad of `kind` at the current placement once the start-up delay is over;
+    // `events` builds its handlers then. Nothing when ads are off on this device.
+    void requestAd(engine::AdKind kind, std::function<engine::AdEvents()> events);
     void requestInterstitial();
     // Runs `body` on the main thread once the start-up delay is over, after every body queued before.
     void defer(std::function<void()> body);

@@ -79,6 +79,10 @@ class LocalAdProvider : public System {
     void destroy(AdKind kind);
     // The banner's size in canvas units and its anchor on the screen ((0.5, 0): bottom centre).
     void setBannerLayout(float width, float height, float anchorX, float anchorY);
+    struct BannerLayout {
+        float width, height, anchorX, anchorY;
+    };
+    BannerLayout bannerLayout() const { return {bannerW_, bannerH_, bannerAx_, bannerAy_}; }
     bool bannerVisible() const;
 
     // The full-screen ad on screen, if any (windowed runs), its countdown and its close button.

@@ -128,6 +128,64 @@ TEST_F(Ads, LevelCompleteShowsAnInterstitialAtItsPlacement) {
     EXPECT_TRUE(provider->isLoaded(AdKind::Interstitial));
 }
 
+TEST_F(Ads, BannerAndInterstitialEventsWriteTheirOwnLogLines) {
+    boot(1);
+    AdMob_Zentrik::Instance->ShowInterstitial();  // headless: opens and closes at once
+    for (const char* line :
+         {"HandleAdLoaded event received.", "HandleInterstitialLoaded event received.",
+          "HandleInterstitialOpened event received", "HandleInterstitialClosed event received"})
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_FALSE(logged("HandleAdOpened event received"));  // the banner was never opened
+    settle();
+    // The close asked for the next interstitial, which has loaded.
+    EXPECT_TRUE(provider->isLoaded(AdKind::Interstitial));
+}
+
+TEST(AdsBanner, EachFixedSizeAndPositionReachesTheProvidersLayout) {
+    const struct Case {
+        BannerSize size;
+        BannerPosition position;
+        int width, height;
+        float ax, ay;
+    } cases[] = {
+        {BannerSize::Banner, BannerPosition::Bottom, 320, 50, 0.5f, 0},
+        {BannerSize::SmartBanner, BannerPosition::Top, 1920, 90, 0.5f, 1},
+        {BannerSize::MediumRectangle, BannerPosition::TopLeft, 300, 250, 0, 1},
+        {BannerSize::IABBanner, BannerPosition::TopRight, 468, 60, 1, 1},
+        {BannerSize::Leaderboard, BannerPosition::BottomLeft, 728, 90, 0, 0},
+        {BannerSize::Banner, BannerPosition::BottomRight, 320, 50, 1, 0},
+        {BannerSize::Banner, BannerPosition::Center, 320, 50, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.position));
+        testing_support::TestWorld w;
+        w.attachGame();
+        auto* admob = w.rt().createObject("Ads")->addComponent<AdMob_Zentrik>();
+        admob->bannerSize = c.size;
+        admob->bannerPosition = c.position;
+        auto* provider = w.rt().system<engine::LocalAdProvider>();
+        // The banner's request waits for the start-up delay, a real 0.1 s on the worker (bounded wait).
+        for (int i = 0; i < 1000 && provider->requests(AdKind::Banner) == 0; ++i) {
+            w.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(provider->requests(AdKind::Banner), 1);
+        EXPECT_EQ(admob->size().width, c.width);
+        EXPECT_EQ(admob->size().height, c.height);
+        const engine::LocalAdProvider::BannerLayout l = provider->bannerLayout();
+        EXPECT_EQ(l.width, static_cast<float>(c.width));
+        EXPECT_EQ(l.height, static_cast<float>(c.height));
+        EXPECT_EQ(l.anchorX, c.ax);
+        EXPECT_EQ(l.anchorY, c.ay);
+    }
+}
+
+TEST_F(Ads, FailedLoadsLogTheProvidersMessage) {
+    boot(0);
+    EXPECT_TRUE(logged("HandleFailedToReceiveAd event received with message: No fill"));
+    EXPECT_TRUE(logged("HandleInterstitialFailedToLoad event received with message: No fill"));
+}
+
 TEST_F(Ads, ACoinsVideoPaysAThousandAndSavesIt) {
     boot(1);
     DataBase::shared()._data.Coins = 250;
