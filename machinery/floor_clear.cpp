@@ -2,7 +2,6 @@
 
 #include "engine/core/registration.hpp"
 #include "flow/level_manager.hpp"
-#include "flow/references.hpp"
 #include "machinery/ui_input_controls.hpp"
 
 void FloorClear::onEnable() { DefauultValue = TotalClearValue; }
@@ -21,12 +20,7 @@ void FloorClear::DescreaseFloorValue() {
 }
 
 void FloorClear::fillTaskBar(float share) {
-    References* refs = References::Instance.get();
-    UIInputControls* ui =
-        refs && refs->_UIController ? refs->_UIController->getComponent<UIInputControls>() : nullptr;
-    // The level's controller may be the driving panel; the arm panel with the bar then sits beside it.
-    if (!ui) ui = runtime().findObjectOfType<UIInputControls>(true);
-    if (ui)
+    if (UIInputControls* ui = UIInputControls::armPanel(runtime()))
         ui->FillTask(share);
     else
         runtime().log().error("FloorClear on " + name() + ": no UIInputControls to show the task bar");

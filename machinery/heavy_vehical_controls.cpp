@@ -4,7 +4,6 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
-#include "flow/references.hpp"
 #include "machinery/escavator_auto.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
@@ -43,12 +42,7 @@ void HeavyVehicalControls::start() {
     pose(1, Handle2Range);
     pose(2, Handle3Range);
     if (VAction) VAction->HVC = this;
-    UIInputControls* ui = nullptr;
-    // The arm panel may sit on the level's controls object, inside it, or beside it.
-    if (References::Instance && References::Instance->_UIController)
-        ui = References::Instance->_UIController->getComponentInChildren<UIInputControls>(true);
-    if (!ui) ui = runtime().findObjectOfType<UIInputControls>(true);
-    if (ui) ui->SetControlls(vehicalNumberOfHandels);
+    if (UIInputControls* ui = UIInputControls::armPanel(runtime())) ui->SetControlls(vehicalNumberOfHandels);
 }
 
 void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, bool up) {

@@ -29,6 +29,13 @@ void UIInputControls::Handle3_Down_Button(bool val) { press(Handle3ButtonDown, v
 void UIInputControls::Handle4_Up_Button(bool val) { press(Handle4ButtonUp, val); }
 void UIInputControls::Handle4_Down_Button(bool val) { press(Handle4ButtonDown, val); }
 
+UIInputControls* UIInputControls::armPanel(engine::Runtime& rt) {
+    References* refs = References::Instance.get();
+    if (refs && refs->_UIController)
+        if (auto* ui = refs->_UIController->getComponentInChildren<UIInputControls>(true)) return ui;
+    return rt.findObjectOfType<UIInputControls>(true);
+}
+
 HeavyVehicalControls* UIInputControls::controls() {
     if (!HVC) HVC = runtime().findObjectOfType<HeavyVehicalControls>();
     return HVC.get();

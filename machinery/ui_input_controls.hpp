@@ -11,6 +11,9 @@ class VehicalSoundSystem;
 class UIInputControls : public engine::Component {
   public:
     static void describe(engine::TypeBuilder<UIInputControls>& b);
+    // The level's arm panel: on the level context's controls object or inside it (hidden or not), else
+    // anywhere in the scene (a level whose controls object is the driving panel keeps it beside that).
+    static UIInputControls* armPanel(engine::Runtime& rt);
     engine::Ref<engine::SceneObject> Handle1Controls;
     engine::Ref<engine::SceneObject> Handle2Controls;
     engine::Ref<engine::SceneObject> Handle3Controls;

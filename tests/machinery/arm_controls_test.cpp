@@ -200,6 +200,26 @@ TEST(ArmPanel, APanelInsideAHiddenControlsGroupStillShowsTheMachinesHandles) {
     EXPECT_FALSE(m.h3->activeSelf());
 }
 
+TEST(ArmPanel, OneLookupPrefersThePanelOnOrInsideTheControlsObjectElseAnyInTheScene) {
+    enum class Where { On, InsideHidden, Beside, NoContext };
+    for (Where where : {Where::On, Where::InsideHidden, Where::Beside, Where::NoContext}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        MachineWorld m;  // its panel is the scene's first
+        SceneObject* controls = m.rt().createObject("Controls");
+        UIInputControls* own = nullptr;
+        if (where == Where::On) own = controls->addComponent<UIInputControls>();
+        if (where == Where::InsideHidden) {
+            SceneObject* inner = m.rt().createObject("Inner", &controls->transform());
+            own = inner->addComponent<UIInputControls>();
+            controls->setActive(false);
+        }
+        m.refs->_UIController = controls;
+        if (where == Where::NoContext) References::Instance.reset();
+        UIInputControls* want = own ? own : m.ui;
+        EXPECT_EQ(UIInputControls::armPanel(m.rt()), want);
+    }
+}
+
 TEST(ArmPanel, PickAndDropFollowCanPlayActionAndTheLoad) {
     MachineWorld m;
     m.steps(1);
