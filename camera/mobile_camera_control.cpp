@@ -6,6 +6,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_system.hpp"
+#include "flow/references.hpp"
 
 void mobileCameraControl::onEnable() {
     // The first enable comes before the scene's references are in place; start() covers it.
@@ -19,7 +20,7 @@ void mobileCameraControl::Init() {
     const int w = s.width, h = s.height;
     rectTransfor = {static_cast<float>(w / 4), static_cast<float>(h / 4), static_cast<float>(w - w / 4),
                     static_cast<float>(h - h / 4)};
-    if (!target) target = runtime().findWithTag("Vehicle");
+    if (!target) target = References::drivenVehicle(runtime());
     engine::Transform& cam = transform();
     position = cam.position();
     rotation = currentRotation = desiredRotation = cam.rotation();

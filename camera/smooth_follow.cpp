@@ -2,9 +2,10 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/ui/touch_pad.hpp"
+#include "flow/references.hpp"
 
 void SmoothFollow::start() {
-    if (!target) target = runtime().findWithTag("Vehicle");
+    if (!target) target = References::drivenVehicle(runtime());
 }
 
 void SmoothFollow::resetY() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/registration.hpp"
 #include "flow/level_manager.hpp"
+#include "flow/tags.hpp"
 #include "ui/ui_manager.hpp"
 
 void References::ShowInstraction() {
@@ -20,6 +21,11 @@ void References::TaskComplete() {
     if (UIManager::instance) UIManager::instance->TaskUpdate(taskText());
     lm->traceTask();
     lm->CheckLevelComplete();
+}
+
+engine::SceneObject* References::drivenVehicle(engine::Runtime& rt) {
+    if (Player) return Player.get();
+    return rt.findWithTag(Tags::player);
 }
 
 void References::ClearEveryThing() {

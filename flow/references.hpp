@@ -30,6 +30,11 @@ class References : public engine::Component {
     void ClearEveryThing();
     void Pause(bool val);
 
+    // The driven machine: the one the level spawned, else the object tagged "Vehicle" (a scene that
+    // places its machine itself). A spawned machine's root carries "Player", the tag its body collider
+    // is known by, and an object has one tag: so it is found through Player, not by the tag.
+    static engine::SceneObject* drivenVehicle(engine::Runtime& rt);
+
     // "done / total", as the HUD counter shows it.
     std::string taskText() const;
     static void resetStatics();

@@ -35,19 +35,12 @@ void TutorialManager::ActivateButton(Tutorial_button _button) {
     if (b && b->transform().childCount() > 0) b->childObject(0)->setActive(true);
 }
 
-namespace {
-engine::SceneObject* drivenVehicle(engine::Runtime& rt) {
-    if (engine::SceneObject* v = rt.findWithTag("Vehicle")) return v;
-    return References::Player.get();
-}
-}  // namespace
-
 void TutorialTriggerEvent::awake() { TM = runtime().findObjectOfType<TutorialManager>(true); }
 
 void TutorialTriggerEvent::onTriggerEnter(engine::Collider& other) {
     runtime().log().info(other.tag());
     if (!colliderTagged(other, "Player") && !colliderTagged(other, "mouth")) return;
-    engine::SceneObject* vehicle = drivenVehicle(runtime());
+    engine::SceneObject* vehicle = References::drivenVehicle(runtime());
     if (vehicle && !doNotChangePosition) {
         vehicle->transform().setPositionAndRotation(transform().position(), transform().rotation());
         if (auto* vc = vehicle->getComponent<engine::VehicleController>()) vc->canControl = false;
@@ -59,7 +52,7 @@ void TutorialTriggerEvent::onTriggerEnter(engine::Collider& other) {
 }
 
 void TutorialTriggerEvent::CancontrolNow() {
-    if (engine::SceneObject* vehicle = drivenVehicle(runtime()))
+    if (engine::SceneObject* vehicle = References::drivenVehicle(runtime()))
         if (auto* vc = vehicle->getComponent<engine::VehicleController>()) vc->canControl = true;
 }
 

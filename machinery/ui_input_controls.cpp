@@ -81,8 +81,7 @@ void UIInputControls::FillTask(float value) {
 }
 
 void UIInputControls::onEnable() {
-    // The spawned machine counts as the vehicle too: its root carries the body's tag, not "Vehicle".
-    if (skipOnce && !runtime().findWithTag("Vehicle") && !References::Player) object().setActive(false);
+    if (skipOnce && !References::drivenVehicle(runtime())) object().setActive(false);
     skipOnce = true;
     DifficultyLevel level = DataBase::shared()._data.difficultyLevel;
     if (level != DifficultyLevel::Easy && level != DifficultyLevel::Hard) {

@@ -131,6 +131,19 @@ TEST_F(Cams, SmoothFollowWrapsItsYawOffsetAndSitsBehindAndAboveTheTarget) {
     EXPECT_FLOAT_EQ(sf->distance, 9.7f);
 }
 
+TEST_F(Cams, FollowAndOrbitCamerasTakeTheSpawnedMachineThoughItsRootIsTaggedPlayer) {
+    engine::SceneObject* other = w.rt().createObject("Placed");
+    other->setTag("Vehicle");  // a scene's own machine counts only while nothing was spawned
+    engine::SceneObject* spawned = w.rt().createObject("Spawned");
+    spawned->setTag("Player");
+    References::Player = spawned;
+    auto* sf = w.rt().createObject("Follow")->addComponent<SmoothFollow>();
+    auto* mc = w.rt().createObject("Orbit")->addComponent<mobileCameraControl>();
+    w.step();
+    EXPECT_EQ(sf->target.get(), spawned);
+    EXPECT_EQ(mc->target.get(), spawned);
+}
+
 struct TouchOrbit : Cams {
     engine::SceneObject* cam = nullptr;
     mobileCameraControl* mc = nullptr;
