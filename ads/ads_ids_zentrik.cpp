@@ -100,6 +100,7 @@ void AdsIds_Zentrik::awake() {
         a->bannerID = adMobBanner;
         a->interstitialID = adMobInterstitial;
         a->appId = adAppId;
+        a->nativeAdID = adMobNative;
     } else {
         runtime().log().error("AdsIds_Zentrik: admob is not set; ad unit ids are not handed on");
     }
@@ -190,8 +191,10 @@ void AdMob_Zentrik::requestAd(engine::AdKind kind, std::function<engine::AdEvent
         const struct {
             const std::string* unit;
             uint64_t* handle;
-        } slots[] = {
-            {&bannerID, &bannerView}, {&interstitialID, &interstitial}, {&rewardedAdID, &rewardedAd}};
+        } slots[] = {{&bannerID, &bannerView},
+                     {&interstitialID, &interstitial},
+                     {&rewardedAdID, &rewardedAd},
+                     {&nativeAdID, &nativeAd}};
         const auto& slot = slots[static_cast<size_t>(kind)];
         if (kind == engine::AdKind::Banner) {
             p->destroy(engine::AdKind::Banner);
@@ -235,6 +238,8 @@ void AdMob_Zentrik::CreateAndLoadRewardedAd() {
         return ev;
     });
 }
+
+void AdMob_Zentrik::RequestNativeAd() { requestAd(engine::AdKind::Native, {}); }
 
 void AdMob_Zentrik::ShowBanner() {
     if (auto* p = provider()) p->showBanner();
@@ -297,6 +302,7 @@ void AdMob_Zentrik::describe(engine::TypeBuilder<AdMob_Zentrik>& b) {
     GW_FIELD(b, interstitialID);
     GW_FIELD(b, appId);
     GW_FIELD(b, rewardedAdID);
+    GW_FIELD(b, nativeAdID);
     GW_FIELD(b, bannerSize);
     GW_FIELD(b, bannerPosition);
     b.op("RequestBanner", &AdMob_Zentrik::RequestBanner);
@@ -306,4 +312,5 @@ void AdMob_Zentrik::describe(engine::TypeBuilder<AdMob_Zentrik>& b) {
     b.op("ShowInterstitial", &AdMob_Zentrik::ShowInterstitial);
     b.op("ShowRewardedAdmob", &AdMob_Zentrik::ShowRewardedAdmob);
     b.op("CreateAndLoadRewardedAd", &AdMob_Zentrik::CreateAndLoadRewardedAd);
+    b.op("RequestNativeAd", &AdMob_Zentrik::RequestNativeAd);
 }

@@ -68,12 +68,14 @@ class AdMob_Zentrik : public engine::Component {
     static inline engine::Ref<AdMob_Zentrik> Instance;
 
     std::string bannerID, interstitialID, appId, rewardedAdID;
+    std::string nativeAdID;  // only the developer test screen asks for native ads
     BannerSize bannerSize = BannerSize::Banner;
     BannerPosition bannerPosition = BannerPosition::Bottom;
     // Where the next request or show is made from (a menu or popup name), for the trace.
     std::string placement = "Startup";
     // The provider's current ads (handles; 0: none), each replaced on every request.
     uint64_t rewardedAd = 0;
+    uint64_t nativeAd = 0;
 
     void awake() override;
     void start() override;
@@ -87,6 +89,7 @@ class AdMob_Zentrik : public engine::Component {
     void ShowInterstitial();
     void ShowRewardedAdmob();
     void CreateAndLoadRewardedAd();
+    void RequestNativeAd();
     bool rewardedLoaded() const;
     // The start-up delay is over and queued requests have run.
     bool ready() const { return heavyAdsMethod.done; }

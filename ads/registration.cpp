@@ -2,6 +2,7 @@
 
 #include "ads/ads_caller.hpp"
 #include "ads/ads_ids_zentrik.hpp"
+#include "ads/ads_test_zentrik.hpp"
 #include "ads/rewarded_ads_controller.hpp"
 #include "engine/core/registration.hpp"
 
@@ -29,6 +30,8 @@ void registerAdsComponents(engine::Registry& reg) {
     reg.add<RewardedAdsController>("RewardedAdsController");
     reg.add<Data_Zentrik>("Data_Zentrik");
     reg.add<DestroyAdsLoadPannel>("DestroyAdsLoadPannel");
+    reg.add<AdsTest_Zentrik>("AdsTest_Zentrik");
+    reg.add<Test_AdsCaller>("Test_AdsCaller");
     reg.addResetHook(AdsIds_Zentrik::resetStatics);
     reg.addResetHook(AdMob_Zentrik::resetStatics);
     reg.addResetHook(CheckInternetPing_Zentrik::resetStatics);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_object.hpp"
@@ -21,6 +22,8 @@ const char* adKindName(AdKind k) {
             return "interstitial";
         case AdKind::Rewarded:
             return "rewarded";
+        case AdKind::Native:
+            return "native";
     }
     return "?";
 }
@@ -153,7 +156,7 @@ bool LocalAdProvider::isLoaded(AdKind kind) const {
 
 void LocalAdProvider::input(Runtime& rt) {
     double now = rt.time().unscaledTime();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(ads_)); ++i) {
         Ad& a = ads_[i];
         if (a.state != State::Loading || now < a.due) continue;
         auto kind = static_cast<AdKind>(i);
@@ -202,6 +205,7 @@ bool LocalAdProvider::show(AdKind kind, const std::string& placement) {
         showBanner();
         return bannerVisible();
     }
+    if (kind == AdKind::Native) return false;
     Ad& a = ad(kind);
     if (a.state != State::Loaded || showing()) {
         trace(kind, "not_ready", placement);

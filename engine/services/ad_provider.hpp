@@ -20,7 +20,8 @@ class SceneObject;
 class Button;
 class Text;
 
-enum class AdKind { Banner = 0, Interstitial = 1, Rewarded = 2 };
+// A native ad is loaded for the game to lay out itself: it is never shown full-screen.
+enum class AdKind { Banner = 0, Interstitial = 1, Rewarded = 2, Native = 3 };
 const char* adKindName(AdKind k);
 
 struct AdProviderSettings {
@@ -71,7 +72,8 @@ class LocalAdProvider : public System {
     // The current ad's handle of a kind; 0 when there is none.
     uint64_t current(AdKind kind) const;
     bool isLoaded(AdKind kind) const;
-    // Shows a loaded interstitial or rewarded video; false (nothing shown) when it is not loaded.
+    // Shows a loaded interstitial or rewarded video; false (nothing shown) when it is not loaded, and
+    // always for a native ad.
     bool show(AdKind kind, const std::string& placement);
     // Banners: shown while loaded and not hidden; bottom or top of the screen.
     void showBanner();
@@ -124,7 +126,7 @@ class LocalAdProvider : public System {
     AdProviderSettings settings_;
     AdUnitIds units_;
     std::mt19937 rng_;
-    Ad ads_[3];
+    Ad ads_[4];
     Ad shown_;  // the interstitial or rewarded video on screen
     AdKind shownKind_ = AdKind::Interstitial;
     float countdown_ = 0;

@@ -19,6 +19,7 @@
 #include "engine/platform/stores.hpp"
 #include "engine/services/ad_provider.hpp"
 #include "engine/services/background_work.hpp"
+#include "engine/ui/button.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/variables.hpp"
@@ -372,6 +373,95 @@ TEST_F(Ads, WithNoProbeConfiguredTheCheckSaysNotConnected) {
     w.step();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got[0]);
+}
+
+}  // namespace
+
+// ---- the developer test screens ----
+
+namespace {
+
+struct AdsTestScreen : Ads {
+    engine::Ref<engine::SceneObject> screen;
+    void open() {
+        boot(1);
+        screen = w.rt().instantiate("ui/ads_test_screen");
+        ASSERT_TRUE(screen);
+        w.rt().dontDestroyOnLoad(screen.get());  // the start-up scene moves on to the menu scene
+        w.step();
+    }
+    void press(const char* path) {
+        ASSERT_TRUE(screen);
+        engine::SceneObject* o = screen->findChild(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_NE(o->getComponent<engine::Button>(), nullptr) << path;
+        o->getComponent<engine::Button>()->press();
+    }
+    bool panelShown(const char* name) { return screen && screen->findChild(name)->activeSelf(); }
+    // Presses a button and waits out the advert component's start-up delay; the one `ad` event of the
+    // kind and action the press added, or null.
+    nlohmann::json pressGives(const char* button, const char* kind, const char* action) {
+        const size_t before = adEvents(kind, action).size();
+        press(button);
+        settle();
+        auto after = adEvents(kind, action);
+        return after.size() == before + 1 ? after.back() : nlohmann::json();
+    }
+};
+
+struct Ask {
+    const char* button;
+    const char* kind;
+    const char* action;
+    const char* placement;  // null: the banner's own, from when it was loaded
+};
+
+TEST_F(AdsTestScreen, ItsButtonsSwitchThePanelsAndAskTheAdvertComponentForEachKind) {
+    open();
+    EXPECT_TRUE(panelShown("FirstPanel"));
+    EXPECT_FALSE(panelShown("SecondPanel"));
+    const Ask asks[] = {{"FirstPanel/RequestBanner", "banner", "request", "AdsTest"},
+                        {"FirstPanel/RequestNative", "native", "request", "AdsTest"},
+                        {"FirstPanel/ShowInterstitial", "interstitial", "show", "AdsTest"},
+                        {"FirstPanel/ShowRewarded", "rewarded", "show", "AdsTest"}};
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.button);
+        nlohmann::json e = pressGives(a.button, a.kind, a.action);
+        ASSERT_TRUE(e.is_object());
+        EXPECT_EQ(e["placement"], a.placement);
+    }
+    EXPECT_TRUE(provider->isLoaded(AdKind::Native));
+    press("FirstPanel/Next");
+    EXPECT_FALSE(panelShown("FirstPanel"));
+    EXPECT_TRUE(panelShown("SecondPanel"));
+    press("SecondPanel/Back");
+    EXPECT_TRUE(panelShown("FirstPanel"));
+    EXPECT_FALSE(panelShown("SecondPanel"));
+}
+
+TEST_F(AdsTestScreen, TheCallerPanelGoesThroughTheGamesEntryPoints) {
+    open();
+    ASSERT_TRUE(pressGives("FirstPanel/RequestBanner", "banner", "loaded").is_object());
+    press("FirstPanel/Next");
+    const Ask calls[] = {{"SecondPanel/HideBanner", "banner", "hide", nullptr},
+                         {"SecondPanel/ShowBanner", "banner", "show", nullptr},
+                         {"SecondPanel/ShowInterstitial", "interstitial", "show", "AdsTest"},
+                         {"SecondPanel/ShowRewarded", "rewarded", "show", "AdsTest"}};
+    for (const Ask& c : calls) {
+        SCOPED_TRACE(c.button);
+        nlohmann::json e = pressGives(c.button, c.kind, c.action);
+        ASSERT_TRUE(e.is_object());
+        if (c.placement) {
+            EXPECT_EQ(e["placement"], c.placement);
+        }
+    }
+    // The build has no scene of that name: the screen says so and stays.
+    const std::string scene = w.rt().activeScene().name;
+    press("SecondPanel/LoadGamePlay");
+    w.step();
+    EXPECT_TRUE(w.logs().contains("no scene GamePlay to load"));
+    EXPECT_EQ(w.rt().activeScene().name, scene);
+    EXPECT_TRUE(screen);
 }
 
 }  // namespace

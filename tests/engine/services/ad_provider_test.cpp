@@ -99,6 +99,19 @@ TEST_F(Provider, ANewRequestReplacesTheOneBefore) {
     EXPECT_EQ(ads->requests(AdKind::Interstitial), 2);
 }
 
+TEST_F(Provider, ANativeAdLoadsInItsOwnSlotAndIsNeverShownFullScreen) {
+    configure(1, 0.1f);
+    ads->load(AdKind::Native, "unit-n", "AdsTest", listen("n"));
+    w.run(0.2);
+    EXPECT_TRUE(ads->isLoaded(AdKind::Native));
+    EXPECT_FALSE(ads->isLoaded(AdKind::Interstitial));
+    EXPECT_FALSE(ads->show(AdKind::Native, "AdsTest"));
+    EXPECT_TRUE(ads->isLoaded(AdKind::Native));  // still there for the game to lay out
+    EXPECT_EQ(heard, std::vector<std::string>{"n loaded"});
+    EXPECT_EQ(adEvents(),
+              (std::vector<std::string>{"native request AdsTest Local", "native loaded AdsTest Local"}));
+}
+
 TEST_F(Provider, TheBannerShowsWhileLoadedAndNotHidden) {
     configure(1, 0.1f);
     ads->load(AdKind::Banner, "unit-b", "GamePlay", {});
