@@ -383,12 +383,22 @@ namespace {
 
 struct AdsTestScreen : Ads {
     engine::Ref<engine::SceneObject> screen;
+    // The developers' scene alone (its advert objects and the screen), away from the menus' own adverts.
     void open() {
-        boot(1);
-        screen = w.rt().instantiate("ui/ads_test_screen");
-        ASSERT_TRUE(screen);
-        w.rt().dontDestroyOnLoad(screen.get());  // the start-up scene moves on to the menu scene
+        w.attachGame();
+        w.rt().trace().setCapture(true);
+        provider = w.rt().system<engine::LocalAdProvider>();
+        engine::AdProviderSettings settings;
+        settings.loadSeconds = 0.2f;
+        provider->configure(settings);
+        w.rt().system<engine::AppServices>()->setDeviceModel("Desktop");
+        ASSERT_TRUE(w.rt().loadScene("AdsTest"));
         w.step();
+        engine::SceneObject* canvas = w.rt().find("Canvas");
+        ASSERT_NE(canvas, nullptr);
+        screen = canvas->findChild("AdsTestScreen");
+        ASSERT_TRUE(screen);
+        settle();
     }
     void press(const char* path) {
         ASSERT_TRUE(screen);
