@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "machinery/construction_loading_item.hpp"
 #include "machinery/floor_clear.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/ui_input_controls.hpp"
@@ -90,6 +92,57 @@ TEST(MachineTemplates, AFloorFillsTheBarOfTheArmPanelBesideTheDrivingControls) {
     clear->DescreaseFloorValue();
     EXPECT_TRUE(hud->findChild("TaskBar")->activeSelf());
     EXPECT_FALSE(s.logged("no UIInputControls"));
+}
+
+// The forklift takes a pallet only where its forks are: raised forks pass over a pallet on the floor
+// (which still touches the mast and the chassis), and forks lifted to a rack's shelf take the pallet there.
+TEST(MachineTemplates, TheForksTakeOnlyThePalletTheyReach) {
+    struct Case {
+        const char* what;
+        int liftFrames;  // Handle1 held up before the pallet arrives
+        float palletHeight;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"forks down, pallet on the floor", 0, 0.0f, true},
+        {"forks raised, pallet on the floor", 180, 0.0f, false},
+        {"forks at the shelf, pallet on the shelf", 285, 2.3f, true},
+        {"forks down, pallet on the shelf", 0, 2.3f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work_test::WorkWorld s;
+        slab(s, "ground");
+        engine::SceneObject* lift = s.place("vehicles/forklift");
+        ASSERT_TRUE(lift);
+        auto* hvc = lift->getComponent<HeavyVehicalControls>();
+        ASSERT_TRUE(hvc && hvc->VAction);
+        s.w.run(1);
+        work(s, hvc, 1, true, c.liftFrames);
+        // A pallet as the levels build it: a kinematic body with a trigger round the load, on solid boards.
+        engine::SceneObject* pallet = s.rt().createObject("Pallet");
+        pallet->setTag("pickupitem");
+        pallet->transform().setPosition({0, c.palletHeight, 30});
+        auto* body = pallet->addComponent<engine::RigidBody>();
+        body->setKinematic(true);
+        body->setUseGravity(false);
+        auto* box = pallet->addComponent<engine::BoxCollider>();
+        box->setSize({1.3f, 1.1f, 1.4f});
+        box->setCenter({0, 0.55f, 0});
+        box->setTrigger(true);
+        auto* item = pallet->addComponent<ConstructionLoadingItem>();
+        engine::SceneObject* boards = s.place("site/pallet", {0, c.palletHeight, 30});
+        ASSERT_TRUE(boards);
+        boards->transform().setParent(&pallet->transform());
+        item->box = boards;
+        s.w.frames(2);
+        // Close enough to the machine that the load also meets the mast and the front of the chassis.
+        const engine::Vec3 front = lift->transform().position() + lift->transform().forward() * 1.6f;
+        pallet->transform().setPosition({front.x, c.palletHeight, front.z});
+        s.w.frames(3);
+        EXPECT_EQ(item->isLoaded, c.taken);
+        EXPECT_EQ(hvc->VAction->isLoaded, c.taken);
+    }
 }
 
 }  // namespace
