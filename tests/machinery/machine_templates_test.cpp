@@ -5,6 +5,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "machinery/construction_loading_item.hpp"
+#include "machinery/construction_unloading_item.hpp"
 #include "machinery/floor_clear.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/ui_input_controls.hpp"
@@ -143,6 +144,63 @@ TEST(MachineTemplates, TheForksTakeOnlyThePalletTheyReach) {
         EXPECT_EQ(item->isLoaded, c.taken);
         EXPECT_EQ(hvc->VAction->isLoaded, c.taken);
     }
+}
+
+// A cargo item as the crane level lays it out: a kinematic body with a trigger round a bundle hanging
+// below its lift point.
+ConstructionLoadingItem* bundle(work_test::WorkWorld& s, engine::Vec3 at) {
+    engine::SceneObject* o = s.rt().createObject("Bundle");
+    o->setTag("pickupitem");
+    o->transform().setPosition(at);
+    auto* body = o->addComponent<engine::RigidBody>();
+    body->setKinematic(true);
+    body->setUseGravity(false);
+    auto* box = o->addComponent<engine::BoxCollider>();
+    box->setSize({0.8f, 1.3f, 3.0f});
+    box->setCenter({0, -0.45f, 0});
+    box->setTrigger(true);
+    return o->addComponent<ConstructionLoadingItem>();
+}
+
+// The crane's hook is the tool cargo knows: lowered onto a bundle it takes it, and slewed with the load
+// into a target on the left it sets the bundle down there for one task.
+TEST(MachineTemplates, TheCraneHookLiftsABundleAndSetsItDownInATarget) {
+    work_test::WorkWorld s(1);
+    slab(s, "ground");
+    engine::SceneObject* crane = s.place("vehicles/crane");
+    ASSERT_TRUE(crane);
+    auto* hvc = crane->getComponent<HeavyVehicalControls>();
+    ASSERT_TRUE(hvc && hvc->VAction && hvc->UperBody);
+    EXPECT_TRUE(hvc->VAction->object().compareTag("action"));
+    s.w.run(1);
+    const engine::Vec3 hook = hvc->VAction->transform().position();
+    const engine::Vec3 pivot = hvc->UperBody->transform().position();
+    ConstructionLoadingItem* item = bundle(s, {hook.x, 1.2f, hook.z});
+    // The target a quarter turn to the left, at the hook's reach.
+    const engine::Vec3 reach = hook - pivot;
+    engine::SceneObject* bay = s.rt().createObject("Bay");
+    bay->transform().setPosition({pivot.x - reach.z, 2.4f, pivot.z + reach.x});
+    auto* bayBox = bay->addComponent<engine::BoxCollider>();
+    bayBox->setSize({3.2f, 2.5f, 1.3f});
+    bayBox->setTrigger(true);
+    auto* target = bay->addComponent<ConstructionUnloadingItem>();
+    target->ParentPoint = s.rt().createObject("Spot", &bay->transform());
+    s.w.step();
+    ASSERT_FALSE(item->isLoaded);  // hanging high, the hook clears the bundle
+
+    int frames = 0;
+    for (; frames < 600 && !item->isLoaded; ++frames) work(s, hvc, 3, true, 1);
+    ASSERT_TRUE(item->isLoaded);
+    EXPECT_TRUE(hvc->VAction->isLoaded);
+    EXPECT_EQ(item->transform().parent(), &hvc->VAction->LoadingPosition->transform());
+    work(s, hvc, 3, false, frames + 20);  // hoisted back up
+    hvc->motion = 1;                      // slewing left
+    for (int i = 0; i < 600 && s.tasksLeft() > 0; ++i) s.w.step();
+    hvc->motion = 0;
+    EXPECT_EQ(s.tasksLeft(), 0);
+    EXPECT_TRUE(item->TaskDone);
+    EXPECT_FALSE(hvc->VAction->isLoaded);
+    EXPECT_EQ(item->transform().parent(), &target->ParentPoint->transform());
 }
 
 }  // namespace
