@@ -41,7 +41,8 @@ TEST(MachineTemplates, BucketsOpenTowardsTheGroundAndCloseCurled) {
         int raise;   // the boom handle lifted first (0: none)
         int bucket;  // the handle tipping the bucket
     };
-    for (const Case& c : {Case{"vehicles/excavator", 1, 3}, Case{"vehicles/loader", 0, 2}}) {
+    for (const Case& c : {Case{"vehicles/excavator", 1, 3}, Case{"vehicles/loader", 0, 2},
+                          Case{"vehicles/big_truck", 0, 2}}) {
         SCOPED_TRACE(c.machine);
         work_test::WorkWorld s;
         slab(s, "ground");
@@ -56,6 +57,28 @@ TEST(MachineTemplates, BucketsOpenTowardsTheGroundAndCloseCurled) {
         EXPECT_TRUE(hvc->VAction->MouthOpen);
         work(s, hvc, c.bucket, true, 200);  // curled shut
         EXPECT_FALSE(hvc->VAction->MouthOpen);
+    }
+}
+
+// The loader's body collider ends where its frame does: an invisible bumper ahead of it would stop the
+// machine short of a hopper lip, its raised bucket outside the hopper.
+TEST(MachineTemplates, NothingSolidStandsAheadOfTheLoadersFrame) {
+    for (const char* machine : {"vehicles/loader", "vehicles/big_truck"}) {
+        SCOPED_TRACE(machine);
+        work_test::WorkWorld s;
+        slab(s, "ground");
+        engine::SceneObject* loader = s.place(machine);
+        ASSERT_TRUE(loader);
+        s.w.run(1);
+        auto* physics = s.rt().system<engine::PhysicsSystem>();
+        ASSERT_TRUE(physics);
+        // Level with the front frame, above the lowered bucket, from well ahead of the machine.
+        Vec3 at = loader->transform().position();
+        engine::RaycastHit hit;
+        ASSERT_TRUE(physics->raycast(at + Vec3(0, 1.6f, 12), {0, 0, -1}, hit, 20));
+        EXPECT_EQ(&hit.object(), loader);
+        EXPECT_LE(hit.point.z - at.z, 2.35f);  // the front frame and fenders end at 2.3
+        EXPECT_GE(hit.point.z - at.z, 2.0f);
     }
 }
 
