@@ -160,8 +160,10 @@ void OpenWorldManager::MissionComplete() {
     ++clockRun_;
     if (!CoinearnedEffect.empty())
         if (engine::SceneObject* v = vehicle(runtime()))
-            runtime().instantiate(CoinearnedEffect, v->transform().position() + engine::Vec3(0, 2, 0),
-                                  engine::Quat(1, 0, 0, 0));
+            if (engine::SceneObject* fx =
+                    runtime().instantiate(CoinearnedEffect, v->transform().position() + engine::Vec3(0, 2, 0),
+                                          engine::Quat(1, 0, 0, 0)))
+                runtime().destroy(fx, 3);  // a one-shot burst: gone once its particles are
     if (UIManager::instance) UIManager::instance->ShowMissionCompleteOrFail(true);
     trace(runtime(), "mission_completed", SelectedMission,
           {{"time_limit", SelectedMission.MissionTime}, {"time_left", left}});

@@ -173,6 +173,9 @@ TEST_F(OpenWorld, ADeliveryInTimePaysItsRewardSavesAtOnceAndTheMissionIsGone) {
     ASSERT_TRUE(shown("MissionClaim"));
     w.rt().trace().clearCapture();
     ASSERT_TRUE(w.click(std::string(kHud) + "MissionClaim"));
+    engine::SceneObject* burst = w.rt().find("CoinBurst");
+    ASSERT_TRUE(burst);  // the pay-out effect, over the vehicle
+    EXPECT_NEAR(burst->transform().position().y, truck()->transform().position().y + 2, 0.1f);
     EXPECT_EQ(UserPrefs::totalCoins, before + 300);
     EXPECT_EQ(owm()->currentSessionCoinEarned, 300);
     engine::KeyValueStore saved(w.dataDir() + "/profile.kvs");
