@@ -4,6 +4,7 @@
 #include "engine/anim/tween.hpp"
 #include "engine/core/registration.hpp"
 #include "flow/collider_tags.hpp"
+#include "flow/references.hpp"
 #include "openworld/mission_complete_drop_area.hpp"
 #include "openworld/open_world_manager.hpp"
 #include "ui/ui_manager.hpp"
@@ -57,6 +58,8 @@ void MissionController::MissionView() {
     if (CameStart) return;  // one flight at a time
     CameStart = true;
     if (!InGameControlls) InGameControlls = runtime().find("InGameControlls");
+    // A scene without a panel of that name hides the level's own on-screen controls.
+    if (!InGameControlls && References::Instance) InGameControlls = References::Instance->_UIController;
     if (InGameControlls) InGameControlls->setActive(false);
     engine::Camera* cam = engine::Camera::main(runtime());
     maincam = cam;

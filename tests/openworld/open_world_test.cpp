@@ -241,6 +241,8 @@ TEST_F(OpenWorld, CargoOnTheGroundFailsTheMissionOnceAndTheNextMissionHasOneCloc
     EXPECT_FALSE(owm()->isMissionStart);
     EXPECT_TRUE(shown("MissionFailed"));
     w.rt().destroy(load);
+    ASSERT_TRUE(w.click(std::string(kHud) + "MissionFailed/OK"));
+    EXPECT_FALSE(shown("MissionFailed"));
 
     // The next mission starts within the old clock's second: only its own clock ticks.
     onPad(5);
@@ -266,6 +268,9 @@ TEST_F(OpenWorld, ThePreviewFliesTheCameraOverTheDropAreaAndGivesEverythingBack)
     EXPECT_FALSE(rig->enabled());
     EXPECT_TRUE(drop->activeSelf());
     EXPECT_FALSE(shown(""));  // every menu hidden, the HUD too
+    engine::SceneObject* controls = References::Instance->_UIController.get();
+    ASSERT_TRUE(controls);
+    EXPECT_FALSE(controls->activeSelf());
     w.run(5.6);
     EXPECT_LT(glm::length(cam->transform().position() - end->transform().position()), 0.5f);
     w.run(1.0);
@@ -274,6 +279,7 @@ TEST_F(OpenWorld, ThePreviewFliesTheCameraOverTheDropAreaAndGivesEverythingBack)
     EXPECT_FALSE(drop->activeSelf());
     EXPECT_TRUE(shown(""));
     EXPECT_TRUE(shown("MissionDetail"));  // the offer is still there
+    EXPECT_TRUE(controls->activeSelf());
 
     // A preview after accepting leaves the drop area of the running mission in place.
     ASSERT_TRUE(w.click(std::string(kHud) + "MissionDetail/Accept"));
