@@ -287,6 +287,18 @@ TEST_F(OpenWorld, ThePreviewFliesTheCameraOverTheDropAreaAndGivesEverythingBack)
     w.run(7);
     EXPECT_TRUE(owm()->isMissionStart);
     EXPECT_TRUE(drop->activeSelf());
+
+    // A mission that ends mid-flight takes its pad and the flight with it: everything comes back at once.
+    ASSERT_TRUE(w.click(std::string(kHud) + "MissionCheck"));
+    w.run(2);
+    EXPECT_FALSE(rig->enabled());
+    owm()->MissionFail();
+    w.frames(2);
+    EXPECT_FALSE(pad(4));
+    EXPECT_TRUE(rig->enabled());
+    EXPECT_FALSE(tween->enabled());
+    EXPECT_TRUE(controls->activeSelf());
+    EXPECT_TRUE(shown(""));
 }
 
 TEST_F(OpenWorld, ACoinPaysOnceHoweverManyCollidersReachItAndShrinksToNothing) {
