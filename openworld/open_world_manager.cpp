@@ -17,10 +17,7 @@
 #include "openworld/mission_controller.hpp"
 #include "ui/ui_manager.hpp"
 
-engine::SceneObject* OpenWorldManager::vehicle(engine::Runtime& rt) {
-    if (engine::SceneObject* v = rt.findWithTag("Vehicle")) return v;
-    return References::Player.get();
-}
+engine::SceneObject* OpenWorldManager::vehicle(engine::Runtime& rt) { return References::drivenVehicle(rt); }
 
 bool OpenWorldManager::freezeVehicle(engine::Runtime& rt, bool frozen) {
     engine::SceneObject* v = vehicle(rt);
