@@ -4,8 +4,10 @@
 //   build/default/bin/gw_bench_frame [SceneName | LevelNN ...]
 //
 // A scene is loaded by name (MenuScene is reached through the start-up chain); LevelNN (Level00, Level5,
-// Level12 ...) plays level NN from the menu, its vehicle driving in circles. Default: MenuScene,
-// GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
+// Level12 ...) plays level NN from the menu, its vehicle driving in circles. "LevelNN+work" also puts the
+// vehicle on the level's soft ground (a terrain with a deformer, when the level has one) so its wheels
+// leave ruts, breaks the level's breakable targets and shatters a crate beside the vehicle every 2 s.
+// Default: MenuScene, GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,16 +21,22 @@
 #include "app/game_setup.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/scene_renderer.hpp"
+#include "engine/render/terrain.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
 #include "flow/variables.hpp"
+#include "machinery/ball_hit.hpp"
+#include "machinery/destructible_object.hpp"
+#include "machinery/terrain_deformer.hpp"
 
 #include "bench/alloc_hook.hpp"
 
@@ -74,7 +82,49 @@ bool startLevel(engine::Runtime& rt, engine::Input& input, int number) {
     return true;
 }
 
-void measure(const std::string& scene) {
+// Work for "+work": the vehicle onto the middle of the soft ground, every breakable target hit hard.
+void startWork(engine::Runtime& rt) {
+    engine::SceneObject* player = References::Player.get();
+    if (!player) return;
+    if (auto* deformer = rt.findObjectOfType<TerrainDeformer>()) {
+        if (engine::Terrain* t = deformer->getComponent<engine::Terrain>()) {
+            const engine::Vec3 at =
+                t->transform().position() + engine::Vec3(t->size.x * 0.75f, 1, t->size.z * 0.5f);
+            player->transform().setPositionAndRotation(at, engine::Quat(1, 0, 0, 0));
+        }
+    }
+    std::vector<BallHit*> targets;
+    rt.findObjectsOfType(targets);
+    for (BallHit* b : targets) {
+        engine::Collision c;
+        std::vector<engine::Collider*> colliders;
+        player->getComponentsInChildren(colliders);
+        for (engine::Collider* col : colliders)
+            if (col->compareTag("destroy")) c.collider = col;
+        if (!c.collider) break;
+        c.rigidbody = player->getComponent<engine::RigidBody>();
+        c.relativeVelocity = engine::Vec3(0, 0, 6);
+        b->onCollisionEnter(c);
+    }
+}
+
+// A crate beside the vehicle that shatters on its first frame.
+void dropCrate(engine::Runtime& rt) {
+    engine::SceneObject* player = References::Player.get();
+    if (!player) return;
+    engine::SceneObject* o = rt.createObject("Crate");
+    o->transform().setPosition(player->transform().position() + player->transform().right() * 4.0f +
+                               engine::Vec3(0, 1, 0));
+    auto* f = o->addComponent<engine::MeshFilter>();
+    f->primitive = "box";
+    o->addComponent<engine::MeshRenderer>()->materialRef.path = "site/pallet_wood";
+    o->addComponent<DestructibleObject>();
+}
+
+void measure(std::string scene) {
+    const bool work = scene.size() > 5 && scene.compare(scene.size() - 5, 5, "+work") == 0;
+    const std::string shown = scene;
+    if (work) scene.resize(scene.size() - 5);
     const uint64_t atStart = gAllocations.load();
     engine::Registry reg;
     app::registerAll(reg);
@@ -98,7 +148,11 @@ void measure(const std::string& scene) {
         std::printf("%s: the level did not start\n", scene.c_str());
         return;
     }
-    for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
+    if (work) startWork(rt);
+    for (int i = 0; i < 300; ++i) {
+        if (work && i % 120 == 0) dropCrate(rt);
+        rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
+    }
 
     const uint64_t bootAllocations = gAllocations.load() - atStart;  // also shows the hook is counting
     constexpr int kFrames = 10000;
@@ -114,6 +168,7 @@ void measure(const std::string& scene) {
     uint64_t before = gAllocations.load();
     for (int i = 0; i < kFrames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
+        if (work && i % 120 == 0) dropCrate(rt);
         rt.frame(1.0 / 60.0);
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -129,7 +184,7 @@ void measure(const std::string& scene) {
         alloc_hook::printSites(scene.c_str(), kFrames);
     }
     std::sort(ms.begin(), ms.end());
-    const std::string name = level ? scene + " (driving)" : scene;
+    const std::string name = level ? shown + " (driving)" : shown;
     std::printf(
         "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
         "%llu)",
