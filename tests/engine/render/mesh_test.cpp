@@ -172,7 +172,8 @@ TEST(MeshEditing, RangeEditsTellWhatChangedSinceAVersion) {
     EXPECT_TRUE(m->changedRangeSince(v0, first, end));
     EXPECT_EQ(first, 5u);
     EXPECT_EQ(end, 11u);
-    EXPECT_TRUE(m->changedRangeSince(v1, first, end));  // a superset is fine: [5, 11)
+    EXPECT_TRUE(m->changedRangeSince(v1, first, end));  // one edit behind: that edit alone
+    EXPECT_EQ(first, 9u);
     EXPECT_EQ(end, 11u);
     EXPECT_FALSE(m->changedRangeSince(m->version(), first, end));  // up to date
     EXPECT_EQ(m->bounds().max.y, 2);

@@ -141,7 +141,7 @@ TEST_F(TwoTerrains, RegionRebuildsMatchAWholeRebuildAndTouchOnlyTheirRegion) {
         EXPECT_EQ(a->lastRebuiltVertices(), e.rebuilt) << e.x0 << "," << e.z0;
         size_t first = 0, end = 0;
         ASSERT_TRUE(ma.changedRangeSince(seen, first, end));
-        EXPECT_LT(end - first, 100u);
+        EXPECT_LT(end - first, 100u) << first << ".." << end;
         seen = ma.version();
     }
     // Two edits before one rebuild: one region spanning both.
