@@ -6,7 +6,7 @@
 // A scene is loaded by name (MenuScene is reached through the start-up chain); LevelNN (Level00, Level5,
 // Level12 ...) plays level NN from the menu, its vehicle driving in circles. "LevelNN+work" also puts the
 // vehicle on the level's soft ground (a terrain with a deformer, when the level has one) so its wheels
-// leave ruts, breaks the level's breakable targets and shatters a crate beside the vehicle every 2 s.
+// leave ruts, breaks the level's breakable targets and shatters a crate beside the vehicle every 3 s.
 // Default: MenuScene, GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
@@ -82,23 +82,20 @@ bool startLevel(engine::Runtime& rt, engine::Input& input, int number) {
     return true;
 }
 
-// Work for "+work": the vehicle onto the middle of the soft ground, every breakable target hit hard.
-void startWork(engine::Runtime& rt) {
+// Work for "+work": every breakable target hit hard, and the vehicle sent straight across the level's
+// soft ground (a terrain with a deformer) in a new lane each time it has crossed, so its wheels keep
+// pressing fresh ruts.
+void startWork(engine::Runtime& rt, engine::Input& input) {
     engine::SceneObject* player = References::Player.get();
     if (!player) return;
-    if (auto* deformer = rt.findObjectOfType<TerrainDeformer>()) {
-        if (engine::Terrain* t = deformer->getComponent<engine::Terrain>()) {
-            const engine::Vec3 at =
-                t->transform().position() + engine::Vec3(t->size.x * 0.75f, 1, t->size.z * 0.5f);
-            player->transform().setPositionAndRotation(at, engine::Quat(1, 0, 0, 0));
-        }
-    }
+    input.feedKey(engine::KeyCode::A, false);
+    if (auto* vc = player->getComponent<engine::VehicleController>()) vc->setLeftPressed(false);
     std::vector<BallHit*> targets;
     rt.findObjectsOfType(targets);
+    std::vector<engine::Collider*> colliders;
+    player->getComponentsInChildren(colliders);
     for (BallHit* b : targets) {
         engine::Collision c;
-        std::vector<engine::Collider*> colliders;
-        player->getComponentsInChildren(colliders);
         for (engine::Collider* col : colliders)
             if (col->compareTag("destroy")) c.collider = col;
         if (!c.collider) break;
@@ -108,7 +105,27 @@ void startWork(engine::Runtime& rt) {
     }
 }
 
-// A crate beside the vehicle that shatters on its first frame.
+// Back to the soft ground's near edge, in lane `lane`, when the vehicle is past its far edge or stuck.
+void nextLane(engine::Runtime& rt, int& lane, double& since) {
+    engine::SceneObject* player = References::Player.get();
+    auto* deformer = rt.findObjectOfType<TerrainDeformer>();
+    engine::Terrain* t = deformer ? deformer->getComponent<engine::Terrain>() : nullptr;
+    if (!player || !t) return;
+    const engine::Vec3 base = t->transform().position();
+    since += 1.0 / 60.0;
+    if (player->transform().position().z < base.z + t->size.z && since < 8) return;
+    const float x = base.x + 2 + static_cast<float>(lane++ % 8) * (t->size.x - 4) / 7;
+    player->transform().setPositionAndRotation({x, base.y + 1.2f, base.z - 6}, engine::Quat(1, 0, 0, 0));
+    if (auto* body = player->getComponent<engine::RigidBody>()) {
+        body->setVelocity(engine::Vec3(0.0f));
+        body->setAngularVelocity(engine::Vec3(0.0f));
+    }
+    since = 0;
+}
+
+// A crate beside the vehicle that shatters on its first frame, every 3 s: with pieces living 5 to 10 s,
+// about three crates' pieces are in the air or on the ground at any time.
+constexpr int kCrateFrames = 180;
 void dropCrate(engine::Runtime& rt) {
     engine::SceneObject* player = References::Player.get();
     if (!player) return;
@@ -148,9 +165,12 @@ void measure(std::string scene) {
         std::printf("%s: the level did not start\n", scene.c_str());
         return;
     }
-    if (work) startWork(rt);
+    if (work) startWork(rt, *input);
+    int lane = 0;
+    double sinceLane = 1e9;
     for (int i = 0; i < 300; ++i) {
-        if (work && i % 120 == 0) dropCrate(rt);
+        if (work && i % kCrateFrames == 0) dropCrate(rt);
+        if (work) nextLane(rt, lane, sinceLane);
         rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
     }
 
@@ -168,7 +188,8 @@ void measure(std::string scene) {
     uint64_t before = gAllocations.load();
     for (int i = 0; i < kFrames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
-        if (work && i % 120 == 0) dropCrate(rt);
+        if (work && i % kCrateFrames == 0) dropCrate(rt);
+        if (work) nextLane(rt, lane, sinceLane);
         rt.frame(1.0 / 60.0);
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
