@@ -21,15 +21,12 @@
 #include "app/game_setup.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
-#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/render/scene_renderer.hpp"
-#include "engine/render/terrain.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
@@ -138,7 +135,8 @@ void dropCrate(engine::Runtime& rt) {
     o->addComponent<DestructibleObject>();
 }
 
-void measure(std::string scene) {
+// Returns the timed frames' allocations per frame, or a negative number when the scene did not run.
+double measure(std::string scene, int timed) {
     const bool work = scene.size() > 5 && scene.compare(scene.size() - 5, 5, "+work") == 0;
     const std::string shown = scene;
     if (work) scene.resize(scene.size() - 5);
@@ -154,16 +152,16 @@ void measure(std::string scene) {
     render->setScreenSize(1280, 720);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
-    if (!rt.loadBuildList()) return;
+    if (!rt.loadBuildList()) return -1;
     const int number = levelNumber(scene);
     const bool level = number >= 0;
     const std::string target = level ? std::string("MenuScene") : scene;
     bool viaStartup = target == "MenuScene";
-    if (!rt.loadScene(viaStartup ? std::string("Intro") : target)) return;
+    if (!rt.loadScene(viaStartup ? std::string("Intro") : target)) return -1;
     for (int i = 0; i < 600 && rt.activeScene().name != target; ++i) rt.frame(1.0 / 60.0);
     if (level && !startLevel(rt, *input, number)) {
         std::printf("%s: the level did not start\n", scene.c_str());
-        return;
+        return -1;
     }
     if (work) startWork(rt, *input);
     int lane = 0;
@@ -175,9 +173,8 @@ void measure(std::string scene) {
     }
 
     const uint64_t bootAllocations = gAllocations.load() - atStart;  // also shows the hook is counting
-    constexpr int kFrames = 10000;
     std::vector<double> ms;
-    ms.reserve(kFrames);
+    ms.reserve(timed);
     // The vehicle's path over the timed frames, read between them: shows it really drove.
     engine::SceneObject* player = level ? References::Player.get() : nullptr;
     engine::Vec3 last = player ? player->transform().position() : engine::Vec3(0.0f);
@@ -186,7 +183,7 @@ void measure(std::string scene) {
     const bool sites = alloc_hook::sitesWanted();
     if (sites) alloc_hook::recordSites(true);
     uint64_t before = gAllocations.load();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < timed; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         if (work && i % kCrateFrames == 0) dropCrate(rt);
         if (work) nextLane(rt, lane, sinceLane);
@@ -202,15 +199,15 @@ void measure(std::string scene) {
     uint64_t allocs = gAllocations.load() - before;
     if (sites) {
         alloc_hook::recordSites(false);
-        alloc_hook::printSites(scene.c_str(), kFrames);
+        alloc_hook::printSites(scene.c_str(), timed);
     }
     std::sort(ms.begin(), ms.end());
     const std::string name = level ? shown + " (driving)" : shown;
     std::printf(
         "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
         "%llu)",
-        name.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
-        static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
+        name.c_str(), rt.objectCount(), ms[timed / 2], ms[timed * 99 / 100], ms.back(),
+        static_cast<double>(allocs) / timed, static_cast<unsigned long long>(bootAllocations));
     if (level) {
         auto* physics = rt.system<engine::PhysicsSystem>();
         std::printf("  bodies %d awake %d  driven %.0f m  level %s", physics ? physics->bodyCount() : -1,
@@ -222,6 +219,7 @@ void measure(std::string scene) {
     std::printf("\n");
     rt.shutdown();
     reg.resetStatics();
+    return static_cast<double>(allocs) / timed;
 }
 
 }  // namespace
@@ -231,10 +229,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the allocation hook misses an allocator entry point\n");
         return 1;
     }
+    // --frames N times N frames a scene (10000 by default); --max-allocs-per-frame X makes the run fail
+    // when a scene allocates more than X times a frame on average, or does not run: CI's guard on the
+    // allocation-free frame.
     std::vector<std::string> scenes;
-    for (int i = 1; i < argc; ++i) scenes.push_back(argv[i]);
+    int frames = 10000;
+    double maxAllocs = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--frames" || a == "--max-allocs-per-frame") && i + 1 < argc) {
+            const double v = std::atof(argv[++i]);
+            if (a == "--frames")
+                frames = std::max(100, static_cast<int>(v));
+            else
+                maxAllocs = v;
+        } else {
+            scenes.push_back(a);
+        }
+    }
     if (scenes.empty())
         scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", "Level00", "Level01"};
-    for (auto& s : scenes) measure(s);
-    return 0;
+    int over = 0;
+    for (auto& s : scenes) {
+        const double perFrame = measure(s, frames);
+        if (maxAllocs >= 0 && (perFrame < 0 || perFrame > maxAllocs)) {
+            std::fprintf(stderr, "%s: %s\n", s.c_str(),
+                         perFrame < 0 ? "did not run" : "allocates over the frame budget");
+            ++over;
+        }
+    }
+    return over ? 1 : 0;
 }
