@@ -74,7 +74,8 @@ bool startLevel(engine::Runtime& rt, engine::Input& input, int number) {
     return true;
 }
 
-void measure(const std::string& scene) {
+// Returns the timed frames' allocations per frame, or a negative number when the scene did not run.
+double measure(const std::string& scene, int timed) {
     const uint64_t atStart = gAllocations.load();
     engine::Registry reg;
     app::registerAll(reg);
@@ -87,23 +88,22 @@ void measure(const std::string& scene) {
     render->setScreenSize(1280, 720);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
-    if (!rt.loadBuildList()) return;
+    if (!rt.loadBuildList()) return -1;
     const int number = levelNumber(scene);
     const bool level = number >= 0;
     const std::string target = level ? std::string("MenuScene") : scene;
     bool viaStartup = target == "MenuScene";
-    if (!rt.loadScene(viaStartup ? std::string("Intro") : target)) return;
+    if (!rt.loadScene(viaStartup ? std::string("Intro") : target)) return -1;
     for (int i = 0; i < 600 && rt.activeScene().name != target; ++i) rt.frame(1.0 / 60.0);
     if (level && !startLevel(rt, *input, number)) {
         std::printf("%s: the level did not start\n", scene.c_str());
-        return;
+        return -1;
     }
     for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
 
     const uint64_t bootAllocations = gAllocations.load() - atStart;  // also shows the hook is counting
-    constexpr int kFrames = 10000;
     std::vector<double> ms;
-    ms.reserve(kFrames);
+    ms.reserve(timed);
     // The vehicle's path over the timed frames, read between them: shows it really drove.
     engine::SceneObject* player = level ? References::Player.get() : nullptr;
     engine::Vec3 last = player ? player->transform().position() : engine::Vec3(0.0f);
@@ -112,7 +112,7 @@ void measure(const std::string& scene) {
     const bool sites = alloc_hook::sitesWanted();
     if (sites) alloc_hook::recordSites(true);
     uint64_t before = gAllocations.load();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < timed; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
         ms.push_back(
@@ -126,15 +126,15 @@ void measure(const std::string& scene) {
     uint64_t allocs = gAllocations.load() - before;
     if (sites) {
         alloc_hook::recordSites(false);
-        alloc_hook::printSites(scene.c_str(), kFrames);
+        alloc_hook::printSites(scene.c_str(), timed);
     }
     std::sort(ms.begin(), ms.end());
     const std::string name = level ? scene + " (driving)" : scene;
     std::printf(
         "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
         "%llu)",
-        name.c_str(), rt.objectCount(), ms[kFrames / 2], ms[kFrames * 99 / 100], ms.back(),
-        static_cast<double>(allocs) / kFrames, static_cast<unsigned long long>(bootAllocations));
+        name.c_str(), rt.objectCount(), ms[timed / 2], ms[timed * 99 / 100], ms.back(),
+        static_cast<double>(allocs) / timed, static_cast<unsigned long long>(bootAllocations));
     if (level) {
         auto* physics = rt.system<engine::PhysicsSystem>();
         std::printf("  bodies %d awake %d  driven %.0f m  level %s", physics ? physics->bodyCount() : -1,
@@ -146,6 +146,7 @@ void measure(const std::string& scene) {
     std::printf("\n");
     rt.shutdown();
     reg.resetStatics();
+    return static_cast<double>(allocs) / timed;
 }
 
 }  // namespace
@@ -155,10 +156,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the allocation hook misses an allocator entry point\n");
         return 1;
     }
+    // --frames N times N frames a scene (10000 by default); --max-allocs-per-frame X makes the run fail
+    // when a scene allocates more than X times a frame on average, or does not run: CI's guard on the
+    // allocation-free frame.
     std::vector<std::string> scenes;
-    for (int i = 1; i < argc; ++i) scenes.push_back(argv[i]);
+    int frames = 10000;
+    double maxAllocs = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--frames" || a == "--max-allocs-per-frame") && i + 1 < argc) {
+            const double v = std::atof(argv[++i]);
+            if (a == "--frames")
+                frames = std::max(100, static_cast<int>(v));
+            else
+                maxAllocs = v;
+        } else {
+            scenes.push_back(a);
+        }
+    }
     if (scenes.empty())
         scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", "Level00", "Level01"};
-    for (auto& s : scenes) measure(s);
-    return 0;
+    int over = 0;
+    for (auto& s : scenes) {
+        const double perFrame = measure(s, frames);
+        if (maxAllocs >= 0 && (perFrame < 0 || perFrame > maxAllocs)) {
+            std::fprintf(stderr, "%s: %s\n", s.c_str(),
+                         perFrame < 0 ? "did not run" : "allocates over the frame budget");
+            ++over;
+        }
+    }
+    return over ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "flow/user_prefs.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "tests/support/test_world.hpp"
+#include "ui/level_selection_menu.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -317,6 +319,108 @@ TEST(Window, RealClicksAndTheBackKeyReachTheMenusAtEveryWindowSize) {
         all << in.rdbuf();
         EXPECT_NE(all.str().find("GameManager/MainMenu/Exit"), std::string::npos) << all.str();
     }
+}
+
+// A machine level played by hand in the window: real clicks through the menus, the blade lowered by
+// holding the HUD handle button down with the mouse, and the dozer driven with the W key held down, as
+// a player would, until the level says it is complete. Frames are a fixed 1/60 s of game time, so a slow
+// software renderer changes how long the run takes, not how the level plays.
+TEST(Window, ABulldozerLevelIsPlayedToTheEndWithTheMouseAndKeys) {
+    if (!testing_support::haveCommand("xvfb-run") || !testing_support::haveCommand("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+    // Two thousand rendered frames on a software renderer, slowed again by the sanitizer: the bots play
+    // the same level headless in that build.
+    GTEST_SKIP() << "played in the default build";
+#endif
+    const Size size{640, 360};
+    TempDir tmp;
+    namespace fs = std::filesystem;
+    for (const auto& f : fs::directory_iterator(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level07.data"))
+        fs::copy_file(f.path(), fs::path(tmp.path()) / f.path().filename());
+    Screen menus(size);
+    auto at = [&](Screen& s, const std::string& path) {
+        auto [x, y] = s.windowPoint(path, size);
+        EXPECT_TRUE(x > 0 && x < size.w && y > 0 && y < size.h) << path << " at " << x << "," << y;
+        return std::to_string(x) + " " + std::to_string(y);
+    };
+    menus.ui->SwitchMenu("MainMenu");
+    menus.w.step();
+    const std::string play = at(menus, "GameManager/MainMenu/Play");
+    // The list scrolls by itself to the newest unlocked level (240 units a row): where it comes to rest.
+    DataBase::shared()._data.UnlockLevels = 7;
+    menus.ui->SwitchMenu("LevelSelection");
+    menus.w.step();
+    auto* list = menus.object("GameManager/LevelSelection")->getComponent<LevelSelectionMenu>();
+    ASSERT_TRUE(list && list->LevelPanel);
+    list->stopAllRoutines();
+    list->LevelPanel->anchoredPosition = {0, 7 * 240.0f};
+    menus.w.rt().system<engine::UiSystem>()->layout(menus.w.rt());
+    const std::string level = at(menus, "GameManager/LevelSelection/List/Content/Level7"),
+                      start = at(menus, "GameManager/LevelSelection/Details/PlayButton");
+    // The arm panel where the HUD puts it in a level, with the hard panel the seeded settings ask for.
+    Screen hud(size);
+    DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
+    ASSERT_TRUE(hud.w.rt().loadScene("GamePlayScene"));
+    hud.w.step();
+    hud.ui->SwitchMenu("HUD");
+    ASSERT_NE(hud.w.rt().instantiate("vehicles/bulldozer"), nullptr);
+    engine::Transform* panel =
+        hud.object("GameplayCanvas")->transform().find("DrivingControls/MachineControls");
+    ASSERT_NE(panel, nullptr);
+    panel->parent()->object().setActive(true);
+    hud.w.step();
+    const std::string lower = "GameplayCanvas/DrivingControls/MachineControls/Hard/Handle1/Down";
+    hud.object(lower)->setActive(true);
+    hud.w.rt().system<engine::UiSystem>()->layout(hud.w.rt());
+    const std::string blade = at(hud, lower);
+    if (HasFailure()) return;
+
+    std::string trace = tmp.path() + "/trace.jsonl";
+    std::ostringstream sh;
+    sh << "trace=" << trace << "\n"
+       << GW_BIN_DIR << "/groundworks --data-dir " << tmp.path() << " --window " << size.text()
+       << " --fixed-dt 0.0166667 --trace $trace --seconds 600 &\n"
+       << "pid=$!\n"
+       << "seen() { for i in $(seq 1 8000); do grep -q \"$1\" $trace 2>/dev/null && return 0;"
+          " kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done; echo \"never saw $1\"; return 1; }\n"
+       << "fin() { xdotool keyup w mouseup 1; kill $pid 2>/dev/null; exit $1; }\n"
+       << "seen '\"name\":\"MainMenu\"' || fin 3\n"
+       << "win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)\n"
+       << "[ -n \"$win\" ] || { echo no window; fin 3; }\n"
+       << "xdotool windowfocus --sync $win\n"
+       << "click() { xdotool mousemove --window $win $1 $2 click 1; }\n"
+       << "click " << play << "\n"
+       << "seen '\"name\":\"LevelSelection\"' || fin 4\n"
+       // The list scrolls itself to the newest level first: click where it comes to rest until the
+       // click lands (earlier clicks select the unlocked levels above it, which is harmless).
+       << "for i in $(seq 1 120); do click " << level
+       << "; sleep 0.5; grep -q 'Content/Level7' $trace && break; done\n"
+       << "seen 'LevelSelection/List/Content/Level7' || fin 5\n"
+       << "click " << start << "\n"
+       << "seen '\"name\":\"HUD\"' || fin 6\n"
+       // Blade down and held there (the handle stops at its limit), W held: push through the pads.
+       << "xdotool mousemove --window $win " << blade << " mousedown 1\n"
+       << "xdotool keydown w\n"
+       << "seen '\"level_completed\"' || fin 7\n"
+       << "xdotool mouseup 1\n"
+       << "fin 0\n";
+    std::string driver = tmp.write("drive.sh", sh.str());
+    std::string out;
+    int rc = testing_support::runCommand(xvfbRun() + "sh " + driver, out);
+    std::ifstream in(trace);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(rc, 0) << out << "\n"
+                     << all.str().substr(all.str().size() > 6000 ? all.str().size() - 6000 : 0);
+    // Three pads pushed flat, each counted once, and the level ended as won.
+    size_t tasks = 0;
+    for (size_t p = all.str().find("\"task_counted\""); p != std::string::npos;
+         p = all.str().find("\"task_counted\"", p + 1))
+        ++tasks;
+    EXPECT_EQ(tasks, 3u);
+    EXPECT_NE(all.str().find("\"level_completed\""), std::string::npos);
+    EXPECT_EQ(all.str().find("\"level_failed\""), std::string::npos);
 }
 
 }  // namespace
