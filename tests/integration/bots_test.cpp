@@ -107,10 +107,10 @@ TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
         EXPECT_EQ(ev[rewards[0] + 1]["file"], "DataBase");
         EXPECT_EQ(ev[rewards[0] + 1]["frame"], reward["frame"]);
 
-        // The file holds the new balance and the next level.
+        // The file holds the new balance and the next level; the last level (index 14) unlocks nothing.
         json saved = readJson(data.path() + "/DataBase");
         EXPECT_EQ(saved["_Data"]["Coins"], reward["new"]);
-        EXPECT_EQ(saved["_Data"]["UnlockLevels"], std::max(seededUnlock, level + 1));
+        EXPECT_EQ(saved["_Data"]["UnlockLevels"], std::max(seededUnlock, std::min(level + 1, 14)));
     }
 }
 

@@ -117,3 +117,50 @@ TEST(ContactMatrix, MachinePartsEnteringStaticVolumes) {
 }
 
 }  // namespace
+
+// A body with two solid children at different heights carried against a volume that only the upper
+// one reaches: every notification names the upper child, never the lower one or the body's other part.
+TEST(ContactMatrix, CompoundChildTouchingAVolumeIsTheOneNamed) {
+    struct Case {
+        const char* what;
+        bool kinematic;
+        bool volumeTrigger;
+        bool volumeHigh;  // the volume at the upper child's height, else at the lower one's
+    };
+    const Case cases[] = {
+        {"kinematic body, upper child into a trigger", true, true, true},
+        {"kinematic body, lower child into a trigger", true, true, false},
+        {"dynamic body, upper child into a trigger", false, true, true},
+        {"dynamic body, lower child into a trigger", false, true, false},
+        {"dynamic body, upper child into a solid", false, false, true},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        auto* machine = w.object("Machine", {0, 0, -6});
+        w.body(machine, 1000, false)->setKinematic(c.kinematic);
+        w.box("Low", {0, 0.25f, 0}, {1, 0.5f, 1}, false, machine);
+        w.box("High", {0, 2.3f, 0.5f}, {1, 0.2f, 1}, false, machine);
+        const float y = c.volumeHigh ? 2.3f : 0.25f;
+        auto* volume = w.box("Volume", {0, y, 2}, {2, 0.6f, 2}, c.volumeTrigger);
+        auto* volumeRec = volume->object().addComponent<Recorder>();
+        auto* machineRec = machine->addComponent<Recorder>();
+        w.steps(2);
+        EXPECT_TRUE(volumeRec->seen.empty()) << c.what;
+        machine->transform().setPosition({0, 0, 1});
+        w.steps(2);
+        const std::string part = c.volumeHigh ? "High" : "Low";
+        if (c.volumeTrigger) {
+            EXPECT_EQ(volumeRec->seen,
+                      (std::vector<std::string>{"Volume:enter:" + part, "Volume:stay:" + part}))
+                << c.what;
+            EXPECT_EQ(machineRec->seen,
+                      (std::vector<std::string>{"Machine:enter:Volume", "Machine:stay:Volume"}))
+                << c.what;
+        } else {
+            ASSERT_EQ(volumeRec->collisions.size(), 1u) << c.what;
+            EXPECT_EQ(volumeRec->collisions[0].collider->name(), part) << c.what;
+            ASSERT_EQ(machineRec->collisions.size(), 1u) << c.what;
+            EXPECT_EQ(machineRec->collisions[0].thisCollider->name(), part) << c.what;
+        }
+    }
+}
