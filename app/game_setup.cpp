@@ -28,6 +28,7 @@
 #include "flow/registration.hpp"
 #include "flow/user_prefs.hpp"
 #include "machinery/registration.hpp"
+#include "openworld/registration.hpp"
 #include "ui/registration.hpp"
 
 namespace app {
@@ -45,6 +46,7 @@ void registerGame(engine::Registry& reg) {
     registerCameraComponents(reg);
     registerAudioEnvComponents(reg);
     registerAdsComponents(reg);
+    registerOpenWorldComponents(reg);
 }
 
 namespace {

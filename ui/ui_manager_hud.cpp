@@ -10,6 +10,8 @@
 #include "engine/services/analytics.hpp"
 #include "flow/constants.hpp"
 #include "flow/user_prefs.hpp"
+#include "openworld/mission_controller.hpp"
+#include "openworld/open_world_manager.hpp"
 #include "ui/ui_manager.hpp"
 
 bool UIManager::callByTypeName(std::string_view type, std::string_view op) {
@@ -162,4 +164,7 @@ void UIManager::MissionCompleteButtonPressed() {
     if (MissionCompleteBut) MissionCompleteBut->setActive(false);
 }
 
-void UIManager::MissionViewButtonPressed() { callByTypeName("ActiveMissionController", "MissionView"); }
+void UIManager::MissionViewButtonPressed() {
+    auto* owm = runtime().findObjectOfType<OpenWorldManager>();
+    if (owm && owm->ActiveMissionController) owm->ActiveMissionController->MissionView();
+}

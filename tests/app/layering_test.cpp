@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kGameFolders = {"flow", "machinery", "ui", "camera", "audio_env", "ads"};
+const std::set<std::string> kGameFolders = {"flow",      "machinery", "ui",       "camera",
+                                            "audio_env", "ads",       "openworld"};
 
 // Every engine folder and the engine folders it may include; keep in step with its library's links.
 const std::map<std::string, std::set<std::string>> kEngineReach = {
@@ -66,6 +67,15 @@ const Reach kGameReach[] = {
     {"flow", "machinery",
      "the checkpoint reset takes the trailer off and hitches it again through TrailerSystem; the hand-over "
      "to the vehicle's view starts its engine through JeepSoundSystem"},
+    {"openworld", "flow",
+     "missions pay into the player's prefs, place the spawned vehicle and wait for play to begin"},
+    {"openworld", "ui", "missions show their buttons, panels and clock through UIManager"},
+    {"openworld", "machinery",
+     "a mission hitches its trailer and points the guide arrow through TrailerSystem"},
+    {"openworld", "camera",
+     "the route preview hands the main camera from the gameplay rig to a tween and back"},
+    {"openworld", "audio_env", "a picked-up coin plays the coin sound through SoundsManager"},
+    {"ui", "openworld", "the preview button plays the route preview of the open-world manager's active pad"},
     {"camera", "audio_env", "the swipe camera inputs play the swipe sound through SoundsManager"},
 };
 

@@ -32,8 +32,9 @@ TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
     fs::path dir = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots";
     std::vector<fs::path> bots;
     for (auto& e : fs::directory_iterator(dir))
-        // The economy bots play the menus, not a level; they have their own test.
-        if (e.path().extension() == ".json" && e.path().filename().string().rfind("economy_", 0) != 0)
+        // The economy and open-world bots play no challenge level; they have their own tests.
+        if (e.path().extension() == ".json" && e.path().filename().string().rfind("economy_", 0) != 0 &&
+            e.path().filename().string().rfind("openworld_", 0) != 0)
             bots.push_back(e.path());
     std::sort(bots.begin(), bots.end());
     ASSERT_GE(bots.size(), 2u);

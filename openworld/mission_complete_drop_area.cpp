@@ -1,0 +1,31 @@
+#include "openworld/mission_complete_drop_area.hpp"
+
+#include "engine/core/registration.hpp"
+#include "flow/collider_tags.hpp"
+#include "openworld/mission_controller.hpp"
+#include "openworld/open_world_manager.hpp"
+#include "ui/ui_manager.hpp"
+
+void MissionCompleteDropArea::awake() {
+    // Hidden until its mission runs or is previewed.
+    if (awoken_) return;
+    awoken_ = true;
+    object().setActive(false);
+}
+
+void MissionCompleteDropArea::onTriggerEnter(engine::Collider& other) {
+    if (!colliderTagged(other, "Player")) return;
+    auto* owm = runtime().findObjectOfType<OpenWorldManager>();
+    if (!owm || !owm->isMissionStart || !owm->ActiveMissionController) return;
+    if (owm->ActiveMissionController->ThisMission.MissionID != MissionID) return;
+    if (UIManager* ui = UIManager::instance.get()) ui->MissionCompleteButton(true);
+}
+
+void MissionCompleteDropArea::onTriggerExit(engine::Collider& other) {
+    if (!colliderTagged(other, "Player")) return;
+    if (UIManager* ui = UIManager::instance.get()) ui->MissionCompleteButton(false);
+}
+
+void MissionCompleteDropArea::describe(engine::TypeBuilder<MissionCompleteDropArea>& b) {
+    GW_FIELD(b, MissionID);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// A mission's end point: while its mission runs, the player driving in is offered the claim button.
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+
+class MissionCompleteDropArea : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<MissionCompleteDropArea>& b);
+    int MissionID = 0;
+
+    void awake() override;
+    void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override;
+
+  private:
+    bool awoken_ = false;
+};

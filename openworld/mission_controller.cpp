@@ -1,0 +1,122 @@
+#include "openworld/mission_controller.hpp"
+
+#include "camera/offroad_camera_controller.hpp"
+#include "engine/anim/tween.hpp"
+#include "engine/core/registration.hpp"
+#include "flow/collider_tags.hpp"
+#include "flow/references.hpp"
+#include "openworld/mission_complete_drop_area.hpp"
+#include "openworld/open_world_manager.hpp"
+#include "ui/ui_manager.hpp"
+
+OpenWorldManager* MissionController::manager() const {
+    return runtime().findObjectOfType<OpenWorldManager>();
+}
+
+void MissionController::start() {
+    if (!ThisMission.EndPoint) {
+        runtime().log().error(object().name() + ": mission " + std::to_string(ThisMission.MissionID) +
+                              " has no EndPoint to deliver to");
+        return;
+    }
+    if (auto* drop = ThisMission.EndPoint->getComponent<MissionCompleteDropArea>())
+        drop->MissionID = ThisMission.MissionID;
+    else
+        runtime().log().error(object().name() + ": the EndPoint of mission " +
+                              std::to_string(ThisMission.MissionID) + " has no MissionCompleteDropArea");
+}
+
+void MissionController::onTriggerEnter(engine::Collider& other) {
+    if (!colliderTagged(other, "Player")) return;
+    OpenWorldManager* owm = manager();
+    if (!owm || owm->isMissionStart) return;  // pads do not react while a mission runs
+    // The offer first, then the panel: the panel writes its texts from the offer as it shows.
+    owm->SelectedMission = ThisMission;
+    owm->ActiveMissionController = this;
+    if (UIManager* ui = UIManager::instance.get()) {
+        ui->MissionViewButton(true);
+        ui->MissionAccept_Button(true);
+    }
+}
+
+void MissionController::onTriggerExit(engine::Collider& other) {
+    if (!colliderTagged(other, "Player")) return;
+    if (UIManager* ui = UIManager::instance.get()) {
+        ui->MissionViewButton(false);
+        ui->MissionAccept_Button(false);
+    }
+    PointA = false;
+    PointB = false;
+    OpenWorldManager* owm = manager();
+    if (owm && !owm->isMissionStart && owm->ActiveMissionController.get() == this) {
+        owm->SelectedMission = OpenWoldClass{};
+        owm->ActiveMissionController.reset();
+    }
+}
+
+void MissionController::MissionView() {
+    if (CameStart) return;  // one flight at a time
+    CameStart = true;
+    if (!InGameControlls) InGameControlls = runtime().find("InGameControlls");
+    // A scene without a panel of that name hides the level's own on-screen controls.
+    if (!InGameControlls && References::Instance) InGameControlls = References::Instance->_UIController;
+    if (InGameControlls) InGameControlls->setActive(false);
+    engine::Camera* cam = engine::Camera::main(runtime());
+    maincam = cam;
+    if (cam)
+        if (auto* rig = cam->getComponent<OffroadCameraController>()) rig->setEnabled(false);
+    if (ThisMission.EndPoint) ThisMission.EndPoint->setActive(true);
+    if (UIManager* ui = UIManager::instance.get()) ui->SwitchMenu("");
+    startRoutine(preview());
+}
+
+engine::Routine MissionController::preview() {
+    co_await engine::seconds(0.5);
+    engine::Tween* tween = maincam ? maincam->getComponent<engine::Tween>() : nullptr;
+    const auto& points = ThisMission.CamPoints;
+    if (points.size() < 2 || !points[0] || !points[1])
+        runtime().log().error(object().name() + ": mission " + std::to_string(ThisMission.MissionID) +
+                              " needs two CamPoints for its preview; the camera stays");
+    else if (!tween)
+        runtime().log().error(object().name() + ": the main camera has no Tween for the preview");
+    else {
+        tween->kind = engine::TweenKind::Move;
+        tween->local = false;
+        tween->fromCurrent = false;
+        tween->movePosition = true;
+        tween->moveRotation = true;
+        tween->fromPosition = points[0]->position();
+        tween->fromRotation = points[0]->eulerAngles();
+        tween->toPosition = points[1]->position();
+        tween->toRotation = points[1]->eulerAngles();
+        tween->toTransform.reset();
+        tween->setEnabled(true);
+        tween->Restart();
+    }
+    co_await engine::seconds(5);
+    co_await engine::seconds(1);
+    endPreview();
+}
+
+void MissionController::endPreview() {
+    if (!CameStart) return;
+    CameStart = false;
+    if (maincam) {
+        if (auto* tween = maincam->getComponent<engine::Tween>()) tween->setEnabled(false);
+        if (auto* rig = maincam->getComponent<OffroadCameraController>()) rig->setEnabled(true);
+    }
+    // A drop area the player is already delivering to stays where it is.
+    OpenWorldManager* owm = manager();
+    bool running = owm && owm->isMissionStart && owm->SelectedMission.MissionID == ThisMission.MissionID;
+    if (ThisMission.EndPoint && !running) ThisMission.EndPoint->setActive(false);
+    if (UIManager* ui = UIManager::instance.get()) ui->SwitchMenu("HUD");
+    if (InGameControlls) InGameControlls->setActive(true);
+}
+
+// A pad that goes mid-flight (its mission ended) still gives the camera and the controls back.
+void MissionController::onDestroy() { endPreview(); }
+
+void MissionController::describe(engine::TypeBuilder<MissionController>& b) {
+    GW_FIELD(b, ThisMission);
+    b.op("MissionView", &MissionController::MissionView);
+}

@@ -1,0 +1,117 @@
+// The open-world bots play from the main menu into the open world and take one mission each: one
+// delivered and paid, one left to run out, one whose cargo ends on the ground.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/key_value_store.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct BotRun {
+    std::vector<json> ev;
+    std::vector<size_t> at(const char* name) const {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < ev.size(); ++i)
+            if (ev[i]["event"] == name) out.push_back(i);
+        return out;
+    }
+};
+
+// Plays a bot over a data folder seeded from its .data folder; the trace of the run.
+BotRun play(const std::string& bot, const testing_support::TempDir& data) {
+    fs::path script = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots" / (bot + ".json");
+    fs::path seed = script;
+    seed.replace_extension(".data");
+    if (fs::is_directory(seed))
+        for (auto& f : fs::directory_iterator(seed))
+            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
+    std::string trace = data.path() + "/trace.jsonl", out;
+    int rc = testing_support::runCommand(
+        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
+            data.path() + " --trace " + trace + " --script " + script.string(),
+        out);
+    EXPECT_EQ(rc, 0) << out;
+    BotRun r;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) r.ev.push_back(json::parse(line));
+    return r;
+}
+
+// Each mission's time limit and reward, as its pad offers it.
+struct Offer {
+    double time;
+    int reward;
+};
+Offer offerOf(int id) {
+    static const std::map<int, Offer> offers = {{1, {20, 300}}, {2, {20, 350}}, {3, {18, 400}},
+                                                {4, {18, 450}}, {5, {18, 500}}, {6, {18, 550}}};
+    auto it = offers.find(id);
+    return it == offers.end() ? Offer{0, 0} : it->second;
+}
+
+TEST(OpenWorldBots, ADeliveryIsPaidIntoTheProfileAndSavedAtOnce) {
+    testing_support::TempDir data;
+    BotRun r = play("openworld_delivery", data);
+    auto started = r.at("mission_started"), completed = r.at("mission_completed");
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_TRUE(r.at("mission_failed").empty());
+    const json& done = r.ev[completed[0]];
+    int id = r.ev[started[0]]["id"];
+    EXPECT_EQ(done["id"], id);
+    Offer offer = offerOf(id);
+    EXPECT_EQ(done["time_limit"], offer.time);
+    double left = done["time_left"];
+    EXPECT_GE(left / offer.time, 0.30) << "time left " << left << ": the limit is too tight";
+    EXPECT_LE(left / offer.time, 0.60) << "time left " << left << ": the limit is too generous";
+
+    // The reward into the profile's balance, saved in the same frame.
+    std::vector<size_t> paid;
+    for (size_t i : r.at("coins_changed"))
+        if (i > completed[0]) paid.push_back(i);
+    ASSERT_EQ(paid.size(), 1u);
+    const json& pay = r.ev[paid[0]];
+    EXPECT_EQ(pay["balance"], "totalCoins");
+    EXPECT_EQ(static_cast<int>(pay["new"]) - static_cast<int>(pay["old"]), offer.reward);
+    ASSERT_LT(paid[0] + 1, r.ev.size());
+    EXPECT_EQ(r.ev[paid[0] + 1]["event"], "file_saved");
+    EXPECT_EQ(r.ev[paid[0] + 1]["file"], "profile.kvs");
+    EXPECT_EQ(r.ev[paid[0] + 1]["frame"], pay["frame"]);
+    engine::KeyValueStore profile(data.path() + "/profile.kvs");
+    EXPECT_EQ(profile.getInt("totalCoins", -1), pay["new"]);
+}
+
+TEST(OpenWorldBots, AMissionLeftToRunOutOrWithItsCargoOnTheGroundFailsAndPaysNothing) {
+    struct Case {
+        const char* bot;
+        bool timedOut;
+    } cases[] = {{"openworld_timeout", true}, {"openworld_drop", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bot);
+        testing_support::TempDir data;
+        BotRun r = play(c.bot, data);
+        auto started = r.at("mission_started"), failed = r.at("mission_failed");
+        ASSERT_EQ(started.size(), 1u);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_TRUE(r.at("mission_completed").empty());
+        for (size_t i : r.at("coins_changed")) EXPECT_LT(i, started[0]) << "coins changed after the start";
+        Offer offer = offerOf(r.ev[started[0]]["id"]);
+        double took =
+            static_cast<double>(r.ev[failed[0]]["time"]) - static_cast<double>(r.ev[started[0]]["time"]);
+        if (c.timedOut)
+            EXPECT_NEAR(took, offer.time, 0.6);
+        else
+            EXPECT_LT(took, offer.time - 5);
+    }
+}
+
+}  // namespace
