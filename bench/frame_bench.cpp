@@ -4,8 +4,10 @@
 //   build/default/bin/gw_bench_frame [SceneName | LevelNN ...]
 //
 // A scene is loaded by name (MenuScene is reached through the start-up chain); LevelNN (Level00, Level5,
-// Level12 ...) plays level NN from the menu, its vehicle driving in circles. Default: MenuScene,
-// GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
+// Level12 ...) plays level NN from the menu, its vehicle driving in circles. "LevelNN+work" also puts the
+// vehicle on the level's soft ground (a terrain with a deformer, when the level has one) so its wheels
+// leave ruts, breaks the level's breakable targets and shatters a crate beside the vehicle every 3 s.
+// Default: MenuScene, GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,6 +31,9 @@
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
 #include "flow/variables.hpp"
+#include "machinery/ball_hit.hpp"
+#include "machinery/destructible_object.hpp"
+#include "machinery/terrain_deformer.hpp"
 
 #include "bench/alloc_hook.hpp"
 
@@ -74,8 +79,67 @@ bool startLevel(engine::Runtime& rt, engine::Input& input, int number) {
     return true;
 }
 
+// Work for "+work": every breakable target hit hard, and the vehicle sent straight across the level's
+// soft ground (a terrain with a deformer) in a new lane each time it has crossed, so its wheels keep
+// pressing fresh ruts.
+void startWork(engine::Runtime& rt, engine::Input& input) {
+    engine::SceneObject* player = References::Player.get();
+    if (!player) return;
+    input.feedKey(engine::KeyCode::A, false);
+    if (auto* vc = player->getComponent<engine::VehicleController>()) vc->setLeftPressed(false);
+    std::vector<BallHit*> targets;
+    rt.findObjectsOfType(targets);
+    std::vector<engine::Collider*> colliders;
+    player->getComponentsInChildren(colliders);
+    for (BallHit* b : targets) {
+        engine::Collision c;
+        for (engine::Collider* col : colliders)
+            if (col->compareTag("destroy")) c.collider = col;
+        if (!c.collider) break;
+        c.rigidbody = player->getComponent<engine::RigidBody>();
+        c.relativeVelocity = engine::Vec3(0, 0, 6);
+        b->onCollisionEnter(c);
+    }
+}
+
+// Back to the soft ground's near edge, in lane `lane`, when the vehicle is past its far edge or stuck.
+void nextLane(engine::Runtime& rt, int& lane, double& since) {
+    engine::SceneObject* player = References::Player.get();
+    auto* deformer = rt.findObjectOfType<TerrainDeformer>();
+    engine::Terrain* t = deformer ? deformer->getComponent<engine::Terrain>() : nullptr;
+    if (!player || !t) return;
+    const engine::Vec3 base = t->transform().position();
+    since += 1.0 / 60.0;
+    if (player->transform().position().z < base.z + t->size.z && since < 8) return;
+    const float x = base.x + 2 + static_cast<float>(lane++ % 8) * (t->size.x - 4) / 7;
+    player->transform().setPositionAndRotation({x, base.y + 1.2f, base.z - 6}, engine::Quat(1, 0, 0, 0));
+    if (auto* body = player->getComponent<engine::RigidBody>()) {
+        body->setVelocity(engine::Vec3(0.0f));
+        body->setAngularVelocity(engine::Vec3(0.0f));
+    }
+    since = 0;
+}
+
+// A crate beside the vehicle that shatters on its first frame, every 3 s: with pieces living 5 to 10 s,
+// about three crates' pieces are in the air or on the ground at any time.
+constexpr int kCrateFrames = 180;
+void dropCrate(engine::Runtime& rt) {
+    engine::SceneObject* player = References::Player.get();
+    if (!player) return;
+    engine::SceneObject* o = rt.createObject("Crate");
+    o->transform().setPosition(player->transform().position() + player->transform().right() * 4.0f +
+                               engine::Vec3(0, 1, 0));
+    auto* f = o->addComponent<engine::MeshFilter>();
+    f->primitive = "box";
+    o->addComponent<engine::MeshRenderer>()->materialRef.path = "site/pallet_wood";
+    o->addComponent<DestructibleObject>();
+}
+
 // Returns the timed frames' allocations per frame, or a negative number when the scene did not run.
-double measure(const std::string& scene, int timed) {
+double measure(std::string scene, int timed) {
+    const bool work = scene.size() > 5 && scene.compare(scene.size() - 5, 5, "+work") == 0;
+    const std::string shown = scene;
+    if (work) scene.resize(scene.size() - 5);
     const uint64_t atStart = gAllocations.load();
     engine::Registry reg;
     app::registerAll(reg);
@@ -99,7 +163,14 @@ double measure(const std::string& scene, int timed) {
         std::printf("%s: the level did not start\n", scene.c_str());
         return -1;
     }
-    for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
+    if (work) startWork(rt, *input);
+    int lane = 0;
+    double sinceLane = 1e9;
+    for (int i = 0; i < 300; ++i) {
+        if (work && i % kCrateFrames == 0) dropCrate(rt);
+        if (work) nextLane(rt, lane, sinceLane);
+        rt.frame(1.0 / 60.0);  // settle: pools and lists reach their size
+    }
 
     const uint64_t bootAllocations = gAllocations.load() - atStart;  // also shows the hook is counting
     std::vector<double> ms;
@@ -114,6 +185,8 @@ double measure(const std::string& scene, int timed) {
     uint64_t before = gAllocations.load();
     for (int i = 0; i < timed; ++i) {
         auto t0 = std::chrono::steady_clock::now();
+        if (work && i % kCrateFrames == 0) dropCrate(rt);
+        if (work) nextLane(rt, lane, sinceLane);
         rt.frame(1.0 / 60.0);
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -129,7 +202,7 @@ double measure(const std::string& scene, int timed) {
         alloc_hook::printSites(scene.c_str(), timed);
     }
     std::sort(ms.begin(), ms.end());
-    const std::string name = level ? scene + " (driving)" : scene;
+    const std::string name = level ? shown + " (driving)" : shown;
     std::printf(
         "%-14s objects %4zu  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (boot: "
         "%llu)",

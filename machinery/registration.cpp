@@ -3,10 +3,12 @@
 #include "engine/core/registration.hpp"
 #include "machinery/auto_animate.hpp"
 #include "machinery/auto_load.hpp"
+#include "machinery/ball_hit.hpp"
 #include "machinery/bulldozer_action.hpp"
 #include "machinery/collision_system.hpp"
 #include "machinery/construction_loading_item.hpp"
 #include "machinery/construction_unloading_item.hpp"
+#include "machinery/destructible_object.hpp"
 #include "machinery/dirt_movement_on_bulldozer.hpp"
 #include "machinery/dirt_or_mud_pickup.hpp"
 #include "machinery/dump_truck.hpp"
@@ -18,15 +20,18 @@
 #include "machinery/heavy_vehical_partical_system.hpp"
 #include "machinery/impact_deformable.hpp"
 #include "machinery/jeep_sound_system.hpp"
+#include "machinery/mesh_deformer.hpp"
 #include "machinery/player_arrow_script.hpp"
 #include "machinery/register_this.hpp"
 #include "machinery/task_triggers.hpp"
+#include "machinery/terrain_deformer.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
 #include "machinery/vehicle_effects.hpp"
+#include "machinery/wheel_defomer.hpp"
 
 void registerMachineryComponents(engine::Registry& reg) {
     reg.enumeration<vehicalType>("vehicalType", {{"ForkLifter", 0}, {"Excavator", 1}, {"Loader", 2}});
@@ -68,4 +73,10 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<CollisionSystem>("CollisionSystem");
     reg.add<walleffectPlayerhit>("walleffectPlayerhit");
     reg.add<RegisterThis>("RegisterThis");
+    reg.add<BallHit>("BallHit");
+    reg.add<DestructibleObject>("DestructibleObject");
+    reg.add<TerrainDeformer>("TerrainDeformer");
+    reg.add<WheelDefomer>("WheelDefomer");
+    reg.add<MeshDeformer>("MeshDeformer");
+    reg.add<MeshDeformerInput>("MeshDeformerInput");
 }

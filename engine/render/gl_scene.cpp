@@ -227,10 +227,42 @@ bool GlBackend::initScene(std::string& err) {
     return true;
 }
 
+namespace {
+// Interleaves vertices [first, end) as the lit shader reads them.
+void packVertices(const Mesh& m, size_t first, size_t end, float* out) {
+    const auto& v = m.vertices();
+    const auto& n = m.normals();
+    const auto& uv = m.uv();
+    const auto& c = m.colors();
+    for (size_t i = first; i < end; ++i) {
+        float* o = out + (i - first) * kFloatsPerVertex;
+        Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
+        Vec2 t = i < uv.size() ? uv[i] : Vec2(0.0f);
+        Color cc = i < c.size() ? c[i] : Color{};
+        const float vals[kFloatsPerVertex] = {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z,
+                                              t.x,    t.y,    cc.r,   cc.g, cc.b, cc.a};
+        std::copy(vals, vals + kFloatsPerVertex, o);
+    }
+}
+}  // namespace
+
 GlBackend::GpuMesh* GlBackend::upload(const Mesh& m) {
     GpuMesh& g = meshes_[m.id()];
     g.lastFrame = frameNo_;
     if (g.vao && g.version == m.version()) return &g;
+    size_t first = 0, end = 0;
+    if (g.vao && m.changedRangeSince(g.version, first, end) &&
+        end * kFloatsPerVertex * sizeof(float) <= g.vboBytes) {
+        // Only part of the vertices changed (a terrain edit): send that part alone.
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        g.version = m.version();
+        scratch_.resize((end - first) * kFloatsPerVertex);
+        packVertices(m, first, end, scratch_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kFloatsPerVertex * sizeof(float)),
+                        static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data());
+        return &g;
+    }
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
@@ -256,20 +288,8 @@ GlBackend::GpuMesh* GlBackend::upload(const Mesh& m) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
     g.version = m.version();
-    const auto& v = m.vertices();
-    const auto& n = m.normals();
-    const auto& uv = m.uv();
-    const auto& c = m.colors();
-    scratch_.resize(v.size() * kFloatsPerVertex);
-    for (size_t i = 0; i < v.size(); ++i) {
-        float* o = &scratch_[i * kFloatsPerVertex];
-        Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
-        Vec2 t = i < uv.size() ? uv[i] : Vec2(0.0f);
-        Color cc = i < c.size() ? c[i] : Color{};
-        const float vals[kFloatsPerVertex] = {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z,
-                                              t.x,    t.y,    cc.r,   cc.g, cc.b, cc.a};
-        std::copy(vals, vals + kFloatsPerVertex, o);
-    }
+    scratch_.resize(m.vertices().size() * kFloatsPerVertex);
+    packVertices(m, 0, m.vertices().size(), scratch_.data());
     scratchIdx_.clear();
     g.firstIndex.resize(static_cast<size_t>(m.subMeshCount()));
     g.indexCount.resize(static_cast<size_t>(m.subMeshCount()));

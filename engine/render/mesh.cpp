@@ -103,6 +103,38 @@ void Mesh::recalculateNormals() {
     ++version_;
 }
 
+void Mesh::finishEditRange(size_t first, size_t end, const Bounds& touched) {
+    end = std::min(end, vertices_.size());
+    first = std::min(first, end);
+    if (rangeVersion_ != version_) {
+        rangeBase_ = version_;
+        rangeFirst_ = first;
+        rangeEnd_ = end;
+    } else {
+        rangeFirst_ = std::min(rangeFirst_, first);
+        rangeEnd_ = std::max(rangeEnd_, end);
+    }
+    bounds_.min = glm::min(bounds_.min, touched.min);
+    bounds_.max = glm::max(bounds_.max, touched.max);
+    lastBase_ = version_;
+    lastFirst_ = first;
+    lastEnd_ = end;
+    rangeVersion_ = ++version_;
+}
+
+bool Mesh::changedRangeSince(uint64_t since, size_t& first, size_t& end) const {
+    if (rangeVersion_ != version_ || since < rangeBase_ || since >= version_) return false;
+    if (since == lastBase_) {
+        // One edit behind, as a drawer that uploads every frame is: just that edit's range.
+        first = lastFirst_;
+        end = std::min(lastEnd_, vertices_.size());
+        return true;
+    }
+    first = rangeFirst_;
+    end = std::min(rangeEnd_, vertices_.size());
+    return true;
+}
+
 void Mesh::recalculateBounds() {
     if (vertices_.empty()) {
         bounds_ = {};

@@ -98,6 +98,13 @@ class Mesh {
         recalculateBounds();
         ++version_;
     }
+    // After an in-place edit of the vertex channels of [first, end) only, triangles untouched: the GPU
+    // side may upload just that range. The bounds grow to take in `touched`; they never shrink here.
+    void finishEditRange(size_t first, size_t end, const Bounds& touched);
+    // When every change since `since` was a range edit: the range of the last edit when `since` is the
+    // version just before it, else the union of the ranges since. False otherwise (the whole mesh must
+    // be read again).
+    bool changedRangeSince(uint64_t since, size_t& first, size_t& end) const;
 
   private:
     std::vector<Vec3> vertices_, normals_;
@@ -108,6 +115,12 @@ class Mesh {
     Bounds bounds_;
     uint64_t id_;
     uint64_t version_ = 1;
+    // The run of range edits that ends at rangeVersion_ started from version rangeBase_.
+    uint64_t rangeBase_ = 0, rangeVersion_ = 0;
+    size_t rangeFirst_ = 0, rangeEnd_ = 0;
+    // The last range edit alone, made from version lastBase_.
+    uint64_t lastBase_ = 0;
+    size_t lastFirst_ = 0, lastEnd_ = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -1,6 +1,7 @@
 #include "engine/render/terrain.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
@@ -35,8 +36,22 @@ bool Terrain::getHeights(int x0, int z0, int w, int h, std::vector<float>& out) 
 
 bool Terrain::setHeights(int x0, int z0, int w, int h, const std::vector<float>& values) {
     if (!heights_.set(x0, z0, w, h, values)) return false;
+    // A height moves its own vertex and tilts its neighbours' normals.
+    touch(x0 - 1, z0 - 1, x0 + w, z0 + h);
     ++version_;
     return true;
+}
+
+void Terrain::touch(int x0, int z0, int x1, int z1) {
+    const int last = heightmapResolution - 1;
+    x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, last), z1 = std::min(z1, last);
+    if (x0 > x1 || z0 > z1) return;
+    if (dirtyX0_ > dirtyX1_) {
+        dirtyX0_ = x0, dirtyZ0_ = z0, dirtyX1_ = x1, dirtyZ1_ = z1;
+        return;
+    }
+    dirtyX0_ = std::min(dirtyX0_, x0), dirtyZ0_ = std::min(dirtyZ0_, z0);
+    dirtyX1_ = std::max(dirtyX1_, x1), dirtyZ1_ = std::max(dirtyZ1_, z1);
 }
 
 bool Terrain::getAlphamaps(int x0, int z0, int w, int h, std::vector<float>& out) const {
@@ -61,6 +76,14 @@ bool Terrain::setAlphamaps(int x0, int z0, int w, int h, const std::vector<float
             for (size_t l = 0; l < L; ++l)
                 alphamaps_[static_cast<size_t>((z0 + z) * alphamapResolution + x0 + x) * L + l] =
                     std::max(values[(static_cast<size_t>(z * w + x)) * L + l], 0.0f);
+    // The vertices that take their colour from these cells, by the rule rebuild reads them with.
+    int vx0 = heightmapResolution, vx1 = -1, vz0 = heightmapResolution, vz1 = -1;
+    for (int v = 0; v < heightmapResolution; ++v) {
+        const int c = cellOf(v);
+        if (c >= x0 && c < x0 + w) vx0 = std::min(vx0, v), vx1 = std::max(vx1, v);
+        if (c >= z0 && c < z0 + h) vz0 = std::min(vz0, v), vz1 = std::max(vz1, v);
+    }
+    touch(vx0, vz0, vx1, vz1);
     ++version_;
     return true;
 }
@@ -75,41 +98,68 @@ float Terrain::sampleHeight(Vec3 world) const {
     return base.y + heights_.bilinear(fx, fz) * size.y;
 }
 
+int Terrain::cellOf(int vertex) const {
+    const float u = static_cast<float>(vertex) / static_cast<float>(heightmapResolution - 1);
+    return std::min(static_cast<int>(u * static_cast<float>(alphamapResolution)), alphamapResolution - 1);
+}
+
+void Terrain::buildVertex(int x, int z) {
+    const int r = heightmapResolution, ar = alphamapResolution;
+    const size_t L = layers.size();
+    float u = static_cast<float>(x) / static_cast<float>(r - 1),
+          w = static_cast<float>(z) / static_cast<float>(r - 1);
+    size_t i = static_cast<size_t>(z * r + x);
+    mesh_.editVertices()[i] = Vec3(u * size.x, heights_.samples()[i] * size.y, w * size.z);
+    mesh_.editUv()[i] = Vec2(u * size.x, w * size.z);  // metres, as on the primitives
+    // Weights from the alphamap cell the vertex falls in, normalised so the colours stay in range.
+    const int ax = cellOf(x), az = cellOf(z);
+    const float* wt = &alphamaps_[static_cast<size_t>(az * ar + ax) * L];
+    float sum = 0, cr = 0, cg = 0, cb = 0;
+    for (size_t l = 0; l < L; ++l) {
+        sum += wt[l];
+        cr += wt[l] * layers[l].color.r;
+        cg += wt[l] * layers[l].color.g;
+        cb += wt[l] * layers[l].color.b;
+    }
+    mesh_.editColors()[i] = sum > 0 ? Color{cr / sum, cg / sum, cb / sum, 1} : layers[0].color;
+}
+
+void Terrain::buildNormal(int x, int z) {
+    // From the height differences across the neighbours (one-sided at the edges): the same answer for
+    // a vertex whether the whole grid or only a region around it is rebuilt.
+    const int r = heightmapResolution;
+    const auto& hs = heights_.samples();
+    auto at = [&](int i, int j) { return hs[static_cast<size_t>(j * r + i)] * size.y; };
+    int xa = std::max(x - 1, 0), xb = std::min(x + 1, r - 1), za = std::max(z - 1, 0),
+        zb = std::min(z + 1, r - 1);
+    const float cell = 1.0f / static_cast<float>(r - 1);
+    float dhdx = (at(xb, z) - at(xa, z)) / (static_cast<float>(xb - xa) * cell * size.x);
+    float dhdz = (at(x, zb) - at(x, za)) / (static_cast<float>(zb - za) * cell * size.z);
+    mesh_.editNormals()[static_cast<size_t>(z * r + x)] = glm::normalize(Vec3(-dhdx, 1.0f, -dhdz));
+}
+
 void Terrain::rebuild() {
     if (heights_.empty()) sizeMaps();
     if (builtVersion_ == version_) return;
     builtVersion_ = version_;
-    const int r = heightmapResolution, ar = alphamapResolution;
-    const size_t L = layers.size();
+    const int r = heightmapResolution;
+    const size_t n = static_cast<size_t>(r) * static_cast<size_t>(r);
+    const bool whole = builtResolution_ != r || builtLayers_ != layers.size() || builtSize_ != size ||
+                       mesh_.vertices().size() != n;
+    int x0 = 0, z0 = 0, x1 = r - 1, z1 = r - 1;
+    if (!whole) {
+        if (dirtyX0_ > dirtyX1_) return;  // a change that moved no vertex
+        x0 = dirtyX0_, z0 = dirtyZ0_, x1 = dirtyX1_, z1 = dirtyZ1_;
+    }
+    dirtyX0_ = 1, dirtyX1_ = 0;
+    builtResolution_ = r, builtLayers_ = layers.size(), builtSize_ = size;
     mesh_.metricUv = true;
-    auto& v = mesh_.editVertices();
-    auto& uv = mesh_.editUv();
-    auto& cl = mesh_.editColors();
-    auto& t = mesh_.editTriangles(0);
-    v.resize(static_cast<size_t>(r) * r);
-    uv.resize(v.size());
-    cl.resize(v.size());
-    for (int z = 0; z < r; ++z)
-        for (int x = 0; x < r; ++x) {
-            float u = static_cast<float>(x) / static_cast<float>(r - 1),
-                  w = static_cast<float>(z) / static_cast<float>(r - 1);
-            size_t i = static_cast<size_t>(z * r + x);
-            v[i] = Vec3(u * size.x, heights_.samples()[i] * size.y, w * size.z);
-            uv[i] = Vec2(u * size.x, w * size.z);  // metres, as on the primitives
-            // Weights from the nearest alphamap cell, normalised so the colours stay in range.
-            int ax = std::min(static_cast<int>(u * static_cast<float>(ar)), ar - 1),
-                az = std::min(static_cast<int>(w * static_cast<float>(ar)), ar - 1);
-            const float* wt = &alphamaps_[static_cast<size_t>(az * ar + ax) * L];
-            float sum = 0, cr = 0, cg = 0, cb = 0;
-            for (size_t l = 0; l < L; ++l) {
-                sum += wt[l];
-                cr += wt[l] * layers[l].color.r;
-                cg += wt[l] * layers[l].color.g;
-                cb += wt[l] * layers[l].color.b;
-            }
-            cl[i] = sum > 0 ? Color{cr / sum, cg / sum, cb / sum, 1} : layers[0].color;
-        }
-    if (t.size() != static_cast<size_t>((r - 1) * (r - 1) * 6)) {
+    if (whole) {
+        mesh_.editVertices().resize(n);
+        mesh_.editUv().resize(n);
+        mesh_.editColors().resize(n);
+        mesh_.editNormals().resize(n);
+        auto& t = mesh_.editTriangles(0);
         t.clear();
         for (int z = 0; z + 1 < r; ++z)
             for (int x = 0; x + 1 < r; ++x) {
@@ -119,8 +169,24 @@ void Terrain::rebuild() {
                 t.insert(t.end(), {a, c, d, a, d, b});
             }
     }
-    mesh_.recalculateNormals();
-    mesh_.finishEdit();
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) buildVertex(x, z);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) buildNormal(x, z);
+    lastRebuilt_ = (x1 - x0 + 1) * (z1 - z0 + 1);
+    if (whole) {
+        mesh_.finishEdit();
+        return;
+    }
+    Bounds touched;
+    touched.min = touched.max = mesh_.vertices()[static_cast<size_t>(z0 * r + x0)];
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            const Vec3& p = mesh_.vertices()[static_cast<size_t>(z * r + x)];
+            touched.min = glm::min(touched.min, p);
+            touched.max = glm::max(touched.max, p);
+        }
+    mesh_.finishEditRange(static_cast<size_t>(z0 * r + x0), static_cast<size_t>(z1 * r + x1) + 1, touched);
 }
 
 void Terrain::collect(DrawSink& sink) {

@@ -3,7 +3,9 @@
 // square map of layer weights (alphamapResolution a side, one weight per layer). It spans size.x by
 // size.z from the object's position toward +X and +Z, and is drawn as one mesh whose vertex colours
 // blend the layers' colours by weight. Regions of both maps can be read and written at run time; a
-// region that does not lie wholly inside its map is refused and nothing changes.
+// region that does not lie wholly inside its map is refused and nothing changes. An edit rebuilds only
+// the touched part of the mesh (and its neighbours' normals) before the next draw, and the GPU side
+// uploads only that part.
 //
 // Maps are indexed [z][x]: heights[z * resolution + x], weights[(z * res + x) * layers + layer].
 #include <vector>
@@ -50,6 +52,8 @@ class Terrain : public Renderer, public HeightMapSource {
         rebuild();
         return mesh_;
     }
+    // Vertices rebuilt by the last rebuild (the whole grid the first time).
+    int lastRebuiltVertices() const { return lastRebuilt_; }
 
     void awake() override;
     void collect(DrawSink& sink) override;
@@ -57,10 +61,22 @@ class Terrain : public Renderer, public HeightMapSource {
   private:
     void sizeMaps();
     void rebuild();
+    void buildVertex(int x, int z);
+    // The alphamap cell (along one axis) a vertex takes its colour from.
+    int cellOf(int vertex) const;
+    void buildNormal(int x, int z);
+    // Grows the pending rebuild to take in vertices x0..x1, z0..z1 (clipped to the grid).
+    void touch(int x0, int z0, int x1, int z1);
     HeightMap heights_;
     std::vector<float> alphamaps_;
     Mesh mesh_;
     uint64_t version_ = 1, builtVersion_ = 0;
+    int builtResolution_ = 0;
+    size_t builtLayers_ = 0;
+    Vec3 builtSize_{0.0f};
+    // Pending region in vertex coordinates; empty when x0 > x1.
+    int dirtyX0_ = 1, dirtyZ0_ = 1, dirtyX1_ = 0, dirtyZ1_ = 0;
+    int lastRebuilt_ = 0;
 };
 
 }  // namespace engine

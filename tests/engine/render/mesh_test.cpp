@@ -158,6 +158,37 @@ TEST(MeshEditing, ChannelsAndSubMeshesRoundTrip) {
     EXPECT_TRUE(m.normals().empty());
 }
 
+TEST(MeshEditing, RangeEditsTellWhatChangedSinceAVersion) {
+    auto m = engine::primitives::plane({4, 4}, 3);  // 16 vertices
+    ASSERT_EQ(m->vertexCount(), 16);
+    const uint64_t v0 = m->version();
+    size_t first = 0, end = 0;
+    EXPECT_FALSE(m->changedRangeSince(v0, first, end));  // nothing changed yet
+    m->editVertices()[5].y = 2;
+    m->finishEditRange(5, 6, {{-2, 0, -2}, {0, 2, 0}});
+    const uint64_t v1 = m->version();
+    m->editVertices()[9].y = -1;
+    m->finishEditRange(9, 11, {{0, -1, 0}, {1, 0, 1}});
+    EXPECT_TRUE(m->changedRangeSince(v0, first, end));
+    EXPECT_EQ(first, 5u);
+    EXPECT_EQ(end, 11u);
+    EXPECT_TRUE(m->changedRangeSince(v1, first, end));  // one edit behind: that edit alone
+    EXPECT_EQ(first, 9u);
+    EXPECT_EQ(end, 11u);
+    EXPECT_FALSE(m->changedRangeSince(m->version(), first, end));  // up to date
+    EXPECT_EQ(m->bounds().max.y, 2);
+    EXPECT_EQ(m->bounds().min.y, -1);
+    // A whole-mesh change in between: the range no longer tells everything.
+    m->finishEdit();
+    EXPECT_FALSE(m->changedRangeSince(v1, first, end));
+    const uint64_t v2 = m->version();
+    m->finishEditRange(14, 99, m->bounds());             // clipped to the vertices
+    EXPECT_FALSE(m->changedRangeSince(v1, first, end));  // older than the run of range edits
+    EXPECT_TRUE(m->changedRangeSince(v2, first, end));
+    EXPECT_EQ(first, 14u);
+    EXPECT_EQ(end, 16u);
+}
+
 TEST(MeshEditing, BlendShapesApplyByWeight) {
     Mesh m;
     m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});

@@ -86,4 +86,88 @@ TEST_F(TerrainWorld, HeightAtAPointAndBlendedLayers) {
     EXPECT_LT(m.normals()[3 * 5 + 2].z, -0.1f);
 }
 
+// Two terrains with the same settings; one is built before every edit (only the touched part is
+// rebuilt), the other only once at the end (built whole). Both must give the same mesh.
+struct TwoTerrains : ::testing::Test {
+    render3d_test::SceneWorld w;
+    engine::Terrain* a = nullptr;
+    engine::Terrain* b = nullptr;
+    engine::Terrain* make(const char* name) {
+        auto* o = w.rt().createObject(name);
+        o->setActive(false);
+        auto* t = o->addComponent<engine::Terrain>();
+        t->size = {9, 3, 6};
+        t->heightmapResolution = 10;
+        t->alphamapResolution = 6;
+        t->layers = {{{1, 0, 0, 1}}, {{0, 1, 0, 1}}, {{0, 0, 1, 1}}};
+        t->initialHeight = 0.5f;
+        o->setActive(true);
+        return t;
+    }
+    void SetUp() override {
+        a = make("A");
+        b = make("B");
+    }
+};
+
+TEST_F(TwoTerrains, RegionRebuildsMatchAWholeRebuildAndTouchOnlyTheirRegion) {
+    const engine::Mesh& ma = a->renderMesh();
+    EXPECT_EQ(a->lastRebuiltVertices(), 100);
+    const struct {
+        bool heights;
+        int x0, z0, w, h;
+        float value;
+        int rebuilt;  // vertices rebuilt for this edit alone
+    } edits[] = {
+        {true, 4, 4, 1, 1, 0.9f, 9},   // one sample: itself and its eight neighbours
+        {true, 0, 0, 2, 1, 0.1f, 6},   // at the corner: clipped to the grid
+        {true, 7, 8, 3, 2, 0.0f, 12},  // along the far edges
+        {false, 2, 2, 1, 1, 1.0f, 4},  // one weight cell: the vertices that read it
+        {false, 5, 0, 1, 6, 1.0f, 20},
+    };
+    uint64_t seen = ma.version();
+    for (const auto& e : edits) {
+        for (engine::Terrain* t : {a, b}) {
+            if (e.heights) {
+                ASSERT_TRUE(t->setHeights(e.x0, e.z0, e.w, e.h,
+                                          std::vector<float>(static_cast<size_t>(e.w * e.h), e.value)));
+            } else {
+                std::vector<float> wts(static_cast<size_t>(e.w * e.h) * 3, 0.0f);
+                for (size_t i = 1; i < wts.size(); i += 3) wts[i] = e.value;
+                ASSERT_TRUE(t->setAlphamaps(e.x0, e.z0, e.w, e.h, wts));
+            }
+        }
+        a->renderMesh();
+        EXPECT_EQ(a->lastRebuiltVertices(), e.rebuilt) << e.x0 << "," << e.z0;
+        size_t first = 0, end = 0;
+        ASSERT_TRUE(ma.changedRangeSince(seen, first, end));
+        EXPECT_LT(end - first, 100u) << first << ".." << end;
+        seen = ma.version();
+    }
+    // Two edits before one rebuild: one region spanning both.
+    a->setHeights(1, 1, 1, 1, {0.2f});
+    b->setHeights(1, 1, 1, 1, {0.2f});
+    a->setHeights(3, 2, 1, 1, {0.3f});
+    b->setHeights(3, 2, 1, 1, {0.3f});
+    a->renderMesh();
+    EXPECT_EQ(a->lastRebuiltVertices(), 5 * 4);  // x 0..4, z 0..3
+
+    const engine::Mesh& mb = b->renderMesh();
+    EXPECT_EQ(b->lastRebuiltVertices(), 100);
+    ASSERT_EQ(ma.vertexCount(), mb.vertexCount());
+    for (size_t i = 0; i < ma.vertices().size(); ++i) {
+        EXPECT_EQ(ma.vertices()[i], mb.vertices()[i]) << i;
+        EXPECT_EQ(ma.normals()[i], mb.normals()[i]) << i;
+        EXPECT_EQ(ma.colors()[i], mb.colors()[i]) << i;
+    }
+    // The bounds take in the raised and lowered samples.
+    EXPECT_NEAR(ma.bounds().max.y, 0.9f * 3, 1e-5f);
+    EXPECT_NEAR(ma.bounds().min.y, 0.0f, 1e-5f);
+    // An edit refused for lying outside rebuilds nothing.
+    const uint64_t v = ma.version();
+    EXPECT_FALSE(a->setHeights(9, 9, 2, 2, std::vector<float>(4, 1.0f)));
+    a->renderMesh();
+    EXPECT_EQ(ma.version(), v);
+}
+
 }  // namespace

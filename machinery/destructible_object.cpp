@@ -1,0 +1,90 @@
+#include "machinery/destructible_object.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/registration.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/render/renderer.hpp"
+
+using engine::Vec3;
+
+void DestructibleObject::start() { SplitMesh(true); }
+
+void DestructibleObject::SplitMesh(bool destroy) {
+    // One shatter per object: a second call would break the already hidden mesh again.
+    if (split_) return;
+    split_ = true;
+    startRoutine(splitMesh(destroy));
+}
+
+engine::Routine DestructibleObject::splitMesh(bool destroy) {
+    auto* filter = getComponent<engine::MeshFilter>();
+    auto* skinned = getComponent<engine::SkinnedMeshRenderer>();
+    if (!filter || !skinned) co_await engine::nextFrame();
+    filter = getComponent<engine::MeshFilter>();
+    skinned = getComponent<engine::SkinnedMeshRenderer>();
+    if (auto* col = getComponent<engine::Collider>()) col->setEnabled(false);
+
+    engine::MeshPtr mesh = filter ? filter->sharedMesh() : nullptr;
+    engine::MeshRenderer* renderer = getComponent<engine::MeshRenderer>();
+    if (!renderer) renderer = skinned;
+    if (!mesh || !renderer) {
+        runtime().log().error("DestructibleObject on " + name() + ": no " + (mesh ? "renderer" : "mesh") +
+                              " to shatter");
+        co_return;
+    }
+    engine::Runtime& rt = runtime();
+    engine::Random& rnd = rt.random();
+    const Vec3 at = transform().position();
+    const engine::Quat rot = transform().rotation();
+    const Vec3 scale = transform().lossyScale();
+    const auto& verts = mesh->vertices();
+    const auto& normals = mesh->normals();
+    const auto& uv = mesh->uv();
+    for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        const auto& tris = mesh->triangles(s);
+        engine::MaterialPtr material = renderer->sharedMaterialAt(s);
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            std::vector<Vec3> v(3), n(3);
+            std::vector<engine::Vec2> t(3);
+            for (size_t k = 0; k < 3; ++k) {
+                const uint32_t index = tris[i + k];
+                v[k] = verts[index];
+                n[k] = index < normals.size() ? normals[index] : Vec3(0, 1, 0);
+                t[k] = index < uv.size() ? uv[index] : engine::Vec2(0.0f);
+            }
+            auto piece = std::make_shared<engine::Mesh>();
+            piece->metricUv = mesh->metricUv;
+            piece->setVertices(std::move(v));
+            piece->setNormals(std::move(n));
+            piece->setUv(std::move(t));
+            piece->setTriangles({0, 1, 2, 2, 1, 0});
+
+            engine::SceneObject* go = rt.createObject("Triangle " + std::to_string(i / 3));
+            go->transform().setPositionAndRotation(at, rot);
+            // The pieces keep the size the object was drawn at.
+            go->transform().setLocalScale(scale);
+            go->addComponent<engine::MeshFilter>()->setSharedMesh(piece);
+            go->addComponent<engine::MeshRenderer>()->setSharedMaterial(material);
+            auto* box = go->addComponent<engine::BoxCollider>();
+            const engine::Bounds& b = piece->bounds();
+            box->setSize(glm::max(b.size(), Vec3(0.02f)));
+            box->setCenter(b.center());
+            auto* body = go->addComponent<engine::RigidBody>();
+            const Vec3 centre =
+                at + Vec3(rnd.range(-0.5f, 0.5f), rnd.range(0.0f, 0.5f), rnd.range(-0.5f, 0.5f));
+            body->addExplosionForce(static_cast<float>(rnd.intExclusive(300, 500)), centre, 5);
+            rt.destroy(go, 5.0 + static_cast<double>(rnd.range(0.0f, 5.0f)));
+        }
+    }
+    renderer->setEnabled(false);
+    co_await engine::seconds(1);
+    if (destroy) rt.destroy(&object());
+}
+
+void DestructibleObject::describe(engine::TypeBuilder<DestructibleObject>& b) {
+    b.op("SplitMesh", &DestructibleObject::SplitMesh);
+}
