@@ -19,6 +19,7 @@
 #include "engine/services/analytics.hpp"
 #include "engine/services/background_work.hpp"
 #include "engine/services/clock.hpp"
+#include "engine/services/radar.hpp"
 #include "engine/services/registration.hpp"
 #include "engine/ui/registration.hpp"
 #include "flow/constants.hpp"
@@ -79,6 +80,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
     auto* clock = rt.addSystem(std::make_unique<engine::ClockService>());
     rt.addSystem(std::make_unique<engine::BackgroundWork>());
+    rt.addSystem(std::make_unique<engine::Radar>());
     auto* ads = rt.addSystem(std::make_unique<engine::LocalAdProvider>(rt, s.windowed));
 
     GameContext::setRuntime(&rt);

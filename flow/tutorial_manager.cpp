@@ -8,6 +8,7 @@
 #include "flow/level_manager.hpp"
 #include "flow/references.hpp"
 #include "flow/user_prefs.hpp"
+#include "machinery/jeep_sound_system.hpp"
 #include "ui/ui_manager.hpp"
 
 void TutorialManager::LoadTutorialOrGame() {
@@ -34,6 +35,16 @@ void TutorialManager::ActivateButton(Tutorial_button _button) {
     engine::Ref<engine::SceneObject>& b = *fields[i];
     if (b && b->transform().childCount() > 0) b->childObject(0)->setActive(true);
 }
+
+namespace {
+// The view has gone to the vehicle: its engine starts, once, however many hand-overs lead here.
+void startVehicleEngine(engine::Runtime& rt) {
+    JeepSoundSystem* engineSound = nullptr;
+    if (References::Player) engineSound = References::Player->getComponentInChildren<JeepSoundSystem>();
+    if (!engineSound) engineSound = rt.findObjectOfType<JeepSoundSystem>();
+    if (engineSound && !engineSound->started()) engineSound->Engine_Start();
+}
+}  // namespace
 
 void TutorialTriggerEvent::awake() { TM = runtime().findObjectOfType<TutorialManager>(true); }
 
@@ -85,6 +96,7 @@ void Instruction::ShowControlsAndHideInstructions() {
     if (References::Player) {
         if (refs->_UIController) refs->_UIController->setActive(true);
         if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = true;
+        startVehicleEngine(runtime());
     }
 }
 
@@ -107,7 +119,7 @@ void CutSceneCamera::ShiftCamera() {
     if (auto* ins = runtime().findObjectOfType<Instruction>()) ins->ShowControlsAndHideInstructions();
     if (VehicalCamera) VehicalCamera->setEnabled(true);
     if (CutScnCamera) CutScnCamera->setEnabled(false);
-    // The engine sound of the vehicle starts here once vehicles carry one.
+    startVehicleEngine(runtime());
 }
 
 void CutSceneCamera::PerformAction() { Action.invoke(); }

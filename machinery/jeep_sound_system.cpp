@@ -42,6 +42,7 @@ engine::Routine JeepSoundSystem::raceAfterStart() {
 }
 
 void JeepSoundSystem::Engine_Start() {
+    started_ = true;
     if (source)
         source->PlayOneShot(EngineStart);
     else
@@ -55,6 +56,7 @@ void JeepSoundSystem::Engine_Stop() {
         source->clip = engine::AudioClipRef();
     }
     nowRace = false;
+    started_ = false;
     if (source) source->PlayOneShot(EngineStop);
 }
 

@@ -30,6 +30,8 @@ class JeepSoundSystem : public engine::Component {
     void MudSound();
 
     bool running() const { return nowRace; }
+    // Engine_Start was called and no Engine_Stop since (the start sound may still be playing).
+    bool started() const { return started_; }
     float speedKmh() const { return currentSpeed; }
 
   private:
@@ -37,6 +39,7 @@ class JeepSoundSystem : public engine::Component {
     float speedNow() const;  // km/h of the nearest body on the vehicle or above it
     float share(float kmh) const;
     bool nowRace = false;
+    bool started_ = false;
     float currentSpeed = 0;
     float pitch = 0;
 };

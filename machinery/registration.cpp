@@ -1,9 +1,11 @@
 #include "machinery/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "machinery/auto_animate.hpp"
 #include "machinery/auto_load.hpp"
 #include "machinery/ball_hit.hpp"
 #include "machinery/bulldozer_action.hpp"
+#include "machinery/collision_system.hpp"
 #include "machinery/construction_loading_item.hpp"
 #include "machinery/construction_unloading_item.hpp"
 #include "machinery/destructible_object.hpp"
@@ -12,6 +14,7 @@
 #include "machinery/dump_truck.hpp"
 #include "machinery/easy_control_action_trigger.hpp"
 #include "machinery/escavator_auto.hpp"
+#include "machinery/event_trigger_controller.hpp"
 #include "machinery/floor_clear.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/heavy_vehical_partical_system.hpp"
@@ -19,6 +22,7 @@
 #include "machinery/jeep_sound_system.hpp"
 #include "machinery/mesh_deformer.hpp"
 #include "machinery/player_arrow_script.hpp"
+#include "machinery/register_this.hpp"
 #include "machinery/task_triggers.hpp"
 #include "machinery/terrain_deformer.hpp"
 #include "machinery/trailer_movement.hpp"
@@ -63,6 +67,12 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<TrailerMovement>("TrailerMovement");
     reg.add<trailerObjectHitGround>("trailerObjectHitGround");
     reg.add<PlayerArrowScript>("PlayerArrowScript");
+    reg.add<EventTriggerController>("EventTriggerController");
+    reg.add<EventTriggerParticalSystem>("EventTriggerParticalSystem");
+    reg.add<AutoAnimate>("AutoAnimate");
+    reg.add<CollisionSystem>("CollisionSystem");
+    reg.add<walleffectPlayerhit>("walleffectPlayerhit");
+    reg.add<RegisterThis>("RegisterThis");
     reg.add<BallHit>("BallHit");
     reg.add<DestructibleObject>("DestructibleObject");
     reg.add<TerrainDeformer>("TerrainDeformer");

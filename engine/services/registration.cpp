@@ -3,6 +3,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/services/camera_inputs.hpp"
 #include "engine/services/post_processing.hpp"
+#include "engine/services/radar.hpp"
 
 namespace engine::services {
 
@@ -11,6 +12,8 @@ void registerComponents(Registry& reg) {
     reg.add<PostProcessVolume>("PostProcessVolume");
     reg.add<OrbitCamera>("OrbitCamera");
     reg.add<InputHoldButton>("InputHoldButton");
+    reg.add<RadarTarget>("RadarTarget");
+    reg.add<RadarDisplay>("RadarDisplay");
 }
 
 }  // namespace engine::services

@@ -56,14 +56,17 @@ const Reach kGameReach[] = {
     {"ads", "flow", "rewarded videos pay into the settings record, by the game mode and the video's purpose"},
     {"ads", "ui", "rewarded videos open the no-video popup and the level list, and pay the double reward"},
     {"ui", "camera", "the HUD's camera button switches the gameplay camera's view"},
-    {"machinery", "flow", "finished tasks count through the level context; triggers check the collider tags"},
+    {"machinery", "flow",
+     "finished tasks count through the level context; triggers check the collider tags; a blast fails the "
+     "level through GamePlayManag"},
     {"machinery", "audio_env", "a finished task plays its sound through SoundsManager"},
     {"machinery", "camera",
      "the arm panel's fourth handle zooms the gameplay camera in and out; the trailer hitch widens its "
-     "MinDistance"},
+     "MinDistance; a blast shakes it"},
     {"camera", "flow", "the gameplay camera follows the spawned vehicle of the level context"},
     {"flow", "machinery",
-     "the checkpoint reset takes the trailer off and hitches it again through TrailerSystem"},
+     "the checkpoint reset takes the trailer off and hitches it again through TrailerSystem; the hand-over "
+     "to the vehicle's view starts its engine through JeepSoundSystem"},
     {"openworld", "flow",
      "missions pay into the player's prefs, place the spawned vehicle and wait for play to begin"},
     {"openworld", "ui", "missions show their buttons, panels and clock through UIManager"},

@@ -6,12 +6,14 @@
 
 #include <array>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/services/radar.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/hold_button.hpp"
 #include "engine/ui/layout_rect.hpp"
@@ -24,6 +26,9 @@
 #include "flow/tutorial_manager.hpp"
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
+#include "machinery/collision_system.hpp"
+#include "machinery/event_trigger_controller.hpp"
+#include "machinery/jeep_sound_system.hpp"
 #include "machinery/task_triggers.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/pop_up_ui.hpp"
@@ -384,6 +389,92 @@ TEST_F(Level, ACutSceneTakesTheViewUntilItHandsBackAndPlayStarts) {
     EXPECT_FALSE(cutCam->enabled());
     EXPECT_TRUE(References::levelstart);
     EXPECT_TRUE(shown("HUD"));
+}
+
+// The view goes to the vehicle when the instruction step ends (or a cut-scene hands back): the engine
+// starts then, once, and its running loop follows three seconds later.
+TEST_F(Level, TheEngineStartsWhenTheViewGoesToTheVehicle) {
+    open(0, false);
+    ASSERT_TRUE(References::Player);
+    auto* engineSound = References::Player->getComponentInChildren<JeepSoundSystem>();
+    ASSERT_TRUE(engineSound);
+    EXPECT_FALSE(engineSound->started());
+    w.run(5.1);
+    EXPECT_TRUE(engineSound->started());
+    EXPECT_FALSE(engineSound->running());
+    w.run(3.1);
+    EXPECT_TRUE(engineSound->running());
+    ASSERT_TRUE(engineSound->EngineSource);
+    EXPECT_TRUE(engineSound->EngineSource->isPlaying());
+    // A cut-scene handing back later finds the engine running and leaves it so.
+    engine::SceneObject* rig = w.rt().createObject("CutScene");
+    auto* cut = rig->addComponent<CutSceneCamera>();
+    rig->setActive(true);
+    w.step();
+    cut->ShiftCamera();
+    w.step();
+    EXPECT_TRUE(engineSound->running());
+    EXPECT_TRUE(engineSound->started());
+}
+
+// The quarry haul: blast charges beside the road and the bays show on the HUD radar; a charge the truck
+// runs into blows once, fails the level two seconds later and is gone after eight.
+TEST_F(Level, TheQuarryChargesShowOnTheRadarAndOneHitLosesTheLevel) {
+    open(10);
+    auto* radar = w.rt().system<engine::Radar>();
+    ASSERT_TRUE(radar);
+    EXPECT_EQ(radar->markers().size(), 7u);  // three bays, four charges
+    w.step();
+    engine::SceneObject* dial = w.rt().find("GameManager/HUD/Radar");
+    ASSERT_TRUE(dial);
+    auto* display = dial->getComponent<engine::RadarDisplay>();
+    ASSERT_TRUE(display);
+    engine::SceneObject* bay = References::CurrentLevelData->findChild("StoneBay1");
+    ASSERT_TRUE(bay);
+    engine::Vec2 at;
+    ASSERT_TRUE(display->iconPosition(*bay, at));
+    EXPECT_GT(at.y, 10.0f) << "the first bay lies ahead of the truck";
+    EXPECT_NEAR(at.x, 0.0f, 5.0f);
+    EXPECT_TRUE(w.rt().find("GameManager/HUD/Radar/Face")->activeSelf());
+
+    engine::SceneObject* charge = References::CurrentLevelData->findChild("BlastCharge1");
+    ASSERT_TRUE(charge);
+    auto* cs = References::Player->getComponent<CollisionSystem>();
+    ASSERT_TRUE(cs);
+    engine::Collision hit;
+    hit.collider = charge->getComponent<engine::BoxCollider>();
+    cs->onCollisionEnter(hit);  // the chassis and a wheel arch in the same step
+    cs->onCollisionEnter(hit);
+    EXPECT_TRUE(charge->findChild("Explosion"));
+    w.run(1.5);
+    EXPECT_FALSE(shown("LevelFail"));
+    w.run(0.7);
+    EXPECT_TRUE(shown("LevelFail"));
+    EXPECT_EQ(count("level_failed"), 1);
+    w.run(6.0);
+    EXPECT_FALSE(References::CurrentLevelData->findChild("BlastCharge1"));
+    EXPECT_EQ(radar->markers().size(), 6u);
+}
+
+// The dozer's plot: the boulders on the spoil heap are held until the dozer comes by.
+TEST_F(Level, TheSpoilHeapBouldersFallWhenTheDozerPasses) {
+    open(7);
+    engine::SceneObject* zone = References::CurrentLevelData->findChild("RockFall");
+    ASSERT_TRUE(zone);
+    auto* etc = zone->getComponent<EventTriggerController>();
+    ASSERT_TRUE(etc && etc->Parent) << "the reference is set before creation runs";
+    ASSERT_EQ(etc->items().size(), 4u);
+    for (auto& rock : etc->items()) EXPECT_FALSE(rock->activeSelf());
+    auto* dust = zone->findChild("Dust")->getComponent<engine::ParticleSystem>();
+    EXPECT_FALSE(dust->isPlaying());
+    auto* chassis = References::Player->getComponent<engine::BoxCollider>();
+    ASSERT_TRUE(chassis);
+    etc->onTriggerEnter(*chassis);
+    zone->getComponent<EventTriggerParticalSystem>()->onTriggerEnter(*chassis);
+    for (auto& rock : etc->items()) EXPECT_TRUE(rock->activeSelf());
+    EXPECT_TRUE(dust->isPlaying());
+    w.run(2.0);
+    for (auto& rock : etc->items()) EXPECT_LT(rock->transform().position().y, 2.0f) << rock->name();
 }
 
 }  // namespace
