@@ -13,25 +13,15 @@
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
 #include "machinery/vehicle_action.hpp"
+#include "openworld/open_world_manager.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
 
-// A stand-in for the open-world manager, registered only while the game has none of its own.
-struct MissionCounter : engine::Component {
-    static inline int fails = 0;
-    void MissionFail() { ++fails; }
-};
-
-void standIns(engine::Registry& reg) {
-    if (!reg.find("OpenWorldManager"))
-        reg.type<MissionCounter>("OpenWorldManager").op("MissionFail", &MissionCounter::MissionFail);
-}
-
 constexpr const char* kTrailer = "vehicles/flatbed_trailer";
 
 struct Hitch : ::testing::Test {
-    testing_support::TestWorld w{testing_support::realAssets(), standIns};
+    testing_support::TestWorld w{testing_support::realAssets()};
     engine::SceneObject* vehicle = nullptr;
     engine::SceneObject* point = nullptr;
     TrailerSystem* hitch = nullptr;
@@ -55,7 +45,6 @@ struct Hitch : ::testing::Test {
         point->transform().setLocalPosition({0, 0.5f, -4.25f});
         hitch = vehicle->addComponent<TrailerSystem>();
         hitch->ConnectionPoint = point;
-        MissionCounter::fails = 0;
     }
     void mode(GameManager::GameMode m) { GameManager::Instance->_currentGameMode = m; }
     int trailers() {
@@ -218,14 +207,13 @@ TEST_F(Hitch, TheArrowShowsTurnsToItsTargetAndHides) {
 TEST_F(Hitch, ACarriedObjectFailsTheMissionOnlyOnTheGround) {
     struct Case {
         const char* floorTag;
-        int fails;
-    } cases[] = {{"ground", 1}, {"walls", 0}};
-    engine::Component* missions = w.rt().createObject("Missions")->addComponent("OpenWorldManager");
-    if (missions->typeInfo()->type != typeid(MissionCounter))
-        GTEST_SKIP() << "the game's own OpenWorldManager is proven with the missions";
+        bool fails;
+    } cases[] = {{"ground", true}, {"walls", false}};
+    auto* missions = w.rt().createObject("Missions")->addComponent<OpenWorldManager>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floorTag);
-        MissionCounter::fails = 0;
+        missions->isMissionStart = true;  // a delivery under way
+        missions->isMissionEnd = false;
         engine::SceneObject* floor = w.rt().createObject("Floor");
         floor->setTag(c.floorTag);
         floor->transform().setPosition({100, -0.5f, 100});
@@ -236,7 +224,8 @@ TEST_F(Hitch, ACarriedObjectFailsTheMissionOnlyOnTheGround) {
         crate->addComponent<engine::RigidBody>()->setMass(50);
         crate->addComponent<trailerObjectHitGround>();
         w.run(1.5);
-        EXPECT_EQ(MissionCounter::fails, c.fails);
+        EXPECT_EQ(missions->isMissionEnd, c.fails);
+        EXPECT_EQ(missions->isMissionStart, !c.fails);
         EXPECT_LT(crate->transform().position().y, 1.0f);  // it did come down
         w.rt().destroy(crate);
         w.rt().destroy(floor);
