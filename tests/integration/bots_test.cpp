@@ -2,6 +2,8 @@
 // it plays must be neither too tight nor too generous: 30 to 60 % of the time limit left at the finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,91 +30,103 @@ json readJson(const std::string& path) {
     return json::parse(text, nullptr, false);
 }
 
-TEST(Bots, EveryLevelBotFinishesWithThirtyToSixtyPercentLeft) {
-    fs::path dir = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots";
-    std::vector<fs::path> bots;
-    for (auto& e : fs::directory_iterator(dir))
-        // The economy and open-world bots play no challenge level; they have their own tests.
-        if (e.path().extension() == ".json" && e.path().filename().string().rfind("economy_", 0) != 0 &&
-            e.path().filename().string().rfind("openworld_", 0) != 0)
-            bots.push_back(e.path());
+fs::path botDir() { return fs::path(GW_SOURCE_DIR) / "assets/scripts/bots"; }
+
+// The challenge-level bots by name (level00 ...). The economy and open-world bots play no challenge
+// level; they have their own tests.
+std::vector<std::string> levelBots() {
+    std::vector<std::string> bots;
+    for (auto& e : fs::directory_iterator(botDir()))
+        if (e.path().extension() == ".json" && e.path().filename().string().rfind("level", 0) == 0)
+            bots.push_back(e.path().stem().string());
     std::sort(bots.begin(), bots.end());
-    ASSERT_GE(bots.size(), 2u);
-    for (const fs::path& bot : bots) {
-        SCOPED_TRACE(bot.filename().string());
-        testing_support::TempDir data;
-        fs::path seed = bot;
-        seed.replace_extension(".data");
-        int seededUnlock = 0;
-        if (fs::is_directory(seed))
-            for (auto& f : fs::directory_iterator(seed)) {
-                fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
-                if (f.path().filename() == "DataBase")
-                    seededUnlock = readJson(f.path())["_Data"]["UnlockLevels"];
-            }
-        std::string trace = data.path() + "/trace.jsonl";
-        std::string out;
-        int rc = testing_support::runCommand(
-            std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
-                data.path() + " --trace " + trace + " --script " + bot.string(),
-            out);
-        ASSERT_EQ(rc, 0) << out;
-        std::vector<json> ev = readTrace(trace);
-        auto all = [&](const char* name) {
-            std::vector<size_t> at;
-            for (size_t i = 0; i < ev.size(); ++i)
-                if (ev[i]["event"] == name) at.push_back(i);
-            return at;
-        };
-        auto started = all("level_started"), counted = all("task_counted"),
-             completed = all("level_completed");
-        ASSERT_EQ(started.size(), 1u);
-        ASSERT_EQ(completed.size(), 1u);
-        EXPECT_TRUE(all("level_failed").empty());
-        int level = ev[started[0]]["level"];
-        EXPECT_EQ(ev[completed[0]]["level"], level);
-        EXPECT_EQ(ev[started[0]]["mode"], "ChallangeMode");
+    return bots;
+}
 
-        // One count per task, each showing on the HUD counter, all before the finish.
-        ASSERT_FALSE(counted.empty());
-        int total = ev[counted.back()]["total"];
-        ASSERT_EQ(static_cast<int>(counted.size()), total);
-        for (int i = 0; i < total; ++i) {
-            const json& c = ev[counted[static_cast<size_t>(i)]];
-            EXPECT_EQ(c["done"], i + 1);
-            EXPECT_EQ(c["text"], std::to_string(i + 1) + " / " + std::to_string(total));
-            EXPECT_LT(counted[static_cast<size_t>(i)], completed[0]);
-        }
-
-        double limit = ev[completed[0]]["time_limit"], left = ev[completed[0]]["time_left"];
-        ASSERT_GT(limit, 0);
-        EXPECT_GE(left / limit, 0.30)
-            << "time left " << left << " of " << limit << ": the limit is too tight";
-        EXPECT_LE(left / limit, 0.60)
-            << "time left " << left << " of " << limit << ": the limit is too generous";
-
-        // The result popup 5 s after the finish, then the reward and at once its save.
-        double doneAt = ev[completed[0]]["time"];
-        size_t popup = 0;
-        for (size_t i = completed[0]; i < ev.size() && !popup; ++i)
-            if (ev[i]["event"] == "menu_shown" && ev[i]["name"] == "LevelComplete") popup = i;
-        ASSERT_NE(popup, 0u);
-        EXPECT_NEAR(static_cast<double>(ev[popup]["time"]) - doneAt, 5.0, 0.05);
-        std::vector<size_t> rewards;
-        for (size_t i : all("coins_changed"))
-            if (i > completed[0]) rewards.push_back(i);
-        ASSERT_EQ(rewards.size(), 1u);
-        const json& reward = ev[rewards[0]];
-        ASSERT_LT(rewards[0] + 1, ev.size());
-        EXPECT_EQ(ev[rewards[0] + 1]["event"], "file_saved");
-        EXPECT_EQ(ev[rewards[0] + 1]["file"], "DataBase");
-        EXPECT_EQ(ev[rewards[0] + 1]["frame"], reward["frame"]);
-
-        // The file holds the new balance and the next level; the last level (index 14) unlocks nothing.
-        json saved = readJson(data.path() + "/DataBase");
-        EXPECT_EQ(saved["_Data"]["Coins"], reward["new"]);
-        EXPECT_EQ(saved["_Data"]["UnlockLevels"], std::max(seededUnlock, std::min(level + 1, 14)));
+TEST(BotList, EveryChallengeLevelHasABot) {
+    for (int i = 0; i < 15; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "level%02d.json", i);
+        EXPECT_TRUE(fs::exists(botDir() / name)) << name;
     }
 }
+
+// One test per bot, so each has its own time limit and they run side by side.
+class Bots : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Bots, FinishesItsLevelWithThirtyToSixtyPercentLeft) {
+    const fs::path bot = botDir() / (GetParam() + ".json");
+    testing_support::TempDir data;
+    fs::path seed = bot;
+    seed.replace_extension(".data");
+    int seededUnlock = 0;
+    if (fs::is_directory(seed))
+        for (auto& f : fs::directory_iterator(seed)) {
+            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
+            if (f.path().filename() == "DataBase") seededUnlock = readJson(f.path())["_Data"]["UnlockLevels"];
+        }
+    std::string trace = data.path() + "/trace.jsonl";
+    std::string out;
+    int rc = testing_support::runCommand(
+        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
+            data.path() + " --trace " + trace + " --script " + bot.string(),
+        out);
+    ASSERT_EQ(rc, 0) << out;
+    std::vector<json> ev = readTrace(trace);
+    auto all = [&](const char* name) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < ev.size(); ++i)
+            if (ev[i]["event"] == name) at.push_back(i);
+        return at;
+    };
+    auto started = all("level_started"), counted = all("task_counted"), completed = all("level_completed");
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_TRUE(all("level_failed").empty());
+    int level = ev[started[0]]["level"];
+    EXPECT_EQ(ev[completed[0]]["level"], level);
+    EXPECT_EQ(ev[started[0]]["mode"], "ChallangeMode");
+
+    // One count per task, each showing on the HUD counter, all before the finish.
+    ASSERT_FALSE(counted.empty());
+    int total = ev[counted.back()]["total"];
+    ASSERT_EQ(static_cast<int>(counted.size()), total);
+    for (int i = 0; i < total; ++i) {
+        const json& c = ev[counted[static_cast<size_t>(i)]];
+        EXPECT_EQ(c["done"], i + 1);
+        EXPECT_EQ(c["text"], std::to_string(i + 1) + " / " + std::to_string(total));
+        EXPECT_LT(counted[static_cast<size_t>(i)], completed[0]);
+    }
+
+    double limit = ev[completed[0]]["time_limit"], left = ev[completed[0]]["time_left"];
+    ASSERT_GT(limit, 0);
+    EXPECT_GE(left / limit, 0.30) << "time left " << left << " of " << limit << ": the limit is too tight";
+    EXPECT_LE(left / limit, 0.60) << "time left " << left << " of " << limit << ": the limit is too generous";
+
+    // The result popup 5 s after the finish, then the reward and at once its save.
+    double doneAt = ev[completed[0]]["time"];
+    size_t popup = 0;
+    for (size_t i = completed[0]; i < ev.size() && !popup; ++i)
+        if (ev[i]["event"] == "menu_shown" && ev[i]["name"] == "LevelComplete") popup = i;
+    ASSERT_NE(popup, 0u);
+    EXPECT_NEAR(static_cast<double>(ev[popup]["time"]) - doneAt, 5.0, 0.05);
+    std::vector<size_t> rewards;
+    for (size_t i : all("coins_changed"))
+        if (i > completed[0]) rewards.push_back(i);
+    ASSERT_EQ(rewards.size(), 1u);
+    const json& reward = ev[rewards[0]];
+    ASSERT_LT(rewards[0] + 1, ev.size());
+    EXPECT_EQ(ev[rewards[0] + 1]["event"], "file_saved");
+    EXPECT_EQ(ev[rewards[0] + 1]["file"], "DataBase");
+    EXPECT_EQ(ev[rewards[0] + 1]["frame"], reward["frame"]);
+
+    // The file holds the new balance and the next level; the last level (index 14) unlocks nothing.
+    json saved = readJson(data.path() + "/DataBase");
+    EXPECT_EQ(saved["_Data"]["Coins"], reward["new"]);
+    EXPECT_EQ(saved["_Data"]["UnlockLevels"], std::max(seededUnlock, std::min(level + 1, 14)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Bots, ::testing::ValuesIn(levelBots()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 }  // namespace
