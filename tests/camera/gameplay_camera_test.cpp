@@ -24,10 +24,7 @@ struct GameplayCamera : ::testing::Test {
         world.reset();
         world = std::make_unique<testing_support::TestWorld>();
         testing_support::TestWorld& w = *world;
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         GameManager::Instance->_currentGameMode = mode;
         Variables::selectedLevel = level;
         ASSERT_TRUE(w.rt().loadScene(4));

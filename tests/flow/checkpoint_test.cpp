@@ -21,10 +21,7 @@ namespace {
 struct Reset : ::testing::Test {
     testing_support::TestWorld w;
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
         GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
     }

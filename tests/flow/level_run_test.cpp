@@ -481,37 +481,44 @@ TEST_F(Level, TheSpoilHeapBouldersFallWhenTheDozerPasses) {
 
 namespace {
 
+using Box = std::array<engine::Vec3, 4>;
+
+// The layout rectangles of the active objects under `root` (itself included) that `pick` takes, by name.
+template <class Pick>
+std::vector<std::pair<std::string, Box>> rectsUnder(engine::SceneObject* root, Pick pick) {
+    std::vector<std::pair<std::string, Box>> out;
+    std::vector<engine::SceneObject*> todo{root};
+    while (!todo.empty()) {
+        engine::SceneObject* o = todo.back();
+        todo.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        auto* r = o->getComponent<engine::LayoutRect>();
+        if (r && pick(o)) out.emplace_back(o->name(), r->worldCorners());
+        for (int i = 0; i < static_cast<int>(o->transform().childCount()); ++i)
+            todo.push_back(o->childObject(i));
+    }
+    return out;
+}
+
 // The HUD (menu canvas) and the on-screen driving controls (gameplay canvas) share the screen: no HUD
 // widget may cover a pedal or an arrow at any window shape from 4:3 to 21:9.
 TEST_F(Level, TheHudAndTheDrivingControlsNeverCoverEachOther) {
     open(0);
     auto* render = w.rt().system<engine::RenderSystem>();
     ASSERT_TRUE(render);
-    using Box = std::array<engine::Vec3, 4>;
-    auto boxesUnder = [](engine::SceneObject* root, bool holdButtonsOnly) {
-        std::vector<std::pair<std::string, Box>> out;
-        std::vector<engine::SceneObject*> todo{root};
-        while (!todo.empty()) {
-            engine::SceneObject* o = todo.back();
-            todo.pop_back();
-            if (!o->activeInHierarchy()) continue;
-            auto* r = o->getComponent<engine::LayoutRect>();
-            bool take = holdButtonsOnly ? o->getComponent<engine::HoldButton>() != nullptr
-                                        : o->transform().parent() == &root->transform();
-            if (r && take) out.emplace_back(o->name(), r->worldCorners());
-            for (int i = 0; i < static_cast<int>(o->transform().childCount()); ++i)
-                todo.push_back(o->childObject(i));
-        }
-        return out;
-    };
     for (auto [sw, sh] : {std::pair{1024, 768}, {1280, 720}, {2400, 1080}, {2520, 1080}}) {
         SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
         render->setScreenSize(sw, sh);
         w.step();
-        auto hud = boxesUnder(w.rt().find("GameManager/HUD"), false);
+        engine::SceneObject* hudRoot = w.rt().find("GameManager/HUD");
+        auto hud = rectsUnder(hudRoot, [&](engine::SceneObject* o) {
+            return o->transform().parent() == &hudRoot->transform();
+        });
         engine::SceneObject* controls = w.rt().find("GameplayCanvas/DrivingControls");
         ASSERT_TRUE(controls);
-        auto pads = boxesUnder(controls, true);
+        auto pads = rectsUnder(controls, [](engine::SceneObject* o) {
+            return o->getComponent<engine::HoldButton>() != nullptr;
+        });
         ASSERT_GE(pads.size(), 4u);  // gas, brake, left, right
         ASSERT_GE(hud.size(), 5u);
         for (auto& [hn, h] : hud)
@@ -530,21 +537,6 @@ TEST_F(Level, TheArmPanelIsClearOfTheHudAndTheDrivingControls) {
     ASSERT_TRUE(render);
     engine::SceneObject* arm = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
     ASSERT_TRUE(arm);
-    using Box = std::array<engine::Vec3, 4>;
-    auto rects = [](engine::SceneObject* root, auto pick) {
-        std::vector<std::pair<std::string, Box>> out;
-        std::vector<engine::SceneObject*> todo{root};
-        while (!todo.empty()) {
-            engine::SceneObject* o = todo.back();
-            todo.pop_back();
-            if (!o->activeInHierarchy()) continue;
-            auto* r = o->getComponent<engine::LayoutRect>();
-            if (r && pick(o)) out.emplace_back(o->name(), r->worldCorners());
-            for (int i = 0; i < static_cast<int>(o->transform().childCount()); ++i)
-                todo.push_back(o->childObject(i));
-        }
-        return out;
-    };
     // Everything shown after each step: the panel's own step hides pick and drop while no action zone
     // holds the forks, and this test is about where they sit when shown.
     auto showAll = [&] {
@@ -561,16 +553,16 @@ TEST_F(Level, TheArmPanelIsClearOfTheHudAndTheDrivingControls) {
         showAll();
         w.rt().system<engine::UiSystem>()->layout(w.rt());
         engine::SceneObject* hudRoot = w.rt().find("GameManager/HUD");
-        auto hud = rects(hudRoot, [&](engine::SceneObject* o) {
+        auto hud = rectsUnder(hudRoot, [&](engine::SceneObject* o) {
             return o->transform().parent() == &hudRoot->transform();
         });
         // The arm panel sits inside the driving controls (it hides with them); its own buttons are not pads.
-        auto pads = rects(w.rt().find("GameplayCanvas/DrivingControls"), [&](engine::SceneObject* o) {
+        auto pads = rectsUnder(w.rt().find("GameplayCanvas/DrivingControls"), [&](engine::SceneObject* o) {
             for (engine::Transform* t = &o->transform(); t; t = t->parent())
                 if (t == &arm->transform()) return false;
             return o->getComponent<engine::HoldButton>() != nullptr;
         });
-        auto handles = rects(arm, [](engine::SceneObject* o) {
+        auto handles = rectsUnder(arm, [](engine::SceneObject* o) {
             return o->getComponent<engine::HoldButton>() != nullptr ||
                    o->getComponent<engine::Button>() != nullptr;
         });

@@ -28,10 +28,7 @@ struct Hitch : ::testing::Test {
     OffroadCameraController* rig = nullptr;
 
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));  // the start-up scene brings the application controller
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         ASSERT_TRUE(GameManager::Instance);
         ASSERT_TRUE(w.rt().loadScene(2));  // a scene that stays: the start-up scene moves on after a second
         w.step();

@@ -30,10 +30,7 @@ constexpr const char* kHud = "GameManager/HUD/";
 struct OpenWorld : ::testing::Test {
     testing_support::TestWorld w;
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
         GameManager::Instance->_currentGameMode = GameManager::GameMode::OpenWorld;
         Variables::selectedLevel = 0;

@@ -84,6 +84,13 @@ TestWorld::~TestWorld() {
 
 void TestWorld::attachGame() { attachGame(data_.path()); }
 
+bool TestWorld::bootToStartUp() {
+    attachGame();
+    if (!rt_->loadBuildList() || !rt_->loadScene(1)) return false;
+    step();
+    return true;
+}
+
 void TestWorld::attachGame(const std::string& dataFolder) {
     auto* render =
         rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));

@@ -62,6 +62,9 @@ class TestWorld {
     void attachGame();
     // The same over another data folder (a second launch over the first one's files).
     void attachGame(const std::string& dataFolder);
+    // attachGame(), then the build list and the start-up scene (the persistent managers and the menu
+    // canvas) and its first frame: where most game tests begin. False when a load fails.
+    bool bootToStartUp();
     // Presses and releases finger 0 on the centre of a UI object found by path; false when it is missing
     // or not on screen. Takes two frames.
     bool click(const std::string& path);

@@ -35,10 +35,7 @@ struct Economy : ::testing::Test {
     testing_support::TestWorld w;
     UIManager* ui = nullptr;
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         ui = UIManager::instance.get();
         ASSERT_TRUE(ui);
     }

@@ -31,10 +31,7 @@ struct Garage : ::testing::Test {
     VehicalSelection* vs = nullptr;
     DataBase* data = nullptr;
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         data = GameManager::Instance ? GameManager::Instance->Data : nullptr;
         ASSERT_TRUE(data);
     }

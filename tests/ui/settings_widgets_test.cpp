@@ -32,10 +32,7 @@ struct Settings : ::testing::Test {
     testing_support::TestWorld w;
     DataBase* data = nullptr;
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         data = GameManager::Instance->Data;
     }
     engine::SceneObject* part(const std::string& p) {

@@ -18,10 +18,7 @@ struct Menus : ::testing::Test {
     testing_support::TestWorld w;
     UIManager* ui = nullptr;
     void SetUp() override {
-        w.attachGame();
-        ASSERT_TRUE(w.rt().loadBuildList());
-        ASSERT_TRUE(w.rt().loadScene(1));  // Plugins: the persistent manager and its canvas
-        w.step();
+        ASSERT_TRUE(w.bootToStartUp());
         ASSERT_TRUE(UIManager::instance);
         ui = UIManager::instance.get();
     }
