@@ -120,10 +120,10 @@ void nextLane(engine::Runtime& rt, int& lane, double& since) {
     since = 0;
 }
 
-// A crate beside the vehicle that shatters on its first frame, every 3 s: with pieces living 5 to 10 s,
-// about three crates' pieces are in the air or on the ground at any time. The crates stand hidden in the
-// level from the start, as a level's breakables do, and one is shown each time.
-constexpr int kCrateFrames = 180;
+// A crate beside the vehicle that shatters on its first frame, every 3 s (--shatter-every S): with pieces
+// living 5 to 10 s, about three crates' pieces are in the air or on the ground at any time. The crates
+// stand hidden in the level from the start, as a level's breakables do, and one is shown each time.
+int gShatterFrames = 180;
 std::vector<engine::Ref<engine::SceneObject>> gCrates;
 void placeCrates(engine::Runtime& rt, int count) {
     gCrates.clear();
@@ -182,12 +182,12 @@ double measure(std::string scene, int timed) {
     const int settle = work ? 15 * 60 : 300;
     if (work) {
         startWork(rt, *input);
-        placeCrates(rt, (settle + timed) / kCrateFrames + 1);
+        placeCrates(rt, (settle + timed) / gShatterFrames + 1);
     }
     int lane = 0;
     double sinceLane = 1e9;
     for (int i = 0; i < settle; ++i) {
-        if (work && i % kCrateFrames == 0) dropCrate();
+        if (work && i % gShatterFrames == 0) dropCrate();
         if (work) nextLane(rt, lane, sinceLane);
         rt.frame(1.0 / 60.0);
     }
@@ -205,7 +205,7 @@ double measure(std::string scene, int timed) {
     uint64_t before = gAllocations.load();
     for (int i = 0; i < timed; ++i) {
         auto t0 = std::chrono::steady_clock::now();
-        if (work && i % kCrateFrames == 0) dropCrate();
+        if (work && i % gShatterFrames == 0) dropCrate();
         if (work) nextLane(rt, lane, sinceLane);
         rt.frame(1.0 / 60.0);
         ms.push_back(
@@ -252,16 +252,18 @@ int main(int argc, char** argv) {
     }
     // --frames N times N frames a scene (10000 by default); --max-allocs-per-frame X makes the run fail
     // when a scene allocates more than X times a frame on average, or does not run: CI's guard on the
-    // allocation-free frame.
+    // allocation-free frame. --shatter-every S sets how often "+work" shatters a crate (3 s).
     std::vector<std::string> scenes;
     int frames = 10000;
     double maxAllocs = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--frames" || a == "--max-allocs-per-frame") && i + 1 < argc) {
+        if ((a == "--frames" || a == "--max-allocs-per-frame" || a == "--shatter-every") && i + 1 < argc) {
             const double v = std::atof(argv[++i]);
             if (a == "--frames")
                 frames = std::max(100, static_cast<int>(v));
+            else if (a == "--shatter-every")
+                gShatterFrames = std::max(1, static_cast<int>(v * 60));
             else
                 maxAllocs = v;
         } else {

@@ -117,11 +117,16 @@ void beforeStep(PhysicsSystem::World& w, float dt) {
     }
 }
 
-void afterStep(PhysicsSystem::World& w) {
+void afterStep(PhysicsSystem::World& w, float dt) {
     for (auto& bp : w.bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld) continue;
         btRigidBody& rb = *b.rb;
+        // Debris at rest falls asleep after a quarter of the usual wait (half a second, not two): pieces
+        // that have stopped should not keep testing themselves against the ground. Bullet's rest timer
+        // runs only while a body is below its sleeping speeds, and starts again from 0 when it moves.
+        if (b.body->isDebris() && rb.isActive() && rb.getDeactivationTime() > 0)
+            rb.setDeactivationTime(rb.getDeactivationTime() + 3.0f * dt);
         if (!b.kinematic && rb.isActive()) {
             const btTransform& t = rb.getWorldTransform();
             Quat r = quat(t.getRotation());
@@ -308,7 +313,7 @@ void PhysicsSystem::physicsStep(Runtime& rt, float dt) {
     sync(rt);
     beforeStep(w, dt);
     w.world.stepSimulation(dt, 0, dt);
-    afterStep(w);
+    afterStep(w, dt);
 
     w.events.clear();
     gatherContacts(w);

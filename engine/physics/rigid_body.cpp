@@ -53,10 +53,11 @@ void RigidBody::setCenterOfMass(Vec3 c) {
 void RigidBody::setDebris(bool d) {
     if (isDebris_ == d) return;
     isDebris_ = d;
-    // The group is chosen as the body joins the world.
+    // The group is chosen as the body joins the world; awake, it meets what it now touches.
     if (slot_ && slot_->rb && slot_->inWorld) {
         slot_->world->removeFromWorld(*slot_);
         slot_->world->addToWorld(*slot_);
+        slot_->rb->activate(true);
     }
 }
 

@@ -111,6 +111,26 @@ TEST(RigidBody, DebrisTouchesEverythingButOtherDebris) {
     EXPECT_GT(std::fabs(high->transform().position().y - low->transform().position().y), 0.15f);
 }
 
+// Pieces at rest stop costing steps soon: debris falls asleep well before a plain body would.
+TEST(RigidBody, DebrisAtRestFallsAsleepSooner) {
+    PhysicsWorld w;
+    w.ground();
+    RigidBody* plain = w.body(&w.box("Plain", {0, 0.3f, 0}, {1, 0.2f, 1})->object());
+    RigidBody* piece = w.body(&w.box("Piece", {3, 0.3f, 0}, {1, 0.2f, 1})->object());
+    piece->setDebris(true);
+    int plainAt = -1, pieceAt = -1;
+    for (int i = 0; i < 250 && (plainAt < 0 || pieceAt < 0); ++i) {
+        w.steps(1);
+        if (plainAt < 0 && plain->isSleeping()) plainAt = i;
+        if (pieceAt < 0 && piece->isSleeping()) pieceAt = i;
+    }
+    ASSERT_GE(plainAt, 0);
+    ASSERT_GE(pieceAt, 0);
+    EXPECT_LT(pieceAt * 0.02f, 1.0f);              // about half a second after it came to rest
+    EXPECT_GT((plainAt - pieceAt) * 0.02f, 1.0f);  // the plain body waits its two seconds
+    EXPECT_NEAR(piece->transform().position().y, 0.1f, 0.02f);
+}
+
 TEST(RigidBody, ColliderMovedToAnotherBodyJoinsItsCompound) {
     PhysicsWorld w;
     w.ground();
