@@ -2,8 +2,10 @@
 
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
+#include "engine/ui/text.hpp"
 #include "flow/data_base.hpp"
 #include "flow/references.hpp"
+#include "machinery/handle_titles.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
@@ -62,6 +64,26 @@ void UIInputControls::SetControlls(int value) {
     }
 }
 
+void UIInputControls::ShowHandleTitles(engine::SceneObject* machine) {
+    engine::Text* labels[3] = {};
+    const engine::Ref<engine::SceneObject>* panels[3] = {&Handle1Controls, &Handle2Controls,
+                                                         &Handle3Controls};
+    for (int i = 0; i < 3; ++i)
+        if (*panels[i])
+            if (engine::SceneObject* label = (*panels[i])->findChild("Title/Label"))
+                labels[i] = label->getComponent<engine::Text>();
+    if (!titlesKept_) {
+        titlesKept_ = true;
+        for (int i = 0; i < 3; ++i)
+            if (labels[i]) defaultTitles_[i] = labels[i]->text;
+    }
+    const HandleTitles* titles = machine ? machine->getComponent<HandleTitles>() : nullptr;
+    const std::string* named[3] = {};
+    if (titles) named[0] = &titles->Handle1, named[1] = &titles->Handle2, named[2] = &titles->Handle3;
+    for (int i = 0; i < 3; ++i)
+        if (labels[i]) labels[i]->setText(named[i] && !named[i]->empty() ? *named[i] : defaultTitles_[i]);
+}
+
 void UIInputControls::AutoPickAction() {
     if (auto* hvc = runtime().findObjectOfType<HeavyVehicalControls>()) hvc->AutoPick();
 }
@@ -96,6 +118,7 @@ void UIInputControls::onEnable() {
 void UIInputControls::start() {
     HVC = runtime().findObjectOfType<HeavyVehicalControls>();
     SetControlls(HVC ? HVC->vehicalNumberOfHandels : 0);
+    ShowHandleTitles(HVC ? &HVC->object() : nullptr);
     VSS = runtime().findObjectOfType<VehicalSoundSystem>();
 }
 

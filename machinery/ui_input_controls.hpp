@@ -1,6 +1,8 @@
 #pragma once
 // The HUD panel that works a machine's arm: hold buttons per handle (served one per physics step), the
 // easy scheme's pick and drop buttons, the task bar, and the Easy or Hard panel the settings pick.
+#include <string>
+
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/image.hpp"
@@ -38,6 +40,8 @@ class UIInputControls : public engine::Component {
     void Handle4_Up_Button(bool val);
     void Handle4_Down_Button(bool val);
     void SetControlls(int value);
+    // Titles the handle panels as the machine names its handles (HandleTitles), or with the panel's own.
+    void ShowHandleTitles(engine::SceneObject* machine);
     void AutoPickAction();
     void AutoDropAction();
     void FillTask(float value);
@@ -58,4 +62,7 @@ class UIInputControls : public engine::Component {
     bool Handle3ButtonDown = false, Handle3ButtonUp = false;
     bool Handle4ButtonDown = false, Handle4ButtonUp = false;
     bool skipOnce = false;
+    // The panel's own titles, kept for machines that name none.
+    std::string defaultTitles_[3];
+    bool titlesKept_ = false;
 };

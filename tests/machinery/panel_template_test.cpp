@@ -9,9 +9,13 @@
 
 #include "engine/render/render_system.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "flow/data_base.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/variables.hpp"
 #include "tests/machinery/machine_fixture.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 
@@ -80,6 +84,32 @@ TEST(ArmPanelTemplate, AMachineSetsTheArmPanelBesideTheDrivingControls) {
     EXPECT_TRUE(m.h1->activeSelf());
     EXPECT_TRUE(m.h2->activeSelf());
     EXPECT_FALSE(m.h3->activeSelf());
+}
+
+// On the gameplay scene the arm panel is titled as the machine names its handles; a machine that names
+// none keeps the panel's own titles.
+TEST(ArmPanelTemplate, TheCraneTitlesItsHandlesAndTheExcavatorKeepsThePanels) {
+    struct Case {
+        int level;
+        const char* titles[3];
+    } cases[] = {{6, {"LUFF", "EXTEND", "HOOK"}}, {9, {"BOOM", "ARM", "BUCKET"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        testing_support::TestWorld w;
+        ASSERT_TRUE(w.bootToStartUp());
+        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+        Variables::selectedLevel = c.level;
+        ASSERT_TRUE(w.rt().loadScene(4));
+        w.run(6);
+        engine::SceneObject* panel = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+        ASSERT_TRUE(panel);
+        for (int h = 0; h < 3; ++h) {
+            engine::SceneObject* label =
+                panel->findChild("Hard/Handle" + std::to_string(h + 1) + "/Title/Label");
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->getComponent<engine::Text>()->text, c.titles[h]);
+        }
+    }
 }
 
 }  // namespace
