@@ -17,6 +17,7 @@
 #include "flow/variables.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
+#include "machinery/ui_input_controls.hpp"
 #include "openworld/coin_controller.hpp"
 #include "openworld/mission_controller.hpp"
 #include "openworld/mission_system_manager.hpp"
@@ -406,6 +407,10 @@ TEST_F(OpenWorld, FreeRoamShowsNoTaskCounterAndAChallengeLevelShowsItAgain) {
     ASSERT_EQ(box->name(), "TaskBox");
     EXPECT_TRUE(shown("TimerBox"));
     EXPECT_FALSE(box->activeInHierarchy());
+    // Nor the arm panel's empty progress bar: it shows once a level's work fills it.
+    UIInputControls* arm = UIInputControls::armPanel(w.rt());
+    ASSERT_TRUE(arm && arm->TaskBar);
+    EXPECT_FALSE(arm->TaskBar->activeInHierarchy());
     GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
     Variables::selectedLevel = 0;
     ASSERT_TRUE(w.rt().loadScene(4));
