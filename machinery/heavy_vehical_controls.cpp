@@ -44,7 +44,7 @@ void HeavyVehicalControls::start() {
     if (VAction) VAction->HVC = this;
     if (UIInputControls* ui = UIInputControls::armPanel(runtime())) {
         ui->SetControlls(vehicalNumberOfHandels);
-        ui->ShowHandleTitles(&object());
+        ui->FitToMachine(&object());
     }
 }
 
