@@ -102,7 +102,7 @@ TEST_P(OpenWorldDeliveryBots, IsPaidIntoTheProfileAndSavedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Missions, OpenWorldDeliveryBots,
                          ::testing::Values(std::make_pair("openworld_delivery", 1),
                                            std::make_pair("openworld_oil", 5)),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         [](const auto& run) { return std::string(run.param.first); });
 
 TEST(OpenWorldBots, AMissionLeftToRunOutOrWithItsCargoOnTheGroundFailsAndPaysNothing) {
     struct Case {
