@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/follow_player.hpp"
+#include "camera/follow_upper_body.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "engine/input/input.hpp"
@@ -152,11 +153,23 @@ void OffroadCameraController::DoFreeCam(bool /*Rotating*/) {
         }
     }
     rotY = std::clamp(rotY, 0.0f, 70.0f);
-    if (player && !isrotating && !maxRotation) {
+    // A slewing machine turns the orbit with its upper body, all the way round and whatever the player
+    // presses meanwhile (working the arm is a touch too); the player's own turns stay on top of it.
+    const FollowUpperBody* slew = player ? player->getComponent<FollowUpperBody>() : nullptr;
+    const bool followsSlew = slew && slew->UpperBody;
+    if (followsSlew) {
+        const float yaw = slew->UpperBody->transform().eulerAngles().y;
+        if (slewBody_.get() != slew->UpperBody.get()) {
+            slewBody_ = slew->UpperBody;
+            slewYaw_ = yaw;
+        }
+        rotX += std::remainder(yaw - slewYaw_, 360.0f);  // the short way round
+        slewYaw_ = yaw;
+    } else if (player && !isrotating && !maxRotation) {
         const float y = player->transform().localEulerAngles().y;
         if (y > rotX + 90 || y < rotX - 90) maxRotation = true;
     }
-    if (maxRotation && player) {
+    if (maxRotation && player && !followsSlew) {
         rotX = player->transform().localEulerAngles().y;
         if (std::abs(player->transform().localEulerAngles().y - rotX) < 0.1f) maxRotation = false;
     }

@@ -135,6 +135,9 @@ class OffroadCameraController : public engine::Component {
     engine::RaycastHit rayhit;
     bool isforward = false;
 
+    // The slewing body the orbit turns with, and its heading last frame.
+    engine::Ref<engine::SceneObject> slewBody_;
+    float slewYaw_ = 0;
     bool detachRunning_ = false;
     double detachUntil_ = 0;
     unsigned reported_ = 0;

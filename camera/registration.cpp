@@ -4,6 +4,7 @@
 #include "camera/camera_shake.hpp"
 #include "camera/camera_view_angles.hpp"
 #include "camera/follow_player.hpp"
+#include "camera/follow_upper_body.hpp"
 #include "camera/look_at_camera.hpp"
 #include "camera/mobile_camera_control.hpp"
 #include "camera/offroad_camera_controller.hpp"
@@ -22,6 +23,7 @@ void registerCameraComponents(engine::Registry& reg) {
                                                                                           {"Point4", 5},
                                                                                           {"Point5", 6}});
     reg.add<OffroadCameraController>("OffroadCameraController");
+    reg.add<FollowUpperBody>("FollowUpperBody");
     reg.enumeration<CameraViewPoints>("CameraViewPoints", {{"Sofa", 0}, {"tableview", 1}, {"jeepview", 2}});
     reg.add<cameraViewAngles::CameraPoints>("cameraViewAngles.CameraPoints");
     reg.add<cameraViewAngles>("cameraViewAngles");

@@ -98,8 +98,10 @@ void GamePlayManag::Timmer_Start() {
     if (!References::levelstart || References::levelfail || References::levelend) return;
     // One clock only: a second start (after a cut-scene, say) must not make it run twice as fast.
     if (clockRunning_) return;
-    if (References::Instance && UIManager::instance)
+    if (References::Instance && UIManager::instance) {
         UIManager::instance->TaskUpdate(References::Instance->taskText());
+        UIManager::instance->ShowTaskCounter(References::Instance->currentLevel.TotalTask > 0);
+    }
     clockRunning_ = true;
     startRoutine(Timmer());
 }

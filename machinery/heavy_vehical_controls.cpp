@@ -42,7 +42,10 @@ void HeavyVehicalControls::start() {
     pose(1, Handle2Range);
     pose(2, Handle3Range);
     if (VAction) VAction->HVC = this;
-    if (UIInputControls* ui = UIInputControls::armPanel(runtime())) ui->SetControlls(vehicalNumberOfHandels);
+    if (UIInputControls* ui = UIInputControls::armPanel(runtime())) {
+        ui->SetControlls(vehicalNumberOfHandels);
+        ui->FitToMachine(&object());
+    }
 }
 
 void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, bool up) {

@@ -16,6 +16,7 @@
 #include "machinery/escavator_auto.hpp"
 #include "machinery/event_trigger_controller.hpp"
 #include "machinery/floor_clear.hpp"
+#include "machinery/handle_titles.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/heavy_vehical_partical_system.hpp"
 #include "machinery/impact_deformable.hpp"
@@ -44,6 +45,7 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<VehicleAction>("VehicleAction");
     reg.add<HeavyVehicalControls>("HeavyVehicalControls");
     reg.add<UIInputControls>("UIInputControls");
+    reg.add<HandleTitles>("HandleTitles");
     reg.add<EscavatorAuto>("EscavatorAuto");
     reg.add<ConstructionLoadingItem>("ConstructionLoadingItem");
     reg.add<ConstructionUnloadingItem>("ConstructionUnloadingItem");

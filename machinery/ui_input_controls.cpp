@@ -2,8 +2,10 @@
 
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
+#include "engine/ui/text.hpp"
 #include "flow/data_base.hpp"
 #include "flow/references.hpp"
+#include "machinery/handle_titles.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
@@ -28,6 +30,14 @@ void UIInputControls::Handle3_Up_Button(bool val) { press(Handle3ButtonUp, val);
 void UIInputControls::Handle3_Down_Button(bool val) { press(Handle3ButtonDown, val); }
 void UIInputControls::Handle4_Up_Button(bool val) { press(Handle4ButtonUp, val); }
 void UIInputControls::Handle4_Down_Button(bool val) { press(Handle4ButtonDown, val); }
+void UIInputControls::Slew_Left_Button(bool val) { press(slewLeft_, val); }
+void UIInputControls::Slew_Right_Button(bool val) { press(slewRight_, val); }
+
+void UIInputControls::update() {
+    // The swing steps each frame, as the keys do; both held cancel.
+    if (slewLeft_ == slewRight_) return;
+    if (HeavyVehicalControls* hvc = controls()) hvc->Handle4_Button(slewRight_);
+}
 
 UIInputControls* UIInputControls::armPanel(engine::Runtime& rt) {
     References* refs = References::Instance.get();
@@ -60,6 +70,28 @@ void UIInputControls::SetControlls(int value) {
         default:
             break;
     }
+}
+
+void UIInputControls::FitToMachine(engine::SceneObject* machine) {
+    engine::Text* labels[3] = {};
+    const engine::Ref<engine::SceneObject>* panels[3] = {&Handle1Controls, &Handle2Controls,
+                                                         &Handle3Controls};
+    for (int i = 0; i < 3; ++i)
+        if (*panels[i])
+            if (engine::SceneObject* label = (*panels[i])->findChild("Title/Label"))
+                labels[i] = label->getComponent<engine::Text>();
+    if (!titlesKept_) {
+        titlesKept_ = true;
+        for (int i = 0; i < 3; ++i)
+            if (labels[i]) defaultTitles_[i] = labels[i]->text;
+    }
+    auto* hvc = machine ? machine->getComponent<HeavyVehicalControls>() : nullptr;
+    show(SlewControls, hvc && hvc->UperBody);
+    const HandleTitles* titles = machine ? machine->getComponent<HandleTitles>() : nullptr;
+    const std::string* named[3] = {};
+    if (titles) named[0] = &titles->Handle1, named[1] = &titles->Handle2, named[2] = &titles->Handle3;
+    for (int i = 0; i < 3; ++i)
+        if (labels[i]) labels[i]->setText(named[i] && !named[i]->empty() ? *named[i] : defaultTitles_[i]);
 }
 
 void UIInputControls::AutoPickAction() {
@@ -96,6 +128,7 @@ void UIInputControls::onEnable() {
 void UIInputControls::start() {
     HVC = runtime().findObjectOfType<HeavyVehicalControls>();
     SetControlls(HVC ? HVC->vehicalNumberOfHandels : 0);
+    FitToMachine(HVC ? &HVC->object() : nullptr);
     VSS = runtime().findObjectOfType<VehicalSoundSystem>();
 }
 
@@ -156,6 +189,7 @@ void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
     GW_FIELD(b, HardControls);
     GW_FIELD(b, EasyControls);
     GW_FIELD(b, TaskBar);
+    GW_FIELD(b, SlewControls);
     GW_FIELD(b, FillImage);
     GW_FIELD(b, isTutorial);
     b.op("Handle1_Up_Button", &UIInputControls::Handle1_Up_Button);
@@ -166,6 +200,8 @@ void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
     b.op("Handle3_Down_Button", &UIInputControls::Handle3_Down_Button);
     b.op("Handle4_Up_Button", &UIInputControls::Handle4_Up_Button);
     b.op("Handle4_Down_Button", &UIInputControls::Handle4_Down_Button);
+    b.op("Slew_Left_Button", &UIInputControls::Slew_Left_Button);
+    b.op("Slew_Right_Button", &UIInputControls::Slew_Right_Button);
     b.op("SetControlls", &UIInputControls::SetControlls);
     b.op("AutoPickAction", &UIInputControls::AutoPickAction);
     b.op("AutoDropAction", &UIInputControls::AutoDropAction);

@@ -1,6 +1,8 @@
 #pragma once
 // The HUD panel that works a machine's arm: hold buttons per handle (served one per physics step), the
 // easy scheme's pick and drop buttons, the task bar, and the Easy or Hard panel the settings pick.
+#include <string>
+
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/image.hpp"
@@ -26,6 +28,8 @@ class UIInputControls : public engine::Component {
     engine::Ref<engine::SceneObject> HardControls;
     engine::Ref<engine::SceneObject> EasyControls;
     engine::Ref<engine::SceneObject> TaskBar;
+    // The slew buttons: shown for a machine with a swinging upper body, which they swing while held.
+    engine::Ref<engine::SceneObject> SlewControls;
     engine::Ref<engine::Image> FillImage;
     bool isTutorial = false;
 
@@ -37,7 +41,12 @@ class UIInputControls : public engine::Component {
     void Handle3_Down_Button(bool val);
     void Handle4_Up_Button(bool val);
     void Handle4_Down_Button(bool val);
+    void Slew_Left_Button(bool val);
+    void Slew_Right_Button(bool val);
     void SetControlls(int value);
+    // Fits the panel to a machine: titles the handle panels as it names its handles (HandleTitles), or with
+    // the panel's own; shows the slew buttons when it has an upper body to swing.
+    void FitToMachine(engine::SceneObject* machine);
     void AutoPickAction();
     void AutoDropAction();
     void FillTask(float value);
@@ -45,6 +54,7 @@ class UIInputControls : public engine::Component {
 
     void onEnable() override;
     void start() override;
+    void update() override;
     void fixedUpdate() override;
 
   private:
@@ -57,5 +67,9 @@ class UIInputControls : public engine::Component {
     bool Handle2ButtonDown = false, Handle2ButtonUp = false;
     bool Handle3ButtonDown = false, Handle3ButtonUp = false;
     bool Handle4ButtonDown = false, Handle4ButtonUp = false;
+    bool slewLeft_ = false, slewRight_ = false;
     bool skipOnce = false;
+    // The panel's own titles, kept for machines that name none.
+    std::string defaultTitles_[3];
+    bool titlesKept_ = false;
 };

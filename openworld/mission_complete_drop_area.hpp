@@ -11,7 +11,9 @@ class MissionCompleteDropArea : public engine::Component {
     void awake() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
+    void onDisable() override;
 
   private:
     bool awoken_ = false;
+    int inside_ = 0;  // the player's colliders in the area now
 };

@@ -28,6 +28,9 @@ void MissionController::start() {
 
 void MissionController::onTriggerEnter(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
+    // A vehicle has several colliders: only the first one in makes the offer, so one turned down stays
+    // turned down as the rest of the vehicle drives across.
+    if (++inside_ > 1) return;
     OpenWorldManager* owm = manager();
     if (!owm || owm->isMissionStart) return;  // pads do not react while a mission runs
     // The offer first, then the panel: the panel writes its texts from the offer as it shows.
@@ -41,6 +44,8 @@ void MissionController::onTriggerEnter(engine::Collider& other) {
 
 void MissionController::onTriggerExit(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
+    if (inside_ > 0) --inside_;
+    if (inside_ > 0) return;  // still on the pad
     if (UIManager* ui = UIManager::instance.get()) {
         ui->MissionViewButton(false);
         ui->MissionAccept_Button(false);
@@ -66,7 +71,16 @@ void MissionController::MissionView() {
     if (cam)
         if (auto* rig = cam->getComponent<OffroadCameraController>()) rig->setEnabled(false);
     if (ThisMission.EndPoint) ThisMission.EndPoint->setActive(true);
-    if (UIManager* ui = UIManager::instance.get()) ui->SwitchMenu("");
+    if (UIManager* ui = UIManager::instance.get()) {
+        backWasShown_ = ui->Back_Button && ui->Back_Button->activeSelf();
+        storeWasShown_ = ui->StoreButton && ui->StoreButton->activeSelf();
+        ui->SwitchMenu("");
+        // Nothing to press while the camera flies: the corner buttons would leave the level.
+        ui->ShowBackButton(false);
+        if (ui->StoreButton) ui->StoreButton->setActive(false);
+    }
+    // Hiding the offer panel lets the vehicle go; it is held until the flight ends.
+    OpenWorldManager::freezeVehicle(runtime(), true);
     startRoutine(preview());
 }
 
@@ -109,7 +123,13 @@ void MissionController::endPreview() {
     OpenWorldManager* owm = manager();
     bool running = owm && owm->isMissionStart && owm->SelectedMission.MissionID == ThisMission.MissionID;
     if (ThisMission.EndPoint && !running) ThisMission.EndPoint->setActive(false);
-    if (UIManager* ui = UIManager::instance.get()) ui->SwitchMenu("HUD");
+    // Free again unless the offer, shown again with the HUD, holds it.
+    OpenWorldManager::freezeVehicle(runtime(), false);
+    if (UIManager* ui = UIManager::instance.get()) {
+        ui->SwitchMenu("HUD");
+        if (backWasShown_) ui->ShowBackButton(true);
+        if (storeWasShown_ && ui->StoreButton) ui->StoreButton->setActive(true);
+    }
     if (InGameControlls) InGameControlls->setActive(true);
 }
 

@@ -28,9 +28,13 @@ class MissionController : public engine::Component {
     void endPreview();
     OpenWorldManager* manager() const;
 
+    int inside_ = 0;  // the player's colliders on the pad now
     bool CameStart = false;
     bool PointA = false;
     bool PointB = false;
     engine::Ref<engine::Camera> maincam;
     engine::Ref<engine::SceneObject> InGameControlls;
+    // The corner buttons as the flight found them, given back when it ends.
+    bool storeWasShown_ = false;
+    bool backWasShown_ = false;
 };

@@ -151,7 +151,10 @@ void UIManager::SwitchMenu(std::string menuToShow) {
         setTopBar(false);
         if (!UserPrefs::isTutorialFinished) LoadFirstLevelOnTutorialDirect();
     }
-    ShowBackButton(!(menuToShow == "HUD" || menuToShow == "Instruction" || menuToShow == "MainMenu"));
+    // The empty name hides every menu during play (a finished level, a camera flight): a back button there
+    // would open a menu of another scene over the level.
+    ShowBackButton(!(menuToShow.empty() || menuToShow == "HUD" || menuToShow == "Instruction" ||
+                     menuToShow == "MainMenu"));
 }
 
 void UIManager::ReloadCurrentMenu() { SwitchMenu(currentMenu_.name); }
@@ -280,6 +283,7 @@ void UIManager::describe(engine::TypeBuilder<UIManager>& b) {
     b.op("SetMusic", &UIManager::SetMusic);
     b.op("TimerUpdate", &UIManager::TimerUpdate);
     b.op("TaskUpdate", &UIManager::TaskUpdate);
+    b.op("ShowTaskCounter", &UIManager::ShowTaskCounter);
     b.op("PetrolUpdate", &UIManager::PetrolUpdate);
     b.op("SetInitFule", &UIManager::SetInitFule);
     b.op("setfule", &UIManager::setfule);

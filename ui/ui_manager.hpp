@@ -93,6 +93,8 @@ class UIManager : public engine::Component {
     void SetMusic(float value);
     void TimerUpdate(const std::string& value);
     void TaskUpdate(const std::string& value);
+    // The task counter box belongs to levels with tasks; free roam has none to count.
+    void ShowTaskCounter(bool show);
     void PetrolUpdate(const std::string& value);
     void SetInitFule(float value) { initFule = value; }
     void setfule(float value);

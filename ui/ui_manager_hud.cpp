@@ -109,6 +109,11 @@ void UIManager::TaskUpdate(const std::string& value) {
     Tasks->setText(value);
 }
 
+void UIManager::ShowTaskCounter(bool show) {
+    if (!Tasks) return;
+    if (engine::Transform* p = Tasks->transform().parent()) p->object().setActive(show);
+}
+
 void UIManager::PetrolUpdate(const std::string& value) {
     if (Petrol) Petrol->setText(value);
 }

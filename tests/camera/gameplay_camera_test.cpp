@@ -6,7 +6,11 @@
 
 #include "camera/follow_player.hpp"
 #include "camera/offroad_camera_controller.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "flow/constants.hpp"
+#include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/references.hpp"
@@ -86,6 +90,56 @@ TEST_F(GameplayCamera, TheFifthViewpointBelongsToTheOpenWorld) {
     EXPECT_EQ(rig->camType, OffroadCameraController::CamType::Point5);
     world->step();
     EXPECT_LT(distanceTo(rig->Point5.get()), 1e-3f);
+}
+
+// The crane's work hangs off its slewing turret: the free view swings round with it, so the hook stays on
+// screen, while the player's own turn of the camera still wins for a while.
+TEST_F(GameplayCamera, TheFreeViewFollowsTheCraneAsItSlewsAndKeepsTheHookOnScreen) {
+    open(6);
+    testing_support::TestWorld& w = *world;
+    engine::SceneObject* turret = References::Player->findChild("Turret");
+    engine::SceneObject* hook =
+        References::Player->findChild("Turret/Boom/Tele1/Tele2/Tip/HookPivot/HookBlock");
+    auto* cam = rig->getComponent<engine::Camera>();
+    ASSERT_TRUE(turret && hook && cam);
+    auto flat = [](engine::Vec3 v) { return glm::normalize(engine::Vec3(v.x, 0, v.z)); };
+    auto onScreen = [&](engine::Vec3 p) {
+        engine::Vec3 s = cam->worldToScreenPoint(p);
+        engine::ScreenInfo screen = w.rt().system<engine::RenderSystem>()->screen();
+        return s.z > 0 && s.x > 0 && s.x < static_cast<float>(screen.width) && s.y > 0 &&
+               s.y < static_cast<float>(screen.height);
+    };
+    const engine::Vec3 chassis = flat(References::Player->transform().forward());
+    EXPECT_TRUE(onScreen(hook->transform().position()));
+    // Slew a quarter turn one way (Q), then half a turn the other (E), letting the camera settle each time.
+    struct Slew {
+        engine::KeyCode key;
+        double seconds;
+    };
+    // Meanwhile a finger holds an arm button, as a player working the boom does (on the hard scheme's
+    // panel, which has the handle buttons).
+    DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
+    engine::SceneObject* arm = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+    ASSERT_TRUE(arm);
+    arm->setActive(false);
+    arm->setActive(true);
+    engine::SceneObject* extend =
+        w.rt().find("GameplayCanvas/DrivingControls/MachineControls/Hard/Handle2/Up");
+    engine::Vec2 press;
+    ASSERT_TRUE(extend && engine::ui::screenCenterOf(*extend, press));
+    for (const Slew& slew : {Slew{engine::KeyCode::Q, 6}, Slew{engine::KeyCode::E, 12}}) {
+        w.input().feedMousePosition(press);
+        w.input().feedMouseButton(0, true);
+        w.key(slew.key, true);
+        w.run(slew.seconds);
+        w.key(slew.key, false);
+        w.input().feedMouseButton(0, false);
+        w.run(2.5);
+        const engine::Vec3 boom = flat(turret->transform().forward());
+        ASSERT_LT(glm::dot(boom, chassis), 0.8f) << "the turret did not slew";
+        EXPECT_GT(glm::dot(flat(rig->transform().forward()), boom), 0.95f);
+        EXPECT_TRUE(onScreen(hook->transform().position()));
+    }
 }
 
 }  // namespace

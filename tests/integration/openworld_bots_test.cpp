@@ -1,10 +1,13 @@
-// The open-world bots play from the main menu into the open world and take one mission each: one
-// delivered and paid, one left to run out, one whose cargo ends on the ground.
+// The open-world bots play from the main menu into the open world and take one mission each: two
+// delivered and paid (near the start and at the far end of the map), one left to run out, one whose cargo
+// ends on the ground.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -58,15 +61,21 @@ Offer offerOf(int id) {
     return it == offers.end() ? Offer{0, 0} : it->second;
 }
 
-TEST(OpenWorldBots, ADeliveryIsPaidIntoTheProfileAndSavedAtOnce) {
+// Mission 1 starts beside the start point; mission 5 is the oil run at the far end of the same road, past
+// mission 1's pad, whose offer the bot turns down on the way.
+class OpenWorldDeliveryBots : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(OpenWorldDeliveryBots, IsPaidIntoTheProfileAndSavedAtOnce) {
+    const auto [bot, mission] = GetParam();
     testing_support::TempDir data;
-    BotRun r = play("openworld_delivery", data);
+    BotRun r = play(bot, data);
     auto started = r.at("mission_started"), completed = r.at("mission_completed");
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_TRUE(r.at("mission_failed").empty());
     const json& done = r.ev[completed[0]];
     int id = r.ev[started[0]]["id"];
+    EXPECT_EQ(id, mission);
     EXPECT_EQ(done["id"], id);
     Offer offer = offerOf(id);
     EXPECT_EQ(done["time_limit"], offer.time);
@@ -89,6 +98,11 @@ TEST(OpenWorldBots, ADeliveryIsPaidIntoTheProfileAndSavedAtOnce) {
     engine::KeyValueStore profile(data.path() + "/profile.kvs");
     EXPECT_EQ(profile.getInt("totalCoins", -1), pay["new"]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Missions, OpenWorldDeliveryBots,
+                         ::testing::Values(std::make_pair("openworld_delivery", 1),
+                                           std::make_pair("openworld_oil", 5)),
+                         [](const auto& run) { return std::string(run.param.first); });
 
 TEST(OpenWorldBots, AMissionLeftToRunOutOrWithItsCargoOnTheGroundFailsAndPaysNothing) {
     struct Case {

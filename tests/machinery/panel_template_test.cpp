@@ -2,6 +2,7 @@
 // and every button sits on screen, clear of the others of its scheme, from 4:3 to 21:9.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <string>
 #include <utility>
@@ -9,9 +10,14 @@
 
 #include "engine/render/render_system.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "flow/data_base.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/variables.hpp"
+#include "machinery/heavy_vehical_controls.hpp"
 #include "tests/machinery/machine_fixture.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace {
 
@@ -35,10 +41,11 @@ TEST(ArmPanelTemplate, HoldButtonsMoveTheHandlesAndEveryButtonIsOnScreen) {
         m.hvc->speed = 100;
         m.hvc->Handle2Range = 0.5f;
         m.steps(2);
+        hud->findChild("Hard/Slew")->setActive(true);  // as for a machine with an upper body
         std::vector<std::pair<std::string, engine::Vec2>> centres;
-        for (const char* path :
-             {"Hard/Handle1/Up", "Hard/Handle1/Down", "Hard/Handle2/Up", "Hard/Handle2/Down",
-              "Hard/Handle3/Up", "Hard/Handle3/Down", "Handle4/Up", "Handle4/Down"}) {
+        for (const char* path : {"Hard/Handle1/Up", "Hard/Handle1/Down", "Hard/Handle2/Up",
+                                 "Hard/Handle2/Down", "Hard/Handle3/Up", "Hard/Handle3/Down",
+                                 "Hard/Slew/Left", "Hard/Slew/Right", "Handle4/Up", "Handle4/Down"}) {
             engine::Vec2 at;
             ASSERT_TRUE(engine::ui::screenCenterOf(*hud->findChild(path), at)) << path;
             EXPECT_GT(at.x, 40);
@@ -80,6 +87,62 @@ TEST(ArmPanelTemplate, AMachineSetsTheArmPanelBesideTheDrivingControls) {
     EXPECT_TRUE(m.h1->activeSelf());
     EXPECT_TRUE(m.h2->activeSelf());
     EXPECT_FALSE(m.h3->activeSelf());
+}
+
+// On the gameplay scene the arm panel is fitted to the machine: titled as it names its handles (the
+// panel's own titles otherwise), with slew buttons that swing its upper body while held, where it has one.
+TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
+    struct Case {
+        int level;
+        const char* titles[3];
+        bool slew;
+        bool swing;  // hold the slew button and watch the upper body turn
+    } cases[] = {{6, {"LUFF", "EXTEND", "HOOK"}, true, true},    // crane
+                 {9, {"BOOM", "ARM", "BUCKET"}, true, false},    // excavator
+                 {0, {"BOOM", "ARM", "BUCKET"}, false, false}};  // forklift
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        testing_support::TestWorld w;
+        ASSERT_TRUE(w.bootToStartUp());
+        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
+        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+        Variables::selectedLevel = c.level;
+        ASSERT_TRUE(w.rt().loadScene(4));
+        w.run(6);
+        engine::SceneObject* panel = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+        ASSERT_TRUE(panel);
+        for (int h = 0; h < 3; ++h) {
+            engine::SceneObject* label =
+                panel->findChild("Hard/Handle" + std::to_string(h + 1) + "/Title/Label");
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->getComponent<engine::Text>()->text, c.titles[h]);
+        }
+        engine::SceneObject* slew = panel->findChild("Hard/Slew");
+        ASSERT_TRUE(slew);
+        EXPECT_EQ(slew->activeInHierarchy(), c.slew);
+        if (!c.swing) continue;
+        auto* hvc = w.rt().findObjectOfType<HeavyVehicalControls>();
+        ASSERT_TRUE(hvc && hvc->UperBody);
+        engine::Transform& body = hvc->UperBody->transform();
+        // Measured against the chassis, which may settle on its wheels meanwhile.
+        auto yaw = [&] {
+            return std::remainder(body.eulerAngles().y - hvc->transform().eulerAngles().y, 360.0f);
+        };
+        engine::Vec2 right;
+        ASSERT_TRUE(engine::ui::screenCenterOf(*panel->findChild("Hard/Slew/Right"), right));
+        const float before = yaw();
+        w.input().feedTouch(0, right, true);
+        w.run(2);
+        w.input().feedTouch(0, right, false);
+        w.step();
+        const float turned = std::remainder(yaw() - before, 360.0f);
+        // One step a frame: two seconds at 60 frames a second.
+        EXPECT_NEAR(turned, 120 * hvc->VerticalRotation * hvc->RotaionMultiplayer,
+                    2 * hvc->RotaionMultiplayer);
+        const float released = yaw();
+        w.run(0.5);
+        EXPECT_NEAR(yaw(), released, 0.01f);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // once, the clock running out, cargo on the ground, the route preview, coins, and the standalone clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "camera/offroad_camera_controller.hpp"
@@ -16,6 +17,7 @@
 #include "flow/variables.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
+#include "machinery/ui_input_controls.hpp"
 #include "openworld/coin_controller.hpp"
 #include "openworld/mission_controller.hpp"
 #include "openworld/mission_system_manager.hpp"
@@ -104,6 +106,46 @@ TEST_F(OpenWorld, TheVehicleStartsOnAStartPointFrozenUntilPlayBegins) {
     EXPECT_FALSE(body()->isKinematic());
     EXPECT_TRUE(shown(""));
     EXPECT_EQ(text("TimerBox/Timer"), "00:0:0");
+}
+
+// The ground a trigger box covers, seen from above.
+struct Footprint {
+    std::string name;
+    engine::Vec2 lo{1e9f}, hi{-1e9f};
+};
+Footprint footprintOf(engine::SceneObject& o) {
+    Footprint f{o.name()};
+    auto* box = o.getComponent<engine::BoxCollider>();
+    if (!box) return f;
+    for (int i = 0; i < 8; ++i) {
+        engine::Vec3 corner =
+            box->center() + 0.5f * box->size() * engine::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        engine::Vec3 p = o.transform().transformPoint(corner);
+        f.lo = glm::min(f.lo, engine::Vec2(p.x, p.z));
+        f.hi = glm::max(f.hi, engine::Vec2(p.x, p.z));
+    }
+    return f;
+}
+
+TEST_F(OpenWorld, EveryPadAndDropAreaStandsClearOfTheOthers) {
+    // A truck with its trailer standing in one must not reach into another.
+    constexpr float kGap = 6;
+    std::vector<MissionController*> pads;
+    w.rt().findObjectsOfType(pads);
+    ASSERT_EQ(pads.size(), 6u);
+    std::vector<Footprint> areas;
+    for (MissionController* m : pads) {
+        areas.push_back(footprintOf(m->object()));
+        ASSERT_TRUE(m->ThisMission.EndPoint);
+        areas.push_back(footprintOf(*m->ThisMission.EndPoint));
+    }
+    for (const Footprint& a : areas) ASSERT_LT(a.lo.x, a.hi.x) << a.name << " has no trigger box";
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j) {
+            const Footprint &a = areas[i], &b = areas[j];
+            float gap = std::max({b.lo.x - a.hi.x, a.lo.x - b.hi.x, b.lo.y - a.hi.y, a.lo.y - b.hi.y});
+            EXPECT_GE(gap, kGap) << a.name << " and " << b.name;
+        }
 }
 
 TEST_F(OpenWorld, EachPadOffersItsMissionAndLaterLeavesWithoutAccepting) {
@@ -296,6 +338,88 @@ TEST_F(OpenWorld, ThePreviewFliesTheCameraOverTheDropAreaAndGivesEverythingBack)
     EXPECT_FALSE(tween->enabled());
     EXPECT_TRUE(controls->activeSelf());
     EXPECT_TRUE(shown(""));
+}
+
+TEST_F(OpenWorld, AnOfferTurnedDownLetsTheTruckDriveOnAcrossThePad) {
+    play();
+    MissionController* m = pad(1);
+    ASSERT_TRUE(m);
+    const float padZ = m->transform().position().z;
+    moveTo({-60, 0, padZ - 13});
+    w.key(engine::KeyCode::W, true);
+    for (int i = 0; i < 300 && !shown("MissionDetail"); ++i) w.step();
+    w.key(engine::KeyCode::W, false);
+    ASSERT_TRUE(shown("MissionDetail"));
+    ASSERT_TRUE(w.click(std::string(kHud) + "MissionDetail/Later"));
+    // The rest of the truck rolls onto the pad: no second offer holds it there.
+    w.key(engine::KeyCode::W, true);
+    w.run(5);
+    w.key(engine::KeyCode::W, false);
+    EXPECT_FALSE(shown("MissionDetail"));
+    EXPECT_FALSE(body()->isKinematic());
+    EXPECT_GT(truck()->transform().position().z, padZ + 8);
+    EXPECT_FALSE(shown("MissionCheck"));
+    EXPECT_FALSE(owm()->ActiveMissionController);
+}
+
+TEST_F(OpenWorld, ThePreviewLeavesNothingToPressAndGivesTheButtonsBack) {
+    play();
+    UIManager* ui = UIManager::instance.get();
+    ASSERT_TRUE(ui->Back_Button && ui->StoreButton);
+    ui->StoreButton->setActive(true);  // as the level list leaves it
+    onPad(1);
+    ASSERT_TRUE(body()->isKinematic());
+    const engine::Vec3 at = truck()->transform().position();
+    ASSERT_TRUE(w.click(std::string(kHud) + "MissionCheck"));
+    EXPECT_FALSE(ui->Back_Button->activeInHierarchy());
+    EXPECT_FALSE(ui->StoreButton->activeInHierarchy());
+    EXPECT_FALSE(w.click("GameManager/BackButton"));
+    EXPECT_FALSE(w.click("GameManager/StoreButton"));
+    // Driving keys do nothing while the camera flies: the truck is held on its pad.
+    EXPECT_TRUE(body()->isKinematic());
+    w.key(engine::KeyCode::W, true);
+    w.run(3);
+    w.key(engine::KeyCode::W, false);
+    EXPECT_LT(glm::length(truck()->transform().position() - at), 0.2f);
+    EXPECT_EQ(owm()->ActiveMissionController.get(), pad(1));
+    w.run(4);
+    ASSERT_FALSE(pad(1)->previewing());
+    EXPECT_TRUE(ui->StoreButton->activeInHierarchy());
+    EXPECT_FALSE(ui->Back_Button->activeInHierarchy());  // the HUD has none
+    EXPECT_TRUE(shown("MissionDetail"));
+    EXPECT_TRUE(body()->isKinematic());  // the offer holds it again
+
+    // After accepting, a flight holds the truck only while it lasts.
+    ASSERT_TRUE(w.click(std::string(kHud) + "MissionDetail/Accept"));
+    EXPECT_FALSE(body()->isKinematic());
+    ASSERT_TRUE(w.click(std::string(kHud) + "MissionCheck"));
+    EXPECT_TRUE(body()->isKinematic());
+    w.run(7);
+    EXPECT_FALSE(body()->isKinematic());
+}
+
+TEST_F(OpenWorld, FreeRoamShowsNoTaskCounterAndAChallengeLevelShowsItAgain) {
+    play();
+    w.step();
+    ASSERT_TRUE(UIManager::instance->Tasks);
+    engine::SceneObject* box = UIManager::instance->Tasks->object().parentObject();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->name(), "TaskBox");
+    EXPECT_TRUE(shown("TimerBox"));
+    EXPECT_FALSE(box->activeInHierarchy());
+    // Nor the arm panel's empty progress bar: it shows once a level's work fills it.
+    UIInputControls* arm = UIInputControls::armPanel(w.rt());
+    ASSERT_TRUE(arm && arm->TaskBar);
+    EXPECT_FALSE(arm->TaskBar->activeInHierarchy());
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    Variables::selectedLevel = 0;
+    ASSERT_TRUE(w.rt().loadScene(4));
+    w.step();
+    w.run(5.3);
+    ASSERT_TRUE(References::levelstart);
+    ASSERT_TRUE(References::Instance->currentLevel.TotalTask > 0);
+    EXPECT_TRUE(box->activeInHierarchy());
+    EXPECT_EQ(text("TaskBox/Tasks"), "0 / " + std::to_string(References::Instance->currentLevel.TotalTask));
 }
 
 TEST_F(OpenWorld, ACoinPaysOnceHoweverManyCollidersReachItAndShrinksToNothing) {

@@ -68,7 +68,7 @@ TEST_F(Menus, StoreAndBackButtonRules) {
         bool back;
     } cases[] = {{"MainMenu", 1, false},  {"Setting", 0, true},       {"LevelSelection", 1, true},
                  {"HUD", -1, false},      {"SelectionMenu", 0, true}, {"Instruction", -1, false},
-                 {"LevelFail", -1, true}, {"NoSuchMenu", -1, true},   {"", -1, true}};
+                 {"LevelFail", -1, true}, {"NoSuchMenu", -1, true},   {"", -1, false}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.show);
         bool before = shown("StoreButton");
