@@ -48,42 +48,83 @@ engine::Routine DestructibleObject::splitMesh(bool destroy) {
         const auto& tris = mesh->triangles(s);
         engine::MaterialPtr material = renderer->sharedMaterialAt(s);
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            std::vector<Vec3> v(3), n(3);
-            std::vector<engine::Vec2> t(3);
+            // A kept piece is filled in place; buffers that already hold three vertices allocate nothing.
+            engine::SceneObject* go = ShatterPiece::take(rt);
+            engine::MeshPtr piece;
+            if (go) {
+                go->setName("Triangle " + std::to_string(i / 3));
+                piece = go->getComponent<engine::MeshFilter>()->sharedMesh();
+            } else {
+                go = rt.createObject("Triangle " + std::to_string(i / 3));
+                piece = std::make_shared<engine::Mesh>();
+                go->addComponent<engine::MeshFilter>()->setSharedMesh(piece);
+                go->addComponent<engine::MeshRenderer>();
+                go->addComponent<engine::BoxCollider>();
+                go->addComponent<engine::RigidBody>();
+                go->addComponent<ShatterPiece>();
+            }
+            piece->metricUv = mesh->metricUv;
+            auto& v = piece->editVertices();
+            auto& n = piece->editNormals();
+            auto& t = piece->editUv();
+            v.resize(3), n.resize(3), t.resize(3);
             for (size_t k = 0; k < 3; ++k) {
                 const uint32_t index = tris[i + k];
                 v[k] = verts[index];
                 n[k] = index < normals.size() ? normals[index] : Vec3(0, 1, 0);
                 t[k] = index < uv.size() ? uv[index] : engine::Vec2(0.0f);
             }
-            auto piece = std::make_shared<engine::Mesh>();
-            piece->metricUv = mesh->metricUv;
-            piece->setVertices(std::move(v));
-            piece->setNormals(std::move(n));
-            piece->setUv(std::move(t));
-            piece->setTriangles({0, 1, 2, 2, 1, 0});
+            piece->editColors().clear();
+            piece->editTriangles(0).assign({0, 1, 2, 2, 1, 0});
+            piece->finishEdit();
 
-            engine::SceneObject* go = rt.createObject("Triangle " + std::to_string(i / 3));
             go->transform().setPositionAndRotation(at, rot);
             // The pieces keep the size the object was drawn at.
             go->transform().setLocalScale(scale);
-            go->addComponent<engine::MeshFilter>()->setSharedMesh(piece);
-            go->addComponent<engine::MeshRenderer>()->setSharedMaterial(material);
-            auto* box = go->addComponent<engine::BoxCollider>();
+            go->getComponent<engine::MeshRenderer>()->setSharedMaterial(material);
+            auto* box = go->getComponent<engine::BoxCollider>();
             const engine::Bounds& b = piece->bounds();
             box->setSize(glm::max(b.size(), Vec3(0.02f)));
             box->setCenter(b.center());
-            auto* body = go->addComponent<engine::RigidBody>();
+            auto* body = go->getComponent<engine::RigidBody>();
+            body->setVelocity(Vec3(0.0f));
+            body->setAngularVelocity(Vec3(0.0f));
+            go->setActive(true);
             const Vec3 centre =
                 at + Vec3(rnd.range(-0.5f, 0.5f), rnd.range(0.0f, 0.5f), rnd.range(-0.5f, 0.5f));
             body->addExplosionForce(static_cast<float>(rnd.intExclusive(300, 500)), centre, 5);
-            rt.destroy(go, 5.0 + static_cast<double>(rnd.range(0.0f, 5.0f)));
+            go->getComponent<ShatterPiece>()->due =
+                rt.time().time() + 5.0 + static_cast<double>(rnd.range(0.0f, 5.0f));
         }
     }
     renderer->setEnabled(false);
     co_await engine::seconds(1);
     if (destroy) rt.destroy(&object());
 }
+
+std::vector<engine::Ref<engine::SceneObject>> ShatterPiece::spares_;
+
+void ShatterPiece::update() {
+    if (runtime().time().time() < due) return;
+    object().setActive(false);
+    spares_.emplace_back(&object());
+}
+
+engine::SceneObject* ShatterPiece::take(engine::Runtime& rt) {
+    while (!spares_.empty()) {
+        engine::SceneObject* o = spares_.back().get();
+        spares_.pop_back();
+        // Only a piece still hidden and whole, of this run.
+        if (o && &o->runtime() == &rt && !o->activeSelf() && o->getComponent<ShatterPiece>() &&
+            o->getComponent<engine::MeshFilter>() && o->getComponent<engine::MeshFilter>()->sharedMesh() &&
+            o->getComponent<engine::MeshRenderer>() && o->getComponent<engine::BoxCollider>() &&
+            o->getComponent<engine::RigidBody>())
+            return o;
+    }
+    return nullptr;
+}
+
+void ShatterPiece::resetStatics() { spares_.clear(); }
 
 void DestructibleObject::describe(engine::TypeBuilder<DestructibleObject>& b) {
     b.op("SplitMesh", &DestructibleObject::SplitMesh);

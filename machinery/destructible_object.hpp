@@ -2,6 +2,11 @@
 // Shatters its object's mesh on the object's first frame: every triangle becomes a small two-sided
 // piece ("Triangle 0", "Triangle 1", ... per sub-mesh) with a box collider and a body, blown apart from
 // near the centre and removed 5 to 10 s later. The object itself is hidden and, when asked, destroyed.
+// Removed pieces are kept, hidden, and the next shatter takes them again, so a site that keeps breaking
+// things builds no new objects once it has as many pieces as it ever had in the air at once.
+#include <vector>
+
+#include "engine/core/ref.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/runtime.hpp"
@@ -16,4 +21,19 @@ class DestructibleObject : public engine::Component {
   private:
     engine::Routine splitMesh(bool destroy);
     bool split_ = false;
+};
+
+// One piece of a shatter: hides itself when its time is up and waits to be taken again.
+class ShatterPiece : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<ShatterPiece>&) {}
+    void update() override;
+    double due = 0;  // the run time at which it goes
+
+    // A hidden piece of this runtime's, or null when none is left.
+    static engine::SceneObject* take(engine::Runtime& rt);
+    static void resetStatics();
+
+  private:
+    static std::vector<engine::Ref<engine::SceneObject>> spares_;
 };

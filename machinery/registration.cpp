@@ -75,6 +75,8 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<RegisterThis>("RegisterThis");
     reg.add<BallHit>("BallHit");
     reg.add<DestructibleObject>("DestructibleObject");
+    reg.add<ShatterPiece>("ShatterPiece");
+    reg.addResetHook(ShatterPiece::resetStatics);
     reg.add<TerrainDeformer>("TerrainDeformer");
     reg.add<WheelDefomer>("WheelDefomer");
     reg.add<MeshDeformer>("MeshDeformer");

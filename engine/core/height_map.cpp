@@ -16,6 +16,8 @@ void HeightMap::resize(int resolution, float initial) {
     if (samples_.size() == n) return;
     samples_.assign(n, initial);
     ++version_;
+    wholeSince_ = version_;
+    editCount_ = 0;
 }
 
 bool HeightMap::get(int x0, int z0, int w, int h, std::vector<float>& out) const {
@@ -37,6 +39,28 @@ bool HeightMap::set(int x0, int z0, int w, int h, const std::vector<float>& valu
             samples_[static_cast<size_t>((z0 + z) * resolution_ + x0 + x)] =
                 clamp01(values[static_cast<size_t>(z * w + x)]);
     ++version_;
+    edits_[editCount_++ % kEdits] = {version_, x0, z0, x0 + w - 1, z0 + h - 1};
+    return true;
+}
+
+bool HeightMap::changedSince(uint64_t since, int& x0, int& z0, int& x1, int& z1) const {
+    x0 = z0 = 1;
+    x1 = z1 = 0;
+    if (since >= version_) return true;
+    if (since < wholeSince_) return false;
+    // Every version after `since` must be an edit still remembered.
+    const size_t kept = std::min(editCount_, kEdits);
+    if (version_ - since > kept) return false;
+    for (size_t i = 0; i < kept; ++i) {
+        const Edit& e = edits_[(editCount_ - 1 - i) % kEdits];
+        if (e.version <= since) break;
+        if (x0 > x1) {
+            x0 = e.x0, z0 = e.z0, x1 = e.x1, z1 = e.z1;
+        } else {
+            x0 = std::min(x0, e.x0), z0 = std::min(z0, e.z0);
+            x1 = std::max(x1, e.x1), z1 = std::max(z1, e.z1);
+        }
+    }
     return true;
 }
 

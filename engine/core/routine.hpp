@@ -8,6 +8,7 @@
 //
 // A routine may await another routine (`co_await Other();`): the inner one runs to completion first.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -39,6 +40,10 @@ class Routine {
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+        // Frames come from kept blocks: a routine started every time something breaks or lands
+        // allocates nothing once as many have run at once as ever will.
+        static void* operator new(std::size_t n);
+        static void operator delete(void* p, std::size_t n) noexcept;
     };
 
     Routine() = default;

@@ -139,8 +139,16 @@ void Runtime::componentEnabledChanged(Component& c) {
 
 void Runtime::objectActivationChanged(SceneObject& root, bool nowActive) {
     DeferDestruction guard(*this);
-    // Collect the objects whose state flips, then notify them parents first.
-    std::vector<SceneObject*> flipped;
+    // Collect the objects whose state flips, then notify them parents first. The list is kept from one
+    // change to the next: showing or hiding an object allocates nothing once the lists have grown.
+    if (flipScratch_.size() <= flipDepth_) flipScratch_.emplace_back();
+    std::vector<SceneObject*>& flipped = flipScratch_[flipDepth_];
+    flipped.clear();
+    struct Nest {
+        size_t& depth;
+        explicit Nest(size_t& d) : depth(d) { ++depth; }
+        ~Nest() { --depth; }
+    } nest(flipDepth_);
     auto walk = [&](auto& self, SceneObject& o, bool parentActive) -> void {
         bool was = o.activeInHierarchy_;
         o.activeInHierarchy_ = parentActive && o.activeSelf_;
@@ -350,14 +358,21 @@ void Runtime::markDestroyed(SceneObject& o) {
 void Runtime::flushDestroyed() {
     // Notifications may destroy more; keep going until nothing is left.
     for (int pass = 0; pass < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++pass) {
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+        // The queues trade buffers with kept spares, so destroying allocates nothing once they have grown.
+        auto objs = std::move(spareObjectQueue_);
+        objs.clear();
+        objs.swap(destroyQueue_);
+        auto comps = std::move(spareComponentQueue_);
+        comps.clear();
+        comps.swap(componentDestroyQueue_);
         for (Component* c : comps)
             if (!c->dead_) markDestroyed(*c);
         for (SceneObject* o : objs)
             if (o->alive()) markDestroyed(*o);
+        objs.clear();
+        comps.clear();
+        spareObjectQueue_ = std::move(objs);
+        spareComponentQueue_ = std::move(comps);
     }
     if (!anyDead_) return;
     anyDead_ = false;
@@ -367,7 +382,8 @@ void Runtime::flushDestroyed() {
     std::erase_if(lateList_, deadC);
     std::erase_if(startQueue_, deadC);
     scheduler_->reclaimRoutines();
-    std::vector<std::unique_ptr<Component>> graveyard;
+    auto graveyard = std::move(spareGraveyard_);
+    graveyard.clear();
     for (auto& o : objects_) {
         if (!o->alive()) {
             Transform* p = o->transform_.parent_;
@@ -380,15 +396,31 @@ void Runtime::flushDestroyed() {
         std::erase_if(cs, [](const std::unique_ptr<Component>& c) { return !c; });
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return !o->alive(); });
+    graveyard.clear();
+    spareGraveyard_ = std::move(graveyard);
     worldChanged();
 }
 
 // ---------------------------------------------------------------- find
 
 SceneObject* Runtime::findWithTag(std::string_view tag) const {
+    auto qualifies = [tag](const SceneObject& o) {
+        return o.registered_ && o.activeInHierarchy_ && o.alive() && o.tag_ == tag;
+    };
+    // Remembered until the world changes (game code asks every frame, and often finds nothing).
+    auto it = tagCache_.find(tag);
+    if (it == tagCache_.end()) it = tagCache_.emplace(std::string(tag), FoundObject{}).first;
+    FoundObject& f = it->second;
+    auto* cached = static_cast<SceneObject*>(f.found);
+    if (f.version == worldVersion_ && (!cached || qualifies(*cached))) return cached;
+    f.version = worldVersion_;
+    f.found = nullptr;
     for (auto& o : objects_)
-        if (o->registered_ && o->activeInHierarchy_ && o->alive() && o->tag_ == tag) return o.get();
-    return nullptr;
+        if (qualifies(*o)) {
+            f.found = o.get();
+            break;
+        }
+    return static_cast<SceneObject*>(f.found);
 }
 
 void Runtime::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
@@ -474,7 +506,8 @@ void Runtime::frame(double unscaledDt) {
     // Delayed destruction that fell due.
     if (!delayedDestroys_.empty()) {
         auto due = [this](const DelayedDestroy& d) { return d.due <= time_.time() + 1e-9; };
-        std::vector<DelayedDestroy> now;
+        std::vector<DelayedDestroy>& now = dueDestroys_;  // kept: no allocation once it has grown
+        now.clear();
         for (auto& d : delayedDestroys_)
             if (due(d)) now.push_back(d);
         std::erase_if(delayedDestroys_,
@@ -483,6 +516,7 @@ void Runtime::frame(double unscaledDt) {
             if (d.object) destroy(d.object.get());
             if (d.component) destroy(d.component.get());
         }
+        now.clear();
     }
     flushDestroyed();
     scenes_->endOfFrame();

@@ -7,6 +7,7 @@
 //   destruction -> scene switch -> render -> audio
 //
 // Components are called in creation order. There are no global singletons: a process can hold several.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,10 +200,23 @@ class Runtime {
     std::vector<Component*> startQueue_, startSnapshot_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
+    std::vector<SceneObject*> spareObjectQueue_;
+    std::vector<Component*> spareComponentQueue_;
+    std::vector<std::unique_ptr<Component>> spareGraveyard_;
     std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<DelayedDestroy> dueDestroys_;
+    // Lists of the objects an activation change flips, one per nesting level (an awake may show or
+    // hide other objects); a deque, so a nested level never moves the lists the outer ones use.
+    std::deque<std::vector<SceneObject*>> flipScratch_;
+    size_t flipDepth_ = 0;
     uint64_t nextSerial_ = 1;
     bool anyDead_ = false;
     uint64_t worldVersion_ = 1;
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, FoundObject, TagHash, std::equal_to<>> tagCache_;
     mutable std::vector<FoundObject> foundCache_[2];  // by typeKey, [includeInactive]
     bool inFrame_ = false;
     int deferDepth_ = 0;  // > 0 while lifecycle calls run outside a frame: destruction waits for them

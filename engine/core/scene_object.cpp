@@ -9,6 +9,12 @@ SceneObject::SceneObject(Runtime& rt, std::string name)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::setTag(std::string t) {
+    if (tag_ == t) return;
+    tag_ = std::move(t);
+    if (registered_) runtime_->worldChanged();  // tag lookups look again
+}
+
 void SceneObject::setActive(bool a) {
     if (activeSelf_ == a) return;
     activeSelf_ = a;

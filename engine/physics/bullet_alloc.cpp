@@ -2,6 +2,9 @@
 // small tables, and drops it when they part; in a busy scene that is heap traffic on every step. Freed
 // blocks are kept here by size class and handed out again, so once a scene has run a while Bullet takes
 // nothing new from the system. Kept blocks are never given back: the pool stays at the scene's peak.
+// The small classes start with room for a busy scene's worth (pieces of a break tumbling over the
+// ground, each pair of them building its tables), as Bullet sizes its own manifold pools up front, so a
+// scene does not spend its first minutes growing the pool one block at a time.
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdint>
@@ -74,13 +77,33 @@ int classOf(size_t n) {
     gFree[c] = f;
 }
 
+// Blocks of the classes up to 256 bytes, 2,048 of each (1.1 MB), carved from one slab per class.
+constexpr int kReservedClasses = 4;
+constexpr size_t kReservedBlocks = 2048;
+[[maybe_unused]] void reserveSmallBlocks() {
+    std::lock_guard<std::mutex> hold(gLock);
+    for (int c = 0; c < kReservedClasses; ++c) {
+        const size_t block = (size_t(32) << c) + kHeader;
+        char* slab = static_cast<char*>(std::malloc(block * kReservedBlocks));
+        if (!slab) return;
+        for (size_t i = 0; i < kReservedBlocks; ++i) {
+            auto* f = reinterpret_cast<FreeBlock*>(slab + i * block);
+            f->next = gFree[c];
+            gFree[c] = f;
+        }
+    }
+}
+
 }  // namespace
 
 void installBulletAllocator() {
     // Sanitizer builds keep Bullet on malloc, where reuse after free is caught.
 #if !defined(__SANITIZE_ADDRESS__)
     static std::once_flag once;
-    std::call_once(once, [] { btAlignedAllocSetCustom(poolAlloc, poolFree); });
+    std::call_once(once, [] {
+        reserveSmallBlocks();
+        btAlignedAllocSetCustom(poolAlloc, poolFree);
+    });
 #endif
 }
 

@@ -74,6 +74,7 @@ struct ColliderSlot {
     std::vector<float> meshVertices;
     std::vector<int> meshIndices;
     std::vector<float> heightData;
+    float heightLo = 0, heightHi = 0;  // the range a height field's shape was built for
     uint32_t builtShapeVersion = 0;
     Vec3 builtScale{0.0f};
     bool builtConvex = false;
@@ -153,6 +154,9 @@ void installBulletAllocator();
 Vec3 absScale(const Transform& t);
 // Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
 bool buildShape(ColliderSlot& s, bool needConvex);
+// Copies the region a height field changed in place into its built shape. False when the shape must be
+// built again instead (a height left the range the shape was built for).
+bool patchHeightField(ColliderSlot& s);
 btTransform shapePose(const ColliderSlot& s);
 // Is a world point inside a collider's solid? Only solids have an inside; meshes and height fields do not.
 bool contains(const ColliderSlot& s, Vec3 p);
@@ -194,7 +198,8 @@ struct PhysicsSystem::World {
     std::vector<detail::BodySlot*> dirtyBodies;
     std::vector<detail::ColliderSlot*> dirtyColliders;
     bool wheelsDirty = false;
-    uint64_t bodySyncs = 0;  // bodies a sync has looked at, for tests and benches
+    uint64_t bodySyncs = 0;    // bodies a sync has looked at, for tests and benches
+    uint64_t shapeBuilds = 0;  // collider shapes built, likewise
     std::unordered_map<const TypeInfo*, detail::PhysicsKind> kinds;
 
     struct Pair {

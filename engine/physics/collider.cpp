@@ -44,7 +44,35 @@ void HeightFieldCollider::setHeights(std::vector<float> heights, int samplesX, i
     samplesX_ = samplesX;
     samplesZ_ = samplesZ;
     size_ = size;
+    changedX0_ = 1, changedX1_ = 0;
     markShapeDirty();
+}
+
+void HeightFieldCollider::setHeightsRegion(const std::vector<float>& samples, int x0, int z0, int x1,
+                                           int z1) {
+    if (samples.size() != heights_.size()) return;
+    x0 = std::max(x0, 0), z0 = std::max(z0, 0);
+    x1 = std::min(x1, samplesX_ - 1), z1 = std::min(z1, samplesZ_ - 1);
+    if (x0 > x1 || z0 > z1) return;
+    for (int z = z0; z <= z1; ++z) {
+        const size_t row = size_t(z) * size_t(samplesX_);
+        std::copy(samples.begin() + std::ptrdiff_t(row + size_t(x0)),
+                  samples.begin() + std::ptrdiff_t(row + size_t(x1) + 1),
+                  heights_.begin() + std::ptrdiff_t(row + size_t(x0)));
+    }
+    if (changedX0_ > changedX1_) {
+        changedX0_ = x0, changedZ0_ = z0, changedX1_ = x1, changedZ1_ = z1;
+    } else {
+        changedX0_ = std::min(changedX0_, x0), changedZ0_ = std::min(changedZ0_, z0);
+        changedX1_ = std::max(changedX1_, x1), changedZ1_ = std::max(changedZ1_, z1);
+    }
+}
+
+bool HeightFieldCollider::takeChangedRegion(int& x0, int& z0, int& x1, int& z1) {
+    if (changedX0_ > changedX1_) return false;
+    x0 = changedX0_, z0 = changedZ0_, x1 = changedX1_, z1 = changedZ1_;
+    changedX0_ = 1, changedX1_ = 0;
+    return true;
 }
 
 float HeightFieldCollider::sampleHeight(float x, float z) const {
@@ -90,6 +118,19 @@ void HeightFieldCollider::followTerrain() {
     if (!terrain_) return;
     const HeightMap& map = source_->heightMap();
     if (map.empty() || map.version() == terrainVersion_) return;
+    // An edit of some samples patches just those: a rut or a crater must not copy the whole map and
+    // rebuild the physics shape every step.
+    int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    const bool sameGrid = fromTerrain_ && samplesX_ == map.resolution() && samplesZ_ == map.resolution() &&
+                          heights_.size() == map.samples().size() && size_ == source_->heightMapSize();
+    if (sameGrid) {
+        // Edits too many to tell apart: all of it, still in place.
+        if (!map.changedSince(terrainVersion_, x0, z0, x1, z1))
+            x0 = 0, z0 = 0, x1 = samplesX_ - 1, z1 = samplesZ_ - 1;
+        terrainVersion_ = map.version();
+        setHeightsRegion(map.samples(), x0, z0, x1, z1);
+        return;
+    }
     fromTerrain_ = true;
     terrainVersion_ = map.version();
     setHeights(map.samples(), map.resolution(), map.resolution(), source_->heightMapSize());

@@ -163,6 +163,11 @@ class HeightFieldCollider : public Collider {
     int samplesZ() const { return samplesZ_; }
     Vec3 size() const { return size_; }
     void setHeights(std::vector<float> heights, int samplesX, int samplesZ, Vec3 size);
+    // Heights x0..x1, z0..z1 (inclusive) of the grid it already has, from `samples` (a whole grid of the
+    // same size): the physics patches its field over that region instead of building a new shape.
+    void setHeightsRegion(const std::vector<float>& samples, int x0, int z0, int x1, int z1);
+    // The region changed through setHeightsRegion since the last call (false: none); read by the physics.
+    bool takeChangedRegion(int& x0, int& z0, int& x1, int& z1);
     // Height in world units above the object at a local (x, z), bilinear between samples; 0 outside.
     float sampleHeight(float x, float z) const;
 
@@ -170,6 +175,7 @@ class HeightFieldCollider : public Collider {
     friend class PhysicsSystem;
     void followTerrain();
     std::vector<float> heights_;
+    int changedX0_ = 1, changedZ0_ = 1, changedX1_ = 0, changedZ1_ = 0;  // empty when x0 > x1
     int samplesX_ = 0;
     int samplesZ_ = 0;
     Vec3 size_{1.0f, 1.0f, 1.0f};

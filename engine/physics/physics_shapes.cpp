@@ -12,6 +12,21 @@ namespace {
 
 float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
+// The height range a height field's shape is built for, in world units: all of 0..1 of its height (and
+// more if its own heights go past that), so an edit of a terrain's heights, which stay in 0..1, never
+// moves the shape's bounds or centre and can be patched in place.
+void heightRange(const HeightFieldCollider& h, float scaleY, float& lo, float& hi) {
+    const auto& hs = h.heights();
+    lo = 0, hi = 1;
+    if (!hs.empty()) {
+        lo = std::min(lo, *std::min_element(hs.begin(), hs.end()));
+        hi = std::max(hi, *std::max_element(hs.begin(), hs.end()));
+    }
+    lo *= h.size().y * scaleY;
+    hi *= h.size().y * scaleY;
+    if (hi - lo < 1e-4f) hi = lo + 1e-4f;
+}
+
 // The centre offset a collider's shape sits at, in its object's frame, scaled.
 Vec3 scaledCentre(const Collider& c, Vec3 scale) {
     Vec3 centre{0.0f};
@@ -23,13 +38,9 @@ Vec3 scaledCentre(const Collider& c, Vec3 scale) {
         centre = k->center();
     else if (auto* h = dynamic_cast<const HeightFieldCollider*>(&c)) {
         // Bullet centres a height field on its bounds; ours starts at the object.
-        const auto& hs = h->heights();
         float lo = 0, hi = 0;
-        if (!hs.empty()) {
-            lo = *std::min_element(hs.begin(), hs.end()) * h->size().y;
-            hi = *std::max_element(hs.begin(), hs.end()) * h->size().y;
-        }
-        return Vec3(h->size().x * 0.5f * scale.x, (lo + hi) * 0.5f * scale.y, h->size().z * 0.5f * scale.z);
+        heightRange(*h, scale.y, lo, hi);
+        return Vec3(h->size().x * 0.5f * scale.x, (lo + hi) * 0.5f, h->size().z * 0.5f * scale.z);
     }
     return centre * scale;
 }
@@ -96,6 +107,7 @@ bool buildShape(ColliderSlot& s, bool needConvex) {
     s.builtScale = scale;
     s.builtShapeVersion = c.shapeVersion_;
     s.builtConvex = false;
+    if (s.world) ++s.world->shapeBuilds;
     s.shape.reset();
     s.mesh.reset();
     if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
@@ -147,13 +159,13 @@ bool buildShape(ColliderSlot& s, bool needConvex) {
         int nx = h->samplesX(), nz = h->samplesZ();
         if (nx < 2 || nz < 2 || int(h->heights().size()) < nx * nz) return false;
         s.heightData.resize(size_t(nx) * nz);
-        float lo = 1e30f, hi = -1e30f;
-        for (size_t i = 0; i < s.heightData.size(); ++i) {
+        for (size_t i = 0; i < s.heightData.size(); ++i)
             s.heightData[i] = h->heights()[i] * h->size().y * scale.y;
-            lo = std::min(lo, s.heightData[i]);
-            hi = std::max(hi, s.heightData[i]);
-        }
-        if (hi - lo < 1e-4f) hi = lo + 1e-4f;
+        float lo = 0, hi = 0;
+        heightRange(*h, scale.y, lo, hi);
+        s.heightLo = lo, s.heightHi = hi;
+        int x0, z0, x1, z1;
+        h->takeChangedRegion(x0, z0, x1, z1);  // all of it is read here
         auto* field = new btHeightfieldTerrainShape(nx, nz, s.heightData.data(), lo, hi, 1, false);
         field->setLocalScaling(
             btVector3(h->size().x * scale.x / float(nx - 1), 1.0f, h->size().z * scale.z / float(nz - 1)));
@@ -163,6 +175,25 @@ bool buildShape(ColliderSlot& s, bool needConvex) {
     }
     s.offset = scaledCentre(c, scale);
     s.shape->setUserPointer(&s);
+    return true;
+}
+
+bool patchHeightField(ColliderSlot& s) {
+    auto* h = dynamic_cast<HeightFieldCollider*>(s.collider);
+    if (!h || s.heightData.empty()) return true;
+    int x0, z0, x1, z1;
+    if (!h->takeChangedRegion(x0, z0, x1, z1)) return true;
+    const int nx = h->samplesX();
+    if (size_t(nx) * size_t(h->samplesZ()) != s.heightData.size()) return false;
+    const float k = h->size().y * s.builtScale.y;
+    const auto& hs = h->heights();
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            const size_t i = size_t(z) * size_t(nx) + size_t(x);
+            const float v = hs[i] * k;
+            if (v < s.heightLo || v > s.heightHi) return false;
+            s.heightData[i] = v;
+        }
     return true;
 }
 

@@ -44,6 +44,7 @@ bool followTransform(PhysicsSystem::World& w, ColliderSlot& s) {
     const Transform& t = s.collider->transform();
     uint64_t v = t.version();
     bool shapeChanged = s.builtShapeVersion != s.collider->shapeVersion_;
+    if (!shapeChanged && !s.heightData.empty() && !detail::patchHeightField(s)) shapeChanged = true;
     if (v == s.seenVersion && !shapeChanged) return false;
     s.seenVersion = v;
     if (!shapeChanged && scaleChanged(absScale(t), s.builtScale)) shapeChanged = true;

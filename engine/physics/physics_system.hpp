@@ -68,6 +68,8 @@ class PhysicsSystem : public System {
     int triggerCount() const;
     // Bodies the syncs have looked at so far: only those something happened to.
     uint64_t bodySyncCount() const;
+    // Collider shapes built so far (a changed size, scale or mesh builds one again).
+    uint64_t shapeBuildCount() const;
     // 2D pairs overlapping after the last step.
     int overlap2DPairCount() const;
     // The 2D check sorts colliders along X and tests only neighbours (on by default); off, it tests

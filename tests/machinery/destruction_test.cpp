@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -202,6 +203,49 @@ TEST_F(Breakables, ABoxShattersIntoTwelveNamedTwoSidedPiecesThatFlyAndVanish) {
     EXPECT_EQ(pieces(s.rt()).size(), 12u);
     s.w.run(5.3);
     EXPECT_TRUE(pieces(s.rt()).empty());
+}
+
+// A second break after the first one's pieces have gone takes those pieces again: no new objects, and
+// each piece is the new triangle, from the new place, flying again.
+TEST_F(Breakables, PiecesThatHaveGoneAreTakenAgainByTheNextShatter) {
+    auto crate = [&](Vec3 at, Vec3 size) {
+        engine::SceneObject* o = s.rt().createObject("Crate");
+        o->transform().setPosition(at);
+        auto* f = o->addComponent<engine::MeshFilter>();
+        f->primitive = "box";
+        f->size = size;
+        o->addComponent<engine::MeshRenderer>();
+        o->addComponent<DestructibleObject>();
+    };
+    crate({2, 1, 3}, {1, 1, 1});
+    s.w.run(11);  // shattered, and every piece gone
+    ASSERT_TRUE(pieces(s.rt()).empty());
+    const size_t objects = s.rt().objectCount();
+
+    crate({-4, 2, 0}, {2, 0.5f, 1});
+    s.w.step();
+    s.w.step();
+    auto ps = pieces(s.rt());
+    ASSERT_EQ(ps.size(), 12u);
+    EXPECT_EQ(s.rt().objectCount(), objects + 1);  // only the new crate
+    std::set<std::string> names;
+    for (auto* p : ps) {
+        names.insert(p->name());
+        EXPECT_EQ(p->transform().position(), Vec3(-4, 2, 0));
+        auto m = p->getComponent<engine::MeshFilter>()->sharedMesh();
+        ASSERT_EQ(m->vertexCount(), 3);
+        EXPECT_EQ(m->triangles(0), (std::vector<uint32_t>{0, 1, 2, 2, 1, 0}));
+        for (Vec3 v : m->vertices()) {  // a corner of the new, flatter box
+            EXPECT_FLOAT_EQ(std::fabs(v.x), 1.0f);
+            EXPECT_FLOAT_EQ(std::fabs(v.y), 0.25f);
+        }
+    }
+    EXPECT_EQ(names.size(), 12u);
+    s.w.run(0.5);
+    float spread = 0;
+    for (auto* p : pieces(s.rt()))
+        spread = std::max(spread, glm::distance(p->transform().position(), Vec3(-4, 2, 0)));
+    EXPECT_GT(spread, 0.5f);
 }
 
 TEST_F(Breakables, AShatterWithoutAMeshIsSkippedWithAnError) {

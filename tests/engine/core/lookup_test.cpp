@@ -1,4 +1,5 @@
-// Remembered lookups: systems by type and the first object of a type, and when they must look again.
+// Remembered lookups: systems by type, the first object of a type and the first object with a tag, and
+// when they must look again.
 #include <gtest/gtest.h>
 
 #include "tests/support/test_world.hpp"
@@ -57,6 +58,32 @@ TEST_F(Lookup, FirstObjectOfTypeFollowsEveryChangeOfTheWorld) {
     auto* other = r.createObject("other")->addComponent<OtherThing>();
     EXPECT_EQ(r.findObjectOfType<OtherThing>(), other);
     EXPECT_EQ(r.findObjectOfType<Beacon>(), deep);
+}
+
+TEST_F(Lookup, FirstObjectWithATagFollowsTagsActivityAndDestruction) {
+    Runtime& r = rt();
+    EXPECT_EQ(r.findWithTag("Player"), nullptr);  // remembered as absent
+    SceneObject* early = r.createObject("early");
+    SceneObject* late = r.createObject("late");
+    late->setTag("Player");
+    EXPECT_EQ(r.findWithTag("Player"), late);  // a tag was given
+    early->setTag("Player");
+    EXPECT_EQ(r.findWithTag("Player"), early);  // creation order: the earlier object wins
+    early->setActive(false);
+    EXPECT_EQ(r.findWithTag("Player"), late);
+    early->setActive(true);
+    early->setTag("Vehicle");
+    EXPECT_EQ(r.findWithTag("Player"), late);  // a tag was taken away
+    EXPECT_EQ(r.findWithTag("Vehicle"), early);
+
+    // Destroyed in the frame, gone from lookups at once, before it is freed.
+    r.destroy(late);
+    EXPECT_EQ(r.findWithTag("Player"), nullptr);
+    r.frame(1.0 / 60.0);
+    EXPECT_EQ(r.findWithTag("Player"), nullptr);
+    SceneObject* spawned = r.createObject("spawned");
+    spawned->setTag("Player");
+    EXPECT_EQ(r.findWithTag("Player"), spawned);
 }
 
 TEST_F(Lookup, SystemsAreLookedUpAgainWhenOneIsAdded) {

@@ -34,4 +34,79 @@ TEST(HeightField, FollowsAnyHeightMapOnItsObjectAndItsEdits) {
     EXPECT_EQ(hit.collider, field);
 }
 
+// Which samples changed since a version: one rectangle over the edits, or "read it all" once that is
+// no longer known.
+TEST(HeightMapEdits, TheRegionChangedSinceAVersion) {
+    HeightMap map;
+    map.resize(8, 0.0f);
+    const uint64_t start = map.version();
+    int x0, z0, x1, z1;
+    ASSERT_TRUE(map.changedSince(start, x0, z0, x1, z1));
+    EXPECT_GT(x0, x1);  // nothing yet
+
+    ASSERT_TRUE(map.set(1, 2, 2, 1, {0.5f, 0.5f}));
+    const uint64_t afterFirst = map.version();
+    ASSERT_TRUE(map.set(5, 4, 1, 3, {1, 1, 1}));
+    ASSERT_TRUE(map.changedSince(start, x0, z0, x1, z1));
+    EXPECT_EQ(std::vector<int>({x0, z0, x1, z1}), std::vector<int>({1, 2, 5, 6}));
+    ASSERT_TRUE(map.changedSince(afterFirst, x0, z0, x1, z1));
+    EXPECT_EQ(std::vector<int>({x0, z0, x1, z1}), std::vector<int>({5, 4, 5, 6}));
+    EXPECT_FALSE(map.set(7, 7, 2, 2, {1, 1, 1, 1}));  // refused edits change nothing
+    ASSERT_TRUE(map.changedSince(afterFirst, x0, z0, x1, z1));
+    EXPECT_EQ(x1, 5);
+
+    const uint64_t beforeMany = map.version();
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(map.set(i % 8, 0, 1, 1, {0.1f}));
+    EXPECT_FALSE(map.changedSince(beforeMany, x0, z0, x1, z1));  // more edits than are kept
+    EXPECT_TRUE(map.changedSince(map.version() - 3, x0, z0, x1, z1));
+
+    const uint64_t beforeResize = map.version();
+    map.resize(4, 0.0f);
+    EXPECT_FALSE(map.changedSince(beforeResize, x0, z0, x1, z1));
+    EXPECT_TRUE(map.changedSince(map.version(), x0, z0, x1, z1));
+}
+
+// Edits of a height map patch the physics' field where they are: the same shape, the new heights, also
+// after more edits in one step than the map remembers. Heights of its own past the built range build a
+// new shape.
+TEST(HeightField, EditsArePatchedIntoTheShapeItAlreadyHas) {
+    PhysicsWorld w;
+    SceneObject* o = w.object("Hill", {0, 0, 0});
+    auto* hill = o->addComponent<Hill>();
+    hill->map.resize(5, 0.5f);
+    auto* field = o->addComponent<HeightFieldCollider>();
+    w.steps(1);
+    const uint64_t built = w.physics().shapeBuildCount();
+    auto heightAt = [&](float x, float z) {
+        RaycastHit hit;
+        return w.physics().raycast({x, 10, z}, {0, -1, 0}, hit) ? hit.point.y : -1.0f;
+    };
+    EXPECT_NEAR(heightAt(2, 2), 1.0f, 0.02f);
+
+    ASSERT_TRUE(hill->map.set(2, 2, 1, 1, {0.0f}));  // a dent in the middle, 1 m deep
+    w.steps(1);
+    EXPECT_NEAR(heightAt(2, 2), 0.0f, 0.02f);
+    EXPECT_NEAR(heightAt(0, 0), 1.0f, 0.02f);
+    EXPECT_EQ(w.physics().shapeBuildCount(), built);
+
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(hill->map.set(i % 5, 3, 1, 1, {1.0f}));  // a ridge at z = 3 m
+    w.steps(1);
+    EXPECT_NEAR(heightAt(1, 3), 2.0f, 0.02f);
+    EXPECT_NEAR(heightAt(2, 2), 0.0f, 0.02f);
+    EXPECT_EQ(w.physics().shapeBuildCount(), built);
+
+    // Heights of its own: 3 of a 2 m field is past the range it was built for.
+    SceneObject* own = w.object("Mound", {10, 0, 0});
+    auto* mound = own->addComponent<HeightFieldCollider>();
+    std::vector<float> flat(9, 0.5f);
+    mound->setHeights(flat, 3, 3, {4, 2, 4});
+    w.steps(1);
+    flat[4] = 3.0f;
+    const uint64_t beforeMound = w.physics().shapeBuildCount();
+    mound->setHeightsRegion(flat, 1, 1, 1, 1);
+    w.steps(1);
+    EXPECT_NEAR(heightAt(12, 2), 6.0f, 0.05f);
+    EXPECT_EQ(w.physics().shapeBuildCount(), beforeMound + 1);
+}
+
 }  // namespace
