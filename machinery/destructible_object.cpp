@@ -60,7 +60,8 @@ engine::Routine DestructibleObject::splitMesh(bool destroy) {
                 go->addComponent<engine::MeshFilter>()->setSharedMesh(piece);
                 go->addComponent<engine::MeshRenderer>();
                 go->addComponent<engine::BoxCollider>();
-                go->addComponent<engine::RigidBody>();
+                // Pieces fly from one spot: as debris they do not first push each other apart.
+                go->addComponent<engine::RigidBody>()->setDebris(true);
                 go->addComponent<ShatterPiece>();
             }
             piece->metricUv = mesh->metricUv;

@@ -21,13 +21,15 @@ namespace detail {
 int maskOf(int group) {
     switch (group) {
         case kStaticGroup:
-            return kDynamicGroup | kTriggerBodyGroup;
+            return kDynamicGroup | kDebrisGroup | kTriggerBodyGroup;
         case kDynamicGroup:
             return kAllGroups;
+        case kDebrisGroup:
+            return kAllGroups & ~kDebrisGroup;
         case kKinematicGroup:
-            return kDynamicGroup | kTriggerStaticGroup | kTriggerBodyGroup;
+            return kDynamicGroup | kDebrisGroup | kTriggerStaticGroup | kTriggerBodyGroup;
         case kTriggerStaticGroup:
-            return kDynamicGroup | kKinematicGroup | kTriggerBodyGroup;
+            return kDynamicGroup | kDebrisGroup | kKinematicGroup | kTriggerBodyGroup;
         case kTriggerBodyGroup:
             return kAllGroups;
         default:
@@ -103,7 +105,9 @@ btTransform PhysicsSystem::World::bodyFrame(const BodySlot& b) const {
 
 void PhysicsSystem::World::addToWorld(BodySlot& b) {
     if (b.inWorld || !b.rb) return;
-    int group = b.kinematic ? detail::kKinematicGroup : detail::kDynamicGroup;
+    int group = b.kinematic          ? detail::kKinematicGroup
+                : b.body->isDebris() ? detail::kDebrisGroup
+                                     : detail::kDynamicGroup;
     world.addRigidBody(b.rb.get(), group, detail::maskOf(group));
     if (!b.body->useGravity()) b.rb->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;

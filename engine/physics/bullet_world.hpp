@@ -38,8 +38,9 @@ enum Group : int {
     kKinematicGroup = 1 << 8,
     kTriggerStaticGroup = 1 << 9,
     kTriggerBodyGroup = 1 << 10,
+    kDebrisGroup = 1 << 11,  // dynamic bodies that never touch one another
 };
-constexpr int kSolidGroups = kStaticGroup | kDynamicGroup | kKinematicGroup;
+constexpr int kSolidGroups = kStaticGroup | kDynamicGroup | kKinematicGroup | kDebrisGroup;
 constexpr int kAllGroups = kSolidGroups | kTriggerStaticGroup | kTriggerBodyGroup;
 int maskOf(int group);
 

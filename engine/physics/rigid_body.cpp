@@ -50,6 +50,16 @@ void RigidBody::setCenterOfMass(Vec3 c) {
     }
 }
 
+void RigidBody::setDebris(bool d) {
+    if (isDebris_ == d) return;
+    isDebris_ = d;
+    // The group is chosen as the body joins the world.
+    if (slot_ && slot_->rb && slot_->inWorld) {
+        slot_->world->removeFromWorld(*slot_);
+        slot_->world->addToWorld(*slot_);
+    }
+}
+
 void RigidBody::setKinematic(bool k) {
     isKinematic_ = k;
     if (slot_ && slot_->rb) slot_->world->setKinematic(*slot_, k);
@@ -201,6 +211,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& b) {
     GW_FIELD(b, angularDrag_);
     GW_FIELD(b, useGravity_);
     GW_FIELD(b, isKinematic_);
+    GW_FIELD(b, isDebris_);
     GW_FIELD(b, centerOfMass_);
     b.field("velocity", &RigidBody::pendingVelocity_);
     b.op("WakeUp", &RigidBody::wakeUp);

@@ -41,6 +41,10 @@ class RigidBody : public Component {
     // Becoming kinematic drops the velocity; becoming dynamic again starts from rest.
     bool isKinematic() const { return isKinematic_; }
     void setKinematic(bool k);
+    // Debris (the pieces of a break) touches the world, other bodies and triggers, never other debris: a
+    // handful of pieces thrown out of one spot does not spend its first steps pushing itself apart.
+    bool isDebris() const { return isDebris_; }
+    void setDebris(bool d);
     // In the object's local space; the body turns about it.
     Vec3 centerOfMass() const { return centerOfMass_; }
     void setCenterOfMass(Vec3 c);
@@ -77,6 +81,7 @@ class RigidBody : public Component {
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;
+    bool isDebris_ = false;
     float angularDrag_ = 0.05f;
     bool useGravity_ = true;
     bool isKinematic_ = false;

@@ -265,6 +265,26 @@ TEST(Layout, ScreenshotsShowTheButtonsWhereTheLayoutPutsThem) {
 // Real clicks and keys, sent to the window by xdotool as a player's touchpad or an automation tool
 // would: press and release arrive together, within one frame. The Store is opened and closed with
 // Escape (while it is open it covers the Settings button), then Settings, Back and Exit are clicked.
+// The start of a window script: the game launched with `args`, tracing to `trace`; `seen PATTERN` waits
+// (up to `polls` times 50 ms) for the trace to show it; the main menu awaited, the window found and
+// focused; `click X Y` clicks in it. `fail` is the command that ends the script with a code; `defs`
+// shell lines defined before the first wait (such as that command).
+std::string windowScriptStart(const std::string& trace, const std::string& args, int polls,
+                              const std::string& fail, const std::string& defs = "") {
+    std::ostringstream sh;
+    sh << "trace=" << trace << "\n"
+       << GW_BIN_DIR << "/groundworks " << args << " --trace $trace &\n"
+       << "pid=$!\n"
+       << "seen() { for i in $(seq 1 " << polls << "); do grep -q \"$1\" $trace 2>/dev/null && return 0;"
+       << " kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done; echo \"never saw $1\"; return 1; }\n"
+       << defs << "seen '\"name\":\"MainMenu\"' || " << fail << " 3\n"
+       << "win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)\n"
+       << "[ -n \"$win\" ] || { echo no window; " << fail << " 3; }\n"
+       << "xdotool windowfocus --sync $win\n"
+       << "click() { xdotool mousemove --window $win $1 $2 click 1; }\n";
+    return sh.str();
+}
+
 TEST(Window, RealClicksAndTheBackKeyReachTheMenusAtEveryWindowSize) {
     if (!testing_support::haveCommand("xvfb-run") || !testing_support::haveCommand("xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
@@ -287,17 +307,9 @@ TEST(Window, RealClicksAndTheBackKeyReachTheMenusAtEveryWindowSize) {
         std::string trace = tmp.path() + "/trace.jsonl";
         std::ostringstream sh;
         // Each action waits for the trace to show what the one before did, so nothing races the game.
-        sh << "trace=" << trace << "\n"
-           << GW_BIN_DIR << "/groundworks --data-dir " << tmp.path() << " --window " << size.text()
-           << " --trace $trace --seconds 60 &\n"
-           << "pid=$!\n"
-           << "seen() { for i in $(seq 1 600); do grep -q \"$1\" $trace 2>/dev/null && return 0;"
-              " kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done; echo \"never saw $1\"; return 1; }\n"
-           << "seen '\"name\":\"MainMenu\"' || exit 3\n"
-           << "win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)\n"
-           << "[ -n \"$win\" ] || { echo no window; exit 3; }\n"
-           << "xdotool windowfocus --sync $win\n"
-           << "click() { xdotool mousemove --window $win $1 $2 click 1; }\n"
+        sh << windowScriptStart(trace,
+                                "--data-dir " + tmp.path() + " --window " + size.text() + " --seconds 60",
+                                600, "exit")
            << "click " << store << "\n"
            << "seen 'GameManager/StoreButton' || exit 4\n"
            << "xdotool key Escape\n"
@@ -378,18 +390,10 @@ TEST(Window, ABulldozerLevelIsPlayedToTheEndWithTheMouseAndKeys) {
 
     std::string trace = tmp.path() + "/trace.jsonl";
     std::ostringstream sh;
-    sh << "trace=" << trace << "\n"
-       << GW_BIN_DIR << "/groundworks --data-dir " << tmp.path() << " --window " << size.text()
-       << " --fixed-dt 0.0166667 --trace $trace --seconds 600 &\n"
-       << "pid=$!\n"
-       << "seen() { for i in $(seq 1 8000); do grep -q \"$1\" $trace 2>/dev/null && return 0;"
-          " kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done; echo \"never saw $1\"; return 1; }\n"
-       << "fin() { xdotool keyup w mouseup 1; kill $pid 2>/dev/null; exit $1; }\n"
-       << "seen '\"name\":\"MainMenu\"' || fin 3\n"
-       << "win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)\n"
-       << "[ -n \"$win\" ] || { echo no window; fin 3; }\n"
-       << "xdotool windowfocus --sync $win\n"
-       << "click() { xdotool mousemove --window $win $1 $2 click 1; }\n"
+    sh << windowScriptStart(
+              trace,
+              "--data-dir " + tmp.path() + " --window " + size.text() + " --fixed-dt 0.0166667 --seconds 600",
+              8000, "fin", "fin() { xdotool keyup w mouseup 1; kill $pid 2>/dev/null; exit $1; }\n")
        << "click " << play << "\n"
        << "seen '\"name\":\"LevelSelection\"' || fin 4\n"
        // The list scrolls itself to the newest level first: click where it comes to rest until the

@@ -1,4 +1,4 @@
-// Rigid bodies: kinematic switching, velocity, explosion force, compounds that change.
+// Rigid bodies: kinematic switching, velocity, explosion force, compounds that change, debris.
 #include <gtest/gtest.h>
 
 #include "tests/engine/physics/physics_fixture.hpp"
@@ -81,6 +81,34 @@ TEST(RigidBody, ExplosionPushesAwayFromItsCentreAndFadesWithDistance) {
         EXPECT_LT(glm::length(v), lastSpeed) << i;  // cases run outward
         lastSpeed = glm::length(v);
     }
+}
+
+// Debris passes through other debris but lands on the ground and on other bodies, and rays see it;
+// a body made debris while in the world (or made solid again) changes at once.
+TEST(RigidBody, DebrisTouchesEverythingButOtherDebris) {
+    PhysicsWorld w;
+    w.ground();
+    auto drop = [&](const std::string& name, Vec3 at) {
+        return w.body(&w.box(name, at, {1, 0.2f, 1})->object());
+    };
+    RigidBody* crate = drop("Crate", {5, 0.1f, 0});  // a plain body on the ground
+    RigidBody* low = drop("Low", {0, 0.1f, 0});
+    RigidBody* high = drop("High", {0, 2, 0});
+    RigidBody* onCrate = drop("OnCrate", {5, 2, 0});
+    low->setDebris(true);
+    high->setDebris(true);
+    onCrate->setDebris(true);
+    w.steps(100);
+    EXPECT_NEAR(high->transform().position().y, 0.1f, 0.05f);     // through the other piece, onto the ground
+    EXPECT_NEAR(onCrate->transform().position().y, 0.3f, 0.05f);  // stacked on the plain body
+    EXPECT_NEAR(crate->transform().position().y, 0.1f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics().raycast({5, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody(), onCrate);
+
+    high->setDebris(false);  // solid again: pushed out of the piece it lies in
+    w.steps(50);
+    EXPECT_GT(std::fabs(high->transform().position().y - low->transform().position().y), 0.15f);
 }
 
 TEST(RigidBody, ColliderMovedToAnotherBodyJoinsItsCompound) {
