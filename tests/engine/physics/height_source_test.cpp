@@ -74,7 +74,7 @@ TEST(HeightField, EditsArePatchedIntoTheShapeItAlreadyHas) {
     SceneObject* o = w.object("Hill", {0, 0, 0});
     auto* hill = o->addComponent<Hill>();
     hill->map.resize(5, 0.5f);
-    auto* field = o->addComponent<HeightFieldCollider>();
+    o->addComponent<HeightFieldCollider>();
     w.steps(1);
     const uint64_t built = w.physics().shapeBuildCount();
     auto heightAt = [&](float x, float z) {
