@@ -78,12 +78,12 @@ void LevelManager::SpawnPlayer() {
     engine::SceneObject* point = runtime().find("PlayerPoint");
     if (point && currentInstruction >= static_cast<int>(paths.size()) - 1) {
         engine::Transform& t = point->transform();
-        // The model the player chose in the garage for this machine type, when there is one.
+        // The level's own machine always: it carries what the level's work needs (a push bar, a chute,
+        // a load). The model chosen in the garage for this machine type paints it and sets its ratings.
         const VehicalChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
                                           ? VehicalChoices::forLevel(Variables::selectedLevel)
                                           : nullptr;
-        std::string path = paths[static_cast<size_t>(currentInstruction)];
-        if (choice && !choice->prefab.empty()) path = choice->prefab;
+        const std::string& path = paths[static_cast<size_t>(currentInstruction)];
         if (engine::SceneObject* o = runtime().instantiate(path, t.position(), t.rotation())) {
             References::Player = o;
             if (choice) applyChoice(*o, *choice);

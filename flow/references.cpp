@@ -1,6 +1,7 @@
 #include "flow/references.hpp"
 
 #include "engine/core/registration.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/tags.hpp"
 #include "ui/ui_manager.hpp"
@@ -25,7 +26,13 @@ void References::TaskComplete() {
 
 engine::SceneObject* References::drivenVehicle(engine::Runtime& rt) {
     if (Player) return Player.get();
-    return rt.findWithTag(Tags::player);
+    if (engine::SceneObject* placed = rt.findWithTag(Tags::player)) return placed;
+    // A placed machine tagged like a spawned one: the tag may sit on a collider's object, so the
+    // machine is the object holding that collider's body.
+    engine::SceneObject* tagged = rt.findWithTag("Player");
+    if (!tagged) return nullptr;
+    auto* body = tagged->getComponentInParent<engine::RigidBody>();
+    return body ? &body->object() : tagged;
 }
 
 void References::ClearEveryThing() {

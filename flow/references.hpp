@@ -30,9 +30,10 @@ class References : public engine::Component {
     void ClearEveryThing();
     void Pause(bool val);
 
-    // The driven machine: the one the level spawned, else the object tagged "Vehicle" (a scene that
-    // places its machine itself). A spawned machine's root carries "Player", the tag its body collider
-    // is known by, and an object has one tag: so it is found through Player, not by the tag.
+    // The driven machine: the one the level spawned, else one a scene places itself: the object
+    // tagged "Vehicle", else the machine holding the first object tagged "Player". Every machine's
+    // root carries "Player", the tag its body collider is known by, and an object has one tag: so a
+    // spawned machine is found through Player, not by a tag.
     static engine::SceneObject* drivenVehicle(engine::Runtime& rt);
 
     // "done / total", as the HUD counter shows it.

@@ -1,6 +1,6 @@
 #pragma once
 // Which showroom list a level's machine belongs to, and the model the player last saw unlocked in each
-// list: the level spawns that model's paint and ratings instead of the plain one.
+// list: the level's own machine takes that model's paint and ratings instead of the plain ones.
 #include <array>
 #include <string>
 
@@ -13,10 +13,9 @@ int vehicalListForLevel(int level);
 
 struct VehicalChoice {
     bool chosen = false;
-    int model = 0;       // index in the list
-    std::string prefab;  // template to drive; empty keeps the level's own
-    std::string paint;   // material whose colour the body takes; empty keeps the template's
-    std::string body;    // the template's body material that gets painted
+    int model = 0;      // index in the list
+    std::string paint;  // material whose colour the body takes; empty keeps the template's
+    std::string body;   // the template's body material that gets painted
     int topSpeed = 50, acceleration = 50, handling = 50;  // ratings 0..100
 };
 

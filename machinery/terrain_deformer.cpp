@@ -25,6 +25,14 @@ bool TerrainDeformer::ready() {
     return false;
 }
 
+const std::vector<float>& TerrainDeformer::startHeights() {
+    if (heightMapBackup.size() != terr->heights().size()) {
+        hmWidth = hmHeight = terr->heightmapResolution;
+        heightMapBackup = terr->heights();
+    }
+    return heightMapBackup;
+}
+
 TerrainDeformer::Region TerrainDeformer::region(Vec3 point, float c, int mapW, int mapH, float perMetreX,
                                                 float perMetreZ, float cellsX, float cellsZ) const {
     const Vec3 base = terr->transform().position();
@@ -53,7 +61,10 @@ void TerrainDeformer::DeformTerrain(Vec3 point, float c) {
     const float perX = cells / size.x, perZ = cells / size.z;
     const Region r = region(point, c, res, res, perX, perZ, cells, cells);
     if (r.cw == 0 || r.cl == 0) return;
+    const std::vector<float>& rest = startHeights();
     if (!t.getHeights(r.cx0, r.cz0, r.cw, r.cl, scratch_)) return;
+    // Heights are normalised to the terrain's height: the floor is that far below the start.
+    const float sink = std::max(maxRutDepth, 0.0f) / size.y;
     const float half = c / 2;
     engine::Random& rnd = runtime().random();
     for (int z = 0; z < r.cl; ++z)
@@ -65,7 +76,9 @@ void TerrainDeformer::DeformTerrain(Vec3 point, float c) {
             if (d >= half) continue;
             const float depth = std::clamp((half - d) / half + 0.1f + 0.1f * rnd.value01(), 0.0f, 0.5f);
             float& h = scratch_[static_cast<size_t>(z * r.cw + x)];
-            h = std::clamp(h - depth * (c / 13) / size.y, 0.0f, 1.0f);
+            const float floor = rest[static_cast<size_t>((r.cz0 + z) * res + r.cx0 + x)] - sink;
+            // A sample already below the floor (raised ground since, or a lower start) stays put.
+            h = std::clamp(std::max(h - depth * (c / 13) / size.y, std::min(h, floor)), 0.0f, 1.0f);
         }
     t.setHeights(r.cx0, r.cz0, r.cw, r.cl, scratch_);
 }
@@ -122,5 +135,6 @@ void TerrainDeformer::RestoreTerrain() {
 void TerrainDeformer::describe(engine::TypeBuilder<TerrainDeformer>& b) {
     GW_FIELD(b, terrainDeformationTextureNum);
     GW_FIELD(b, terr);
+    GW_FIELD(b, maxRutDepth);
     b.op("RestoreTerrain", &TerrainDeformer::RestoreTerrain);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Craters and ruts in a terrain: a round dip in the heights around a world point, and the same spot
 // painted with one texture layer. Edits outside the terrain are clipped to its maps. The maps as they
-// were at start are kept, and RestoreTerrain puts them back.
+// were at start are kept, and RestoreTerrain puts them back. No edit sinks the ground more than
+// maxRutDepth below where it started, however often a wheel passes.
 #include <vector>
 
 #include "engine/core/registry.hpp"
@@ -18,6 +19,7 @@ class TerrainDeformer : public engine::Component {
     int numOfAlphaLayers = 0;
     std::vector<float> heightMapBackup;
     std::vector<float> alphaMapBackup;
+    float maxRutDepth = 0.2f;  // metres below the starting height; negative counts as 0
 
     void start() override;
     void DestroyTerrain(engine::Vec3 point, float craterSizeInMeters, float textureFactor);
@@ -28,6 +30,8 @@ class TerrainDeformer : public engine::Component {
 
   private:
     bool ready();
+    // The starting heights, taken now if an edit comes before start did.
+    const std::vector<float>& startHeights();
     // The map region of a crater: its unclipped start and size, and the part inside the map.
     struct Region {
         int x0, z0, w, l;      // as the crater wants it

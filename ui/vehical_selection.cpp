@@ -132,7 +132,7 @@ void VehicalSelection::SetBuyOrPlayButton(const Vehical& v) {
         show(LockButton, false);
         show(RaceButton, true);
         Constants::currentVehicalSelection = i;
-        remember(v);
+        remember();
         return;
     }
     show(LockButton, true);
@@ -143,12 +143,11 @@ void VehicalSelection::SetBuyOrPlayButton(const Vehical& v) {
     if (BuyPrice) BuyPrice->setText("BUY " + std::to_string(price()));
 }
 
-void VehicalSelection::remember(const Vehical& v) {
+void VehicalSelection::remember() {
     if (list_ < 0) return;
     VehicalChoice c;
     c.chosen = true;
     c.model = i;
-    c.prefab = v.Prefab;
     if (VSM && VSM->currentVehical)
         if (auto* skin = VSM->currentVehical->getComponentInChildren<VehicalSkinManager>()) {
             c.paint = skin->paint();
@@ -168,7 +167,7 @@ void VehicalSelection::ChangeColour(int n) {
     for (VehicalSkinManager* s : skins) s->ChangeColour(n);
     if (i >= 0 && i < static_cast<int>(currentVehical.size()) &&
         currentVehical[static_cast<size_t>(i)].isUnlocked)
-        remember(currentVehical[static_cast<size_t>(i)]);
+        remember();
 }
 
 void VehicalSelection::ChangeLogo(int n) {
@@ -240,7 +239,6 @@ void VehicalSelection::Vehical::describe(engine::RecordBuilder<Vehical>& b) {
     GW_FIELD(b, isUnlocked);
     GW_FIELD(b, vehicalColourNumber);
     GW_FIELD(b, vehicalLogoNumber);
-    GW_FIELD(b, Prefab);
 }
 
 void VehicalSelection::describe(engine::TypeBuilder<VehicalSelection>& b) {

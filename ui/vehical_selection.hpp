@@ -24,8 +24,6 @@ class VehicalSelection : public engine::Component {
         bool isUnlocked = false;
         int vehicalColourNumber = 0;
         int vehicalLogoNumber = 0;
-        // The template driven when this model is chosen; empty keeps the level's own machine.
-        std::string Prefab;
     };
 
     static void describe(engine::TypeBuilder<VehicalSelection>& b);
@@ -56,7 +54,7 @@ class VehicalSelection : public engine::Component {
     void SetBuyOrPlayButton(const Vehical& v);
     void setRating(engine::SceneObject* widget, int value);
     engine::Routine UpdateStateAnimation(engine::Ref<engine::Image> img, float amount);
-    void remember(const Vehical& v);
+    void remember();
     int price() const;
     int i = 0;
     int vType = 0;

@@ -13,11 +13,14 @@
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/services/radar.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/hold_button.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "flow/constants.hpp"
 #include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/game_play_manag.hpp"
@@ -26,7 +29,9 @@
 #include "flow/tutorial_manager.hpp"
 #include "flow/user_prefs.hpp"
 #include "flow/variables.hpp"
+#include "flow/vehical_choice.hpp"
 #include "machinery/collision_system.hpp"
+#include "machinery/dump_truck.hpp"
 #include "machinery/event_trigger_controller.hpp"
 #include "machinery/jeep_sound_system.hpp"
 #include "machinery/task_triggers.hpp"
@@ -67,6 +72,11 @@ struct Level : ::testing::Test {
         int n = 0;
         for (auto& e : w.rt().trace().captured()) n += e["event"] == ev;
         return n;
+    }
+    engine::Color paintColour(const std::string& material) {
+        engine::SceneRenderer* scene = engine::sceneRendererOf(w.rt());
+        engine::MaterialPtr m = scene ? scene->materials().load(w.rt(), material) : nullptr;
+        return m ? m->color : engine::Color(-1, -1, -1, -1);
     }
     int coins() { return DataBase::shared()._data.Coins; }
     int fileCoins() {
@@ -237,6 +247,53 @@ TEST_F(Level, ACountThroughTheLevelManagerShowsOnTheHud) {
     lm->TaskComplete();
     EXPECT_EQ(UIManager::instance->Tasks->text, "2 / 3");
     EXPECT_EQ(count("task_counted"), 2);
+}
+
+TEST_F(Level, AGarageModelPaintsTheLevelsOwnMachineAndLeavesItsToolsOn) {
+    const struct {
+        int level;
+        VehicalList list;
+        const char* machine;  // the level's own template
+        const char* body;     // the material the garage paints
+        const char *tool, *toolTag;
+    } cases[] = {
+        {10, VehicalList::DumpTruck, "vehicles/dump_truck_l10", "machines/yellow", "MudSensor", "MUD"},
+        {12, VehicalList::Mixer, "vehicles/mixer_truck_site", "machines/orange", "PushBar", "destroy"},
+        {13, VehicalList::Mixer, "vehicles/mixer_truck_pour", "machines/orange", "MudSensor", "MUD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        VehicalChoice choice;
+        choice.chosen = true;
+        choice.model = 2;
+        choice.body = c.body;
+        choice.paint = "garage/paint_red";
+        choice.topSpeed = Constants::JeepTopSpeed[2];
+        VehicalChoices::byList[static_cast<size_t>(c.list)] = choice;
+        open(c.level, false);
+        engine::SceneObject* v = References::Player.get();
+        ASSERT_TRUE(v);
+        engine::SceneObject* plain =
+            w.rt().instantiate(c.machine, engine::Vec3(0, -50, 0), engine::Quat(1, 0, 0, 0));
+        ASSERT_TRUE(plain);
+        // The level's own machine, with the tool its work needs and the load it carries.
+        engine::SceneObject* tool = v->findChild(c.tool);
+        ASSERT_TRUE(tool);
+        EXPECT_TRUE(tool->compareTag(c.toolTag));
+        EXPECT_EQ(v->getComponent<DumpTruck>()->Prefab.path, plain->getComponent<DumpTruck>()->Prefab.path);
+        // Painted and rated as the garage model: 40 top-speed points over the first model, 20 % faster.
+        EXPECT_FLOAT_EQ(v->getComponent<engine::VehicleController>()->maxSpeed,
+                        plain->getComponent<engine::VehicleController>()->maxSpeed * 1.2f);
+        int painted = 0;
+        std::vector<engine::Renderer*> rs;
+        v->getComponentsInChildren(rs, true);
+        for (engine::Renderer* r : rs)
+            if (r->sharedMaterial() && r->sharedMaterial()->name == c.body &&
+                r->sharedMaterial()->color == paintColour("garage/paint_red"))
+                ++painted;
+        EXPECT_GT(painted, 0);
+        w.rt().destroy(plain);
+    }
 }
 
 TEST_F(Level, OutOfRangeFileValuesAreClampedWithAWarning) {

@@ -114,6 +114,32 @@ TEST_F(Ground, RestoreBringsBackTheMapsAsTheyStarted) {
     EXPECT_EQ(t->alphamaps(), weights);
 }
 
+TEST_F(Ground, RepeatedPassesSinkNoFurtherThanTheRutDepthBelowTheStart) {
+    const struct {
+        float maxRutDepth, floor;  // floor: the lowest a sample may reach
+    } cases[] = {
+        {0.2f, kRest - 0.2f},  // the default
+        {0.05f, kRest - 0.05f},
+        {-1, kRest},  // no sinking at all
+    };
+    for (const auto& c : cases) {
+        def->RestoreTerrain();
+        def->maxRutDepth = c.maxRutDepth;
+        for (int i = 0; i < 200; ++i) def->DestroyTerrain({6, 0, 6}, 1, 1);
+        const float lowest = *std::min_element(t->heights().begin(), t->heights().end());
+        EXPECT_NEAR(lowest, c.floor, 1e-6f) << c.maxRutDepth;
+        EXPECT_NEAR(h(24, 24), c.floor, 1e-6f) << c.maxRutDepth;
+        EXPECT_EQ(h(26, 24), kRest) << "the rut does not widen";
+    }
+    // Ground already dug below the floor stays where it is.
+    def->RestoreTerrain();
+    def->maxRutDepth = 0.2f;
+    std::vector<float> low(9, 0.1f);
+    t->setHeights(23, 23, 3, 3, low);
+    def->DestroyTerrain({6, 0, 6}, 1, 1);
+    EXPECT_EQ(h(24, 24), 0.1f);
+}
+
 struct Ruts : Ground {
     engine::SceneObject* car = nullptr;
     std::vector<WheelDefomer*> marks;

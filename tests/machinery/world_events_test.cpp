@@ -165,6 +165,28 @@ TEST(AutoAnimate, TheVehicleRidesTheAnimationFromTheMomentItEnters) {
     EXPECT_NEAR(dozer->transform().position().y, 10, 1e-3f) << "carried to the end of the ride";
 }
 
+// The yard's turntable: a machine that drives onto it is turned half round with the deck.
+TEST(AutoAnimate, TheYardTurntableTurnsTheMachineOnItHalfRound) {
+    WorkWorld ww;
+    engine::SceneObject* level = ww.place("levels/level00");
+    ASSERT_TRUE(level);
+    engine::SceneObject* deck = level->findChild("Turntable/Deck");
+    ASSERT_TRUE(deck);
+    auto* anim = deck->getComponent<engine::AnimationController>();
+    ASSERT_TRUE(anim);
+    ww.w.step();
+    EXPECT_FALSE(anim->enabled()) << "still until a machine drives on";
+    const engine::Vec3 centre = deck->transform().position();
+    engine::SceneObject* fork = ww.place("vehicles/forklift", centre + engine::Vec3(0, 0.3f, 0));
+    ww.w.run(0.1, 0.02);
+    EXPECT_EQ(fork->transform().parent(), &deck->transform());
+    EXPECT_TRUE(anim->enabled());
+    ww.w.run(6.5, 0.02);
+    EXPECT_NEAR(glm::dot(fork->transform().forward(), engine::Vec3(0, 0, -1)), 1, 1e-3f) << "facing back";
+    EXPECT_NEAR(glm::length(fork->transform().position() - centre - engine::Vec3(0, 0.3f, 0)), 0, 0.05f)
+        << "turned on the spot, at the deck's centre";
+}
+
 // Two colliders of the truck touch the same charge in one step, then a second charge: one blast.
 TEST(CollisionSystem, AnExplosiveBlowsOnceAndIsRemovedLater) {
     WorkWorld ww;
