@@ -126,8 +126,8 @@ TEST(RigidBody, DebrisAtRestFallsAsleepSooner) {
     }
     ASSERT_GE(plainAt, 0);
     ASSERT_GE(pieceAt, 0);
-    EXPECT_LT(pieceAt * 0.02f, 1.0f);              // about half a second after it came to rest
-    EXPECT_GT((plainAt - pieceAt) * 0.02f, 1.0f);  // the plain body waits its two seconds
+    EXPECT_LT(pieceAt, 50);            // about half a second after it came to rest (steps of 0.02 s)
+    EXPECT_GT(plainAt - pieceAt, 50);  // the plain body waits its two seconds
     EXPECT_NEAR(piece->transform().position().y, 0.1f, 0.02f);
 }
 
