@@ -17,3 +17,15 @@ inline engine::SceneObject& colliderRoot(const engine::Collider& c) {
     engine::RigidBody* body = c.attachedRigidbody();
     return body ? body->object() : c.object();
 }
+
+// How many of a vehicle's colliders are inside a trigger: each enters and leaves on its own, and the
+// volume should react once for the vehicle. `enter` is true for the first one in; `leave` is true once
+// none is left (also for an exit it never counted in, as after the volume was hidden).
+struct CollidersInside {
+    int count = 0;
+    bool enter() { return ++count == 1; }
+    bool leave() {
+        if (count > 0) --count;
+        return count == 0;
+    }
+};

@@ -46,12 +46,12 @@ void EventTriggerParticalSystem::start() {
 
 void EventTriggerParticalSystem::onTriggerEnter(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
-    if (++inside_ == 1 && system) system->play();
+    if (inside_.enter() && system) system->play();
 }
 
 void EventTriggerParticalSystem::onTriggerExit(engine::Collider& other) {
-    if (!colliderTagged(other, "Player") || inside_ == 0) return;
-    if (--inside_ == 0 && system) system->stop();
+    if (!colliderTagged(other, "Player") || inside_.count == 0) return;
+    if (inside_.leave() && system) system->stop();
 }
 
 void EventTriggerController::describe(engine::TypeBuilder<EventTriggerController>& b) {

@@ -7,6 +7,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/effects.hpp"
+#include "flow/collider_tags.hpp"
 
 // Every body under this object is held (kinematic, hidden) from creation; a "Player" collider entering
 // lets them all fall from rest. Nothing is held or dropped while Parent is empty.
@@ -38,5 +39,5 @@ class EventTriggerParticalSystem : public engine::Component {
     void onTriggerExit(engine::Collider& other) override;
 
   private:
-    int inside_ = 0;  // the player's colliders in the volume now
+    CollidersInside inside_;  // the player's colliders in the volume now
 };

@@ -13,11 +13,11 @@ void MissionCompleteDropArea::awake() {
     object().setActive(false);
 }
 
-void MissionCompleteDropArea::onDisable() { inside_ = 0; }  // a hidden area sends no exits
+void MissionCompleteDropArea::onDisable() { inside_ = {}; }  // a hidden area sends no exits
 
 void MissionCompleteDropArea::onTriggerEnter(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
-    ++inside_;
+    inside_.enter();  // each one in shows the claim again
     auto* owm = runtime().findObjectOfType<OpenWorldManager>();
     if (!owm || !owm->isMissionStart || !owm->ActiveMissionController) return;
     if (owm->ActiveMissionController->ThisMission.MissionID != MissionID) return;
@@ -26,8 +26,7 @@ void MissionCompleteDropArea::onTriggerEnter(engine::Collider& other) {
 
 void MissionCompleteDropArea::onTriggerExit(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
-    if (inside_ > 0) --inside_;
-    if (inside_ > 0) return;  // the claim stays while any part of the vehicle is in the area
+    if (!inside_.leave()) return;  // the claim stays while any part of the vehicle is in the area
     if (UIManager* ui = UIManager::instance.get()) ui->MissionCompleteButton(false);
 }
 

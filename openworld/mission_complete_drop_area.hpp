@@ -2,6 +2,7 @@
 // A mission's end point: while its mission runs, the player driving in is offered the claim button.
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
+#include "flow/collider_tags.hpp"
 
 class MissionCompleteDropArea : public engine::Component {
   public:
@@ -15,5 +16,5 @@ class MissionCompleteDropArea : public engine::Component {
 
   private:
     bool awoken_ = false;
-    int inside_ = 0;  // the player's colliders in the area now
+    CollidersInside inside_;  // the player's colliders in the area now
 };

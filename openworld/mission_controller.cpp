@@ -30,7 +30,7 @@ void MissionController::onTriggerEnter(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
     // A vehicle has several colliders: only the first one in makes the offer, so one turned down stays
     // turned down as the rest of the vehicle drives across.
-    if (++inside_ > 1) return;
+    if (!inside_.enter()) return;
     OpenWorldManager* owm = manager();
     if (!owm || owm->isMissionStart) return;  // pads do not react while a mission runs
     // The offer first, then the panel: the panel writes its texts from the offer as it shows.
@@ -44,8 +44,7 @@ void MissionController::onTriggerEnter(engine::Collider& other) {
 
 void MissionController::onTriggerExit(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;
-    if (inside_ > 0) --inside_;
-    if (inside_ > 0) return;  // still on the pad
+    if (!inside_.leave()) return;  // still on the pad
     if (UIManager* ui = UIManager::instance.get()) {
         ui->MissionViewButton(false);
         ui->MissionAccept_Button(false);

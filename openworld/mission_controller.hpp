@@ -4,6 +4,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
+#include "flow/collider_tags.hpp"
 #include "openworld/open_wold_class.hpp"
 
 class OpenWorldManager;
@@ -28,7 +29,7 @@ class MissionController : public engine::Component {
     void endPreview();
     OpenWorldManager* manager() const;
 
-    int inside_ = 0;  // the player's colliders on the pad now
+    CollidersInside inside_;  // the player's colliders on the pad now
     bool CameStart = false;
     bool PointA = false;
     bool PointB = false;
