@@ -1,34 +1,24 @@
 #include "engine/core/routine.hpp"
 
-#include <cstdlib>
-#include <mutex>
 #include <new>
 
+#include "engine/core/block_pool.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
 
 namespace {
 
-// Kept coroutine frames by size class: 128 bytes .. 8 KiB, larger ones straight from the heap. Kept
-// blocks are never given back. Sanitizer builds allocate every frame afresh, so a frame used after its
-// routine ended is still caught.
-constexpr int kFrameClasses = 7;
-struct FreeFrame {
-    FreeFrame* next;
-};
-std::mutex gFrameLock;
-FreeFrame* gFreeFrames[kFrameClasses] = {};
+// Kept coroutine frames: 128 bytes .. 8 KiB, larger ones straight from the heap. Sanitizer builds
+// allocate every frame afresh, so a frame used after its routine ended is still caught.
+BlockPool<128, 7> gFrames;
 
 int frameClass(std::size_t n) {
 #if defined(__SANITIZE_ADDRESS__)
     (void)n;
     return -1;
 #else
-    std::size_t size = 128;
-    for (int c = 0; c < kFrameClasses; ++c, size <<= 1)
-        if (n <= size) return c;
-    return -1;
+    return BlockPool<128, 7>::classOf(n);
 #endif
 }
 
@@ -37,27 +27,18 @@ int frameClass(std::size_t n) {
 void* Routine::promise_type::operator new(std::size_t n) {
     const int c = frameClass(n);
     if (c < 0) return ::operator new(n);
-    {
-        std::lock_guard<std::mutex> hold(gFrameLock);
-        if (FreeFrame* f = gFreeFrames[c]) {
-            gFreeFrames[c] = f->next;
-            return f;
-        }
-    }
-    return ::operator new(std::size_t(128) << c);
+    void* p = gFrames.take(c);
+    if (!p) throw std::bad_alloc();
+    return p;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t n) noexcept {
     if (!p) return;
     const int c = frameClass(n);
-    if (c < 0) {
+    if (c < 0)
         ::operator delete(p);
-        return;
-    }
-    auto* f = static_cast<FreeFrame*>(p);
-    std::lock_guard<std::mutex> hold(gFrameLock);
-    f->next = gFreeFrames[c];
-    gFreeFrames[c] = f;
+    else
+        gFrames.give(p, c);
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {

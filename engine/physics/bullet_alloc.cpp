@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/core/block_pool.hpp"
 #include "engine/physics/bullet_world.hpp"
 
 namespace engine::detail {
@@ -18,38 +19,20 @@ namespace engine::detail {
 namespace {
 
 constexpr size_t kHeader = 16;  // keeps malloc's alignment for the caller
-constexpr int kClasses = 12;    // 32 bytes .. 64 KiB; larger blocks go straight to malloc
 constexpr uint32_t kMagic = 0x67776270;
 
 struct Header {
     uint32_t magic;
     int32_t sizeClass;  // -1: not pooled
 };
-struct FreeBlock {
-    FreeBlock* next;
-};
 
-std::mutex gLock;
-FreeBlock* gFree[kClasses] = {};
-
-int classOf(size_t n) {
-    size_t size = 32;
-    for (int c = 0; c < kClasses; ++c, size <<= 1)
-        if (n <= size) return c;
-    return -1;
-}
+// 32 bytes .. 64 KiB, each block with its header; larger blocks go straight to malloc.
+using Pool = BlockPool<32, 12, kHeader>;
+Pool gPool;
 
 [[maybe_unused]] void* poolAlloc(size_t n) {
-    const int c = classOf(n);
-    void* block = nullptr;
-    if (c >= 0) {
-        std::lock_guard<std::mutex> hold(gLock);
-        if (FreeBlock* f = gFree[c]) {
-            gFree[c] = f->next;
-            block = f;
-        }
-    }
-    if (!block) block = std::malloc((c >= 0 ? size_t(32) << c : n) + kHeader);
+    const int c = Pool::classOf(n);
+    void* block = c >= 0 ? gPool.take(c) : std::malloc(n + kHeader);
     if (!block) return nullptr;
     auto* h = static_cast<Header*>(block);
     h->magic = kMagic;
@@ -66,32 +49,10 @@ int classOf(size_t n) {
         return;
     }
     h->magic = 0;
-    if (h->sizeClass < 0) {
+    if (h->sizeClass < 0)
         std::free(block);
-        return;
-    }
-    const int c = h->sizeClass;
-    auto* f = reinterpret_cast<FreeBlock*>(block);
-    std::lock_guard<std::mutex> hold(gLock);
-    f->next = gFree[c];
-    gFree[c] = f;
-}
-
-// Blocks of the classes up to 256 bytes, 2,048 of each (1.1 MB), carved from one slab per class.
-constexpr int kReservedClasses = 4;
-constexpr size_t kReservedBlocks = 2048;
-[[maybe_unused]] void reserveSmallBlocks() {
-    std::lock_guard<std::mutex> hold(gLock);
-    for (int c = 0; c < kReservedClasses; ++c) {
-        const size_t block = (size_t(32) << c) + kHeader;
-        char* slab = static_cast<char*>(std::malloc(block * kReservedBlocks));
-        if (!slab) return;
-        for (size_t i = 0; i < kReservedBlocks; ++i) {
-            auto* f = reinterpret_cast<FreeBlock*>(slab + i * block);
-            f->next = gFree[c];
-            gFree[c] = f;
-        }
-    }
+    else
+        gPool.give(block, h->sizeClass);
 }
 
 }  // namespace
@@ -101,7 +62,8 @@ void installBulletAllocator() {
 #if !defined(__SANITIZE_ADDRESS__)
     static std::once_flag once;
     std::call_once(once, [] {
-        reserveSmallBlocks();
+        // The classes up to 256 bytes: 2,048 blocks each (1.1 MB).
+        for (int c = 0; c < 4; ++c) gPool.reserve(c, 2048);
         btAlignedAllocSetCustom(poolAlloc, poolFree);
     });
 #endif
