@@ -27,8 +27,10 @@ void heightRange(const HeightFieldCollider& h, float scaleY, float& lo, float& h
     if (hi - lo < 1e-4f) hi = lo + 1e-4f;
 }
 
-// The centre offset a collider's shape sits at, in its object's frame, scaled.
-Vec3 scaledCentre(const Collider& c, Vec3 scale) {
+// The centre offset a collider's shape sits at, in its object's frame, scaled; a height field's from the
+// range its shape was just built for.
+Vec3 scaledCentre(const ColliderSlot& slot, Vec3 scale) {
+    const Collider& c = *slot.collider;
     Vec3 centre{0.0f};
     if (auto* b = dynamic_cast<const BoxCollider*>(&c))
         centre = b->center();
@@ -38,9 +40,8 @@ Vec3 scaledCentre(const Collider& c, Vec3 scale) {
         centre = k->center();
     else if (auto* h = dynamic_cast<const HeightFieldCollider*>(&c)) {
         // Bullet centres a height field on its bounds; ours starts at the object.
-        float lo = 0, hi = 0;
-        heightRange(*h, scale.y, lo, hi);
-        return Vec3(h->size().x * 0.5f * scale.x, (lo + hi) * 0.5f, h->size().z * 0.5f * scale.z);
+        return Vec3(h->size().x * 0.5f * scale.x, (slot.heightLo + slot.heightHi) * 0.5f,
+                    h->size().z * 0.5f * scale.z);
     }
     return centre * scale;
 }
@@ -173,7 +174,7 @@ bool buildShape(ColliderSlot& s, bool needConvex) {
     } else {
         return false;
     }
-    s.offset = scaledCentre(c, scale);
+    s.offset = scaledCentre(s, scale);
     s.shape->setUserPointer(&s);
     return true;
 }
