@@ -75,6 +75,7 @@ void setPose(btRigidBody& rb, const btTransform& t, bool teleport) {
 using detail::setPose;
 
 PhysicsSystem::World::World() {
+    debrisGround.install(dispatcher);
     world.setGravity(btVector3(0, -9.81f, 0));
     // Same order of operations every run.
     world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;

@@ -60,6 +60,32 @@ inline Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()
 
 struct BodySlot;
 
+// Bullet's height field, able to say where its surface is under a point: the collision of debris with
+// the ground asks it instead of testing every triangle its piece's box overlaps.
+class GroundField : public btHeightfieldTerrainShape {
+  public:
+    GroundField(int columns, int rows, const float* heights, btScalar lo, btScalar hi)
+        : btHeightfieldTerrainShape(columns, rows, heights, lo, hi, 1, false) {}
+    // The height and upward unit normal of the triangle under `local` (the field's own frame, scaled),
+    // the triangle Bullet itself collides with there. False outside the field.
+    bool surfaceAt(const btVector3& local, btScalar& height, btVector3& normal) const;
+};
+
+// Debris boxes meet a height field by their corners and face centres against the surface under each,
+// not by Bullet's box-against-every-triangle test: pieces land in numbers, and each would otherwise
+// test a hundred triangles of fine ground. Other bodies keep the exact test.
+struct DebrisGround {
+    explicit DebrisGround(btCollisionConfiguration& config);
+    void install(btCollisionDispatcher& dispatcher);
+    struct Create : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithmCreateFunc* exact = nullptr;  // for everything but debris
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override;
+    };
+    Create boxOnGround, groundUnderBox;
+};
+
 struct ColliderSlot {
     Collider* collider = nullptr;
     PhysicsSystem::World* world = nullptr;
@@ -182,6 +208,7 @@ struct PhysicsSystem::World {
     ~World();
 
     btDefaultCollisionConfiguration config;
+    detail::DebrisGround debrisGround{config};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -167,7 +167,7 @@ bool buildShape(ColliderSlot& s, bool needConvex) {
         s.heightLo = lo, s.heightHi = hi;
         int x0, z0, x1, z1;
         h->takeChangedRegion(x0, z0, x1, z1);  // all of it is read here
-        auto* field = new btHeightfieldTerrainShape(nx, nz, s.heightData.data(), lo, hi, 1, false);
+        auto* field = new GroundField(nx, nz, s.heightData.data(), lo, hi);
         field->setLocalScaling(
             btVector3(h->size().x * scale.x / float(nx - 1), 1.0f, h->size().z * scale.z / float(nz - 1)));
         s.shape.reset(field);

@@ -1,4 +1,6 @@
 // A height field takes its heights from whatever height map its object carries, not only a terrain's.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/height_map.hpp"
@@ -107,6 +109,77 @@ TEST(HeightField, EditsArePatchedIntoTheShapeItAlreadyHas) {
     w.steps(1);
     EXPECT_NEAR(heightAt(12, 2), 6.0f, 0.05f);
     EXPECT_EQ(w.physics().shapeBuildCount(), beforeMound + 1);
+}
+
+// Debris meets a height field by the surface under its box's corners and face centres, not by
+// Bullet's test against every triangle: a piece comes to rest where a plain body does, on rolling,
+// turned ground, in either half of a cell, and still reports the touch. A thin plate falling fast (a
+// shatter piece) stays on the ground, where Bullet's own test lets it pass through now and then.
+TEST(HeightField, DebrisComesToRestWhereAPlainBodyDoes) {
+    PhysicsWorld w;
+    const Quat turn = angleAxis(30.0f, {0, 1, 0});
+    std::vector<float> rolling(81);
+    for (int z = 0; z < 9; ++z)
+        for (int x = 0; x < 9; ++x)
+            rolling[size_t(z * 9 + x)] = 0.3f + 0.15f * std::sin(0.9f * float(x)) * std::cos(0.7f * float(z));
+    auto field = [&](const std::string& name, Vec3 at) {
+        SceneObject* o = w.object(name, at);
+        o->transform().setRotation(turn);
+        o->addComponent<HeightFieldCollider>()->setHeights(rolling, 9, 9, {8, 2, 8});
+    };
+    const Vec3 debrisGround{0, 0, 0}, plainGround{30, 0, 0};
+    field("Rolling", debrisGround);
+    field("Twin", plainGround);
+    w.steps(1);
+    auto groundAt = [&](Vec3 p) {
+        RaycastHit hit;
+        return w.physics().raycast(p + Vec3(0, 10, 0), {0, -1, 0}, hit) ? hit.point.y : -100.0f;
+    };
+    // Spots in the field's own frame: low and high halves of cells, one on a diagonal.
+    const std::vector<Vec3> spots = {{1.3f, 0, 1.2f}, {2.8f, 0, 4.9f}, {5.5f, 0, 2.5f}, {6.9f, 0, 6.7f}};
+    struct Drop {
+        RigidBody *piece, *plain;
+    };
+    std::vector<Drop> drops;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const Vec3 a = debrisGround + turn * spots[i], b = plainGround + turn * spots[i];
+        const float ground = groundAt(a);
+        const Quat tilt = angleAxis(3.0f * float(i), {1, 0, 1});
+        auto drop = [&](const std::string& name, Vec3 at) {
+            BoxCollider* box = w.box(name, {at.x, ground + 0.4f, at.z}, {0.4f, 0.25f, 0.4f});
+            box->transform().setRotation(tilt);
+            return w.body(&box->object());
+        };
+        drops.push_back({drop("Piece" + std::to_string(i), a), drop("Plain" + std::to_string(i), b)});
+        drops.back().piece->setDebris(true);
+    }
+    const Vec3 plateAt = debrisGround + turn * Vec3(4, 0, 4);
+    const float plateGround = groundAt(plateAt);
+    BoxCollider* plate = w.box("Plate", plateAt + Vec3(0, 4, 0), {0.6f, 0.02f, 0.6f});
+    RigidBody* plateBody = w.body(&plate->object());
+    plateBody->setDebris(true);
+    plateBody->setVelocity({0, -6, 0});
+    auto* seen = drops[0].piece->object().addComponent<physics_test::Recorder>();
+    w.steps(200);
+    const float plateY = plate->transform().position().y;
+    // How high each body rests over the ground under where it came to rest (they slide a little).
+    std::vector<std::pair<Vec3, Vec3>> rest;
+    for (const Drop& d : drops) {
+        rest.emplace_back(d.piece->transform().position(), d.plain->transform().position());
+        d.piece->object().setActive(false);
+        d.plain->object().setActive(false);
+    }
+    w.steps(1);
+    for (size_t i = 0; i < drops.size(); ++i) {
+        SCOPED_TRACE(drops[i].piece->object().name());
+        const auto [piece, plain] = rest[i];
+        const float over = piece.y - groundAt(piece);
+        EXPECT_NEAR(over, plain.y - groundAt(plain), 0.02f);
+        EXPECT_GT(over, 0.05f);  // on the ground, not in it (half its height is 0.125 m)
+        EXPECT_LT(over, 0.2f);   // nor above it
+    }
+    EXPECT_NEAR(plateY, plateGround, 0.1f);
+    EXPECT_EQ(seen->count("Piece0:center:Rolling"), 1);
 }
 
 }  // namespace
