@@ -89,17 +89,21 @@ TEST(ArmPanelTemplate, AMachineSetsTheArmPanelBesideTheDrivingControls) {
     EXPECT_FALSE(m.h3->activeSelf());
 }
 
-// On the gameplay scene the arm panel is fitted to the machine: titled as it names its handles (the
-// panel's own titles otherwise), with slew buttons that swing its upper body while held, where it has one.
+// On the gameplay scene the arm panel is fitted to the machine: as many handles as it has, titled as it
+// names them (the panel's own titles otherwise), with slew buttons that swing its upper body while held,
+// where it has one.
 TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
     struct Case {
         int level;
-        const char* titles[3];
+        const char* titles[3];  // "": the handle is not shown
         bool slew;
         bool swing;  // hold the slew button and watch the upper body turn
-    } cases[] = {{6, {"LUFF", "EXTEND", "HOOK"}, true, true},    // crane
-                 {9, {"BOOM", "ARM", "BUCKET"}, true, false},    // excavator
-                 {0, {"BOOM", "ARM", "BUCKET"}, false, false}};  // forklift
+    } cases[] = {{6, {"LUFF", "EXTEND", "HOOK"}, true, true},  // crane
+                 {9, {"BOOM", "ARM", "BUCKET"}, true, false},  // excavator
+                 {0, {"LIFT", "TILT", ""}, false, false},      // forklift
+                 {7, {"BLADE", "", ""}, false, false},         // bulldozer
+                 {8, {"BED", "", ""}, false, false},           // dump truck
+                 {13, {"CHUTE", "", ""}, false, false}};       // mixer truck at the pour
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         testing_support::TestWorld w;
@@ -112,10 +116,15 @@ TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
         engine::SceneObject* panel = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
         ASSERT_TRUE(panel);
         for (int h = 0; h < 3; ++h) {
-            engine::SceneObject* label =
-                panel->findChild("Hard/Handle" + std::to_string(h + 1) + "/Title/Label");
+            engine::SceneObject* handle = panel->findChild("Hard/Handle" + std::to_string(h + 1));
+            ASSERT_TRUE(handle);
+            const bool shown = *c.titles[h] != 0;
+            EXPECT_EQ(handle->activeInHierarchy(), shown) << h + 1;
+            engine::SceneObject* label = handle->findChild("Title/Label");
             ASSERT_TRUE(label);
-            EXPECT_EQ(label->getComponent<engine::Text>()->text, c.titles[h]);
+            if (shown) {
+                EXPECT_EQ(label->getComponent<engine::Text>()->text, c.titles[h]);
+            }
         }
         engine::SceneObject* slew = panel->findChild("Hard/Slew");
         ASSERT_TRUE(slew);
