@@ -92,7 +92,11 @@ void main() {
         c = base.rgb + uEmission;
     } else {
         vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
+        // Light the side that is seen: a back face, or a face drawn again with the other winding over
+        // the same normals (a thin piece's two sides), turns its normal toward the viewer.
+        vec3 face = cross(dFdx(vWorld), dFdy(vWorld));
+        if (dot(face, uCamPos - vWorld) < 0.0) face = -face;
+        if (dot(n, face) < 0.0) n = -n;
         vec3 light = uAmbient;
         if (uSun == 1) {
             float ndl = max(dot(n, -uSunDir), 0.0);
