@@ -1,5 +1,5 @@
 // Debris against a height field: a box's corners and face centres, each against the surface under it.
-#include <cmath>
+#include <algorithm>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
