@@ -2,12 +2,16 @@
 // The base of every behaviour. The runtime calls the hooks below at the moments the frame order fixes:
 // awake, onEnable, start, fixedUpdate, update, lateUpdate, onDisable, onDestroy, plus the physics,
 // pointer and application notifications. Only hooks a type overrides cost anything per frame.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/type_key.hpp"
 
 namespace engine {
 
@@ -49,6 +53,11 @@ class Component : public Lifetime {
     Transform& transform() const;
     Runtime& runtime() const;
     const TypeInfo* typeInfo() const { return type_; }
+    // False when this component cannot be a T (a true still takes a dynamic_cast for the pointer). The
+    // answer is worked out once per component type and kept with the type: a lookup then skips the
+    // components it is not after without a failing dynamic_cast for each.
+    template <class T>
+    bool mayBe() const;
     std::string_view typeName() const;
 
     bool enabled() const { return enabled_; }
@@ -117,7 +126,8 @@ class Component : public Lifetime {
     friend class SceneLoader;
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    uint64_t serial_ = 0;  // creation order, also tells a reused address from the original
+    std::vector<uint8_t>* kinds_ = nullptr;  // its type's answers to mayBe, by typeKey; null: not kept
+    uint64_t serial_ = 0;                    // creation order, also tells a reused address from the original
     uint8_t callbacks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -136,6 +146,20 @@ constexpr uint8_t callbackFlagsOf() {
     if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) f |= kCallsFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) f |= kCallsLateUpdate;
     return f;
+}
+
+template <class T>
+bool Component::mayBe() const {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return true;  // every component is one
+    } else {
+        if (!kinds_) return true;
+        const size_t key = typeKey<T>();
+        if (key >= kinds_->size()) kinds_->resize(std::max<size_t>(key + 1, 128), 0);
+        uint8_t& answer = (*kinds_)[key];
+        if (answer == 0) answer = dynamic_cast<const T*>(this) ? 2 : 1;
+        return answer == 2;
+    }
 }
 
 }  // namespace engine

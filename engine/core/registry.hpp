@@ -45,6 +45,8 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // empty if not copyable
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Whether a component of this type is a T, by typeKey<T>() (0: not asked yet, 1: no, 2: yes).
+    mutable std::vector<uint8_t> kinds;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n, ArgKind arg) const;

@@ -26,19 +26,12 @@
 #include "engine/core/system.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/trace.hpp"
+#include "engine/core/type_key.hpp"
 
 namespace engine {
 
 class Staging;
 class AssetStore;
-
-// A small number per C++ type, handed out on first use: the key of the runtime's lookup caches.
-size_t nextTypeKey();
-template <class T>
-size_t typeKey() {
-    static const size_t key = nextTypeKey();
-    return key;
-}
 
 class Runtime {
   public:

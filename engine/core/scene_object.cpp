@@ -1,5 +1,9 @@
 #include "engine/core/scene_object.hpp"
 
+#include <typeindex>
+#include <typeinfo>
+
+#include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
@@ -35,6 +39,8 @@ Component* SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo* typ
     Component* p = c.get();
     p->object_ = this;
     p->type_ = type;
+    // The answers kept with a type hold for components of exactly that type.
+    p->kinds_ = type && type->type == std::type_index(typeid(*p)) ? &type->kinds : nullptr;
     p->callbacks_ = callbacks;
     components_.push_back(std::move(c));
     if (registered_) runtime_->componentAttached(*p);

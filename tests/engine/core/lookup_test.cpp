@@ -12,6 +12,14 @@ namespace {
 struct Beacon : Component {};
 struct OtherThing : Component {};
 
+// A component type, one derived from it, and an interface some of them also have.
+struct Switchable {
+    virtual ~Switchable() = default;
+};
+struct Signal : Component, Switchable {};
+struct Lamp : Signal {};
+struct Loose : Component, Switchable {};  // never registered: no type record to keep answers with
+
 struct CountingSystem : System {};
 struct DerivedSystem : CountingSystem {};
 
@@ -19,6 +27,8 @@ struct Lookup : ::testing::Test {
     TestWorld w{testing_support::realAssets(), [](Registry& r) {
                     r.type<Beacon>("LookupBeacon");
                     r.type<OtherThing>("LookupOther");
+                    r.type<Signal>("LookupSignal");
+                    r.type<Lamp>("LookupLamp");
                 }};
     Runtime& rt() { return w.rt(); }
 };
@@ -95,6 +105,37 @@ TEST_F(Lookup, SystemsAreLookedUpAgainWhenOneIsAdded) {
     r.addSystem(std::make_unique<CountingSystem>());
     EXPECT_EQ(r.system<CountingSystem>(), derived);  // still the first added
     EXPECT_NE(r.system<Input>(), nullptr);
+}
+
+// A component is found as its own type, as the types it derives from and as its interfaces, and as
+// nothing else, whether the answer is worked out or already kept with its type.
+TEST_F(Lookup, ComponentsAreFoundAsEveryTypeTheyAreAndNoOther) {
+    Runtime& r = rt();
+    SceneObject* post = r.createObject("post");
+    auto* beacon = post->addComponent<Beacon>();
+    auto* lamp = post->addComponent<Lamp>();
+    SceneObject* box = r.createObject("box");
+    auto* signal = box->addComponent<Signal>();
+    auto* loose = box->addComponent<Loose>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(post->getComponent<Beacon>(), beacon);
+        EXPECT_EQ(post->getComponent<Lamp>(), lamp);
+        EXPECT_EQ(post->getComponent<Signal>(), lamp);      // through its base
+        EXPECT_EQ(post->getComponent<Switchable>(), lamp);  // through its interface
+        EXPECT_EQ(post->getComponent<OtherThing>(), nullptr);
+        EXPECT_EQ(box->getComponent<Lamp>(), nullptr);  // a signal is not a lamp
+        EXPECT_EQ(box->getComponent<Signal>(), signal);
+        EXPECT_EQ(box->getComponent<Beacon>(), nullptr);
+        std::vector<Switchable*> all;
+        box->getComponents(all);
+        EXPECT_EQ(all, (std::vector<Switchable*>{signal, loose}));
+        std::vector<Component*> every;
+        post->getComponents(every);
+        EXPECT_EQ(every.size(), 2u);
+    }
+    r.destroy(lamp);
+    EXPECT_EQ(post->getComponent<Signal>(), nullptr);  // gone, though its answer is kept
 }
 
 }  // namespace
