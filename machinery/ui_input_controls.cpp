@@ -86,7 +86,18 @@ void UIInputControls::FitToMachine(engine::SceneObject* machine) {
             if (labels[i]) defaultTitles_[i] = labels[i]->text;
     }
     auto* hvc = machine ? machine->getComponent<HeavyVehicalControls>() : nullptr;
-    show(SlewControls, hvc && hvc->UperBody);
+    const bool slews = hvc && hvc->UperBody;
+    show(SlewControls, slews);
+    // The HUD's key hint outlives this scene (it may still name the last level's slew keys) and is hidden
+    // while the level's instructions show.
+    engine::SceneObject* hud = runtime().find("GameManager");
+    engine::SceneObject* hint = hud ? hud->findChild("HUD/Keys") : nullptr;
+    if (auto* keys = hint ? hint->getComponent<engine::Text>() : nullptr) {
+        constexpr std::string_view kSlewKeys = "  Q/E slew";
+        std::string text = keys->text;
+        if (text.ends_with(kSlewKeys)) text.resize(text.size() - kSlewKeys.size());
+        keys->setText(slews ? text + std::string(kSlewKeys) : text);
+    }
     const HandleTitles* titles = machine ? machine->getComponent<HandleTitles>() : nullptr;
     const std::string* named[3] = {};
     if (titles) named[0] = &titles->Handle1, named[1] = &titles->Handle2, named[2] = &titles->Handle3;

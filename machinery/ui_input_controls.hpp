@@ -45,7 +45,8 @@ class UIInputControls : public engine::Component {
     void Slew_Right_Button(bool val);
     void SetControlls(int value);
     // Fits the panel to a machine: titles the handle panels as it names its handles (HandleTitles), or with
-    // the panel's own; shows the slew buttons when it has an upper body to swing.
+    // the panel's own; shows the slew buttons when it has an upper body to swing, and names their keys in
+    // the HUD's key hint.
     void FitToMachine(engine::SceneObject* machine);
     void AutoPickAction();
     void AutoDropAction();

@@ -91,7 +91,8 @@ TEST(ArmPanelTemplate, AMachineSetsTheArmPanelBesideTheDrivingControls) {
 
 // On the gameplay scene the arm panel is fitted to the machine: as many handles as it has, titled as it
 // names them (the panel's own titles otherwise), with slew buttons that swing its upper body while held,
-// where it has one.
+// where it has one, and their keys named in the HUD's key hint. The levels are played one after another
+// in one run, as a player goes from level to level: nothing of the last machine stays.
 TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
     struct Case {
         int level;
@@ -104,10 +105,12 @@ TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
                  {7, {"BLADE", "", ""}, false, false},         // bulldozer
                  {8, {"BED", "", ""}, false, false},           // dump truck
                  {13, {"CHUTE", "", ""}, false, false}};       // mixer truck at the pour
+    testing_support::TestWorld w;
+    ASSERT_TRUE(w.bootToStartUp());
+    engine::SceneObject* hint = w.rt().find("GameManager")->findChild("HUD/Keys");
+    ASSERT_TRUE(hint);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        testing_support::TestWorld w;
-        ASSERT_TRUE(w.bootToStartUp());
         DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
         GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
         Variables::selectedLevel = c.level;
@@ -129,6 +132,8 @@ TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
         engine::SceneObject* slew = panel->findChild("Hard/Slew");
         ASSERT_TRUE(slew);
         EXPECT_EQ(slew->activeInHierarchy(), c.slew);
+        EXPECT_EQ(hint->getComponent<engine::Text>()->text,
+                  c.slew ? "W/S drive  A/D steer  Q/E slew" : "W/S drive  A/D steer");
         if (!c.swing) continue;
         auto* hvc = w.rt().findObjectOfType<HeavyVehicalControls>();
         ASSERT_TRUE(hvc && hvc->UperBody);
