@@ -54,6 +54,17 @@ struct Ads : ::testing::Test {
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
         settle();
     }
+    // Frames until the start-up chain has gone on to the menu scene, whose start shows the main menu: a
+    // menu a test shows before then would be covered by it. The chain waits for the stores, which load
+    // in real time on the worker thread.
+    void toMenuScene() {
+        for (int i = 0; i < 2000 && w.rt().activeScene().name != "MenuScene"; ++i) {
+            w.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(w.rt().activeScene().name, "MenuScene");
+        w.step();
+    }
     // Frames until the start-up delay is over and the requests made so far have loaded or failed. The
     // delay is real time on the worker thread, so this waits in small real sleeps (bounded).
     void settle() {
@@ -238,6 +249,7 @@ TEST_F(Ads, DoubleRewardPaysTheLevelsRewardAgainOnceAndSavesIt) {
 
 TEST_F(Ads, LevelUnlockVideoAddsALevelInChallengeModeUpToFourteen) {
     boot(1);
+    ASSERT_NO_FATAL_FAILURE(toMenuScene());
     struct Case {
         GameManager::GameMode mode;
         int before, after;
