@@ -53,11 +53,13 @@ class Component : public Lifetime {
     Transform& transform() const;
     Runtime& runtime() const;
     const TypeInfo* typeInfo() const { return type_; }
-    // False when this component cannot be a T (a true still takes a dynamic_cast for the pointer). The
-    // answer is worked out once per component type and kept with the type: a lookup then skips the
-    // components it is not after without a failing dynamic_cast for each.
+    // This component as a T, or null. Whether its type is a T at all is worked out once and kept with
+    // the type, so a lookup passes the components it is not after without a failing dynamic_cast (a
+    // string compare per base class) for each.
     template <class T>
-    bool mayBe() const;
+    T* as() {
+        return mayBe<T>() ? dynamic_cast<T*>(this) : nullptr;
+    }
     std::string_view typeName() const;
 
     bool enabled() const { return enabled_; }
@@ -120,6 +122,8 @@ class Component : public Lifetime {
     virtual void onApplicationQuit() {}
 
   private:
+    template <class T>
+    bool mayBe() const;  // false when this component cannot be a T
     friend class Runtime;
     friend class Scheduler;
     friend class SceneObject;

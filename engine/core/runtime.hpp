@@ -262,7 +262,7 @@ T* Runtime::findFirst(bool includeInactive) const {
     for (auto& o : objects_) {
         if (!o->registered_ || (!includeInactive && !o->activeInHierarchy_)) continue;
         for (auto& c : o->components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) return t;
+            if (auto* t = c->as<T>(); t && !c->dead_) return t;
     }
     return nullptr;
 }
@@ -272,7 +272,7 @@ void Runtime::findObjectsOfType(std::vector<T*>& out, bool includeInactive) cons
     for (auto& o : objects_) {
         if (!o->registered_ || (!includeInactive && !o->activeInHierarchy_)) continue;
         for (auto& c : o->components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) out.push_back(t);
+            if (auto* t = c->as<T>(); t && !c->dead_) out.push_back(t);
     }
 }
 

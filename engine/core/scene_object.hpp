@@ -95,16 +95,14 @@ class SceneObject : public Lifetime {
 template <class T>
 T* SceneObject::getComponent() const {
     for (auto& c : components_)
-        if (c->mayBe<T>())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        if (auto* t = c->as<T>(); t && !c->destroyed_) return t;
     return nullptr;
 }
 
 template <class T>
 void SceneObject::getComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-        if (c->mayBe<T>())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        if (auto* t = c->as<T>(); t && !c->destroyed_) out.push_back(t);
 }
 
 template <class T>

@@ -127,9 +127,7 @@ void UiSystem::visit(SceneObject& o, const Rect& parentRect, const Affine2& pare
     if (lr) {
         if (auto* sel = o.getComponent<Selectable>(); sel && sel->enabled()) sel->applyTint();
         for (auto& c : o.components())
-            if (c->mayBe<Graphic>())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
-                    entries_.push_back({g, lr, clip});
+            if (auto* g = c->as<Graphic>(); g && g->enabled()) entries_.push_back({g, lr, clip});
         ScrollView* sv = o.getComponent<ScrollView>();
         if (sv && !sv->enabled()) sv = nullptr;
         if (sv) {
