@@ -54,32 +54,31 @@ struct Ads : ::testing::Test {
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
         settle();
     }
-    // Frames until the start-up chain has gone on to the menu scene, whose start shows the main menu: a
-    // menu a test shows before then would be covered by it. The chain waits for the stores, which load
-    // in real time on the worker thread.
-    void toMenuScene() {
-        for (int i = 0; i < 2000 && w.rt().activeScene().name != "MenuScene"; ++i) {
+    // Frames, each followed by a short real sleep, until `done` holds or `tries` frames have passed: the
+    // worker thread the stores and adverts load on keeps real time.
+    template <class Done>
+    void stepUntil(Done done, int tries) {
+        for (int i = 0; i < tries && !done(); ++i) {
             w.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+    // Frames until the start-up chain has gone on to the menu scene, whose start shows the main menu: a
+    // menu a test shows before then would be covered by it. The chain waits for the stores.
+    void toMenuScene() {
+        stepUntil([&] { return w.rt().activeScene().name == "MenuScene"; }, 2000);
         ASSERT_EQ(w.rt().activeScene().name, "MenuScene");
         w.step();
     }
-    // Frames until the start-up delay is over and the requests made so far have loaded or failed. The
-    // delay is real time on the worker thread, so this waits in small real sleeps (bounded).
+    // Frames until the start-up delay is over and the requests made so far have loaded or failed.
     void settle() {
         auto* work = w.rt().system<engine::BackgroundWork>();
-        auto waitIdle = [&] {
-            for (int i = 0; i < 1000; ++i) {
-                if (work->pending() == 0 && (!AdMob_Zentrik::Instance || AdMob_Zentrik::Instance->ready()))
-                    return;
-                w.step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        auto idle = [&] {
+            return work->pending() == 0 && (!AdMob_Zentrik::Instance || AdMob_Zentrik::Instance->ready());
         };
-        waitIdle();
+        stepUntil(idle, 1000);
         w.run(0.3);  // the loads asked for meanwhile (0.2 s each) resolve
-        waitIdle();
+        stepUntil(idle, 1000);
     }
     std::vector<nlohmann::json> adEvents(const char* kind, const char* action = nullptr) {
         std::vector<nlohmann::json> out;
