@@ -11,6 +11,13 @@ using physics_test::PhysicsWorld;
 
 namespace {
 
+// The height a ray straight down from 10 m up, over `p`, first meets something at; -100 when it meets
+// nothing.
+float groundBelow(PhysicsWorld& w, Vec3 p) {
+    RaycastHit hit;
+    return w.physics().raycast({p.x, 10, p.z}, {0, -1, 0}, hit) ? hit.point.y : -100.0f;
+}
+
 struct Hill : Component, HeightMapSource {
     HeightMap map;
     const HeightMap& heightMap() const override { return map; }
@@ -79,10 +86,7 @@ TEST(HeightField, EditsArePatchedIntoTheShapeItAlreadyHas) {
     o->addComponent<HeightFieldCollider>();
     w.steps(1);
     const uint64_t built = w.physics().shapeBuildCount();
-    auto heightAt = [&](float x, float z) {
-        RaycastHit hit;
-        return w.physics().raycast({x, 10, z}, {0, -1, 0}, hit) ? hit.point.y : -1.0f;
-    };
+    auto heightAt = [&](float x, float z) { return groundBelow(w, {x, 0, z}); };
     EXPECT_NEAR(heightAt(2, 2), 1.0f, 0.02f);
 
     ASSERT_TRUE(hill->map.set(2, 2, 1, 1, {0.0f}));  // a dent in the middle, 1 m deep
@@ -131,10 +135,7 @@ TEST(HeightField, DebrisComesToRestWhereAPlainBodyDoes) {
     field("Rolling", debrisGround);
     field("Twin", plainGround);
     w.steps(1);
-    auto groundAt = [&](Vec3 p) {
-        RaycastHit hit;
-        return w.physics().raycast(p + Vec3(0, 10, 0), {0, -1, 0}, hit) ? hit.point.y : -100.0f;
-    };
+    auto groundAt = [&](Vec3 p) { return groundBelow(w, p); };
     // Spots in the field's own frame: low and high halves of cells, one on a diagonal.
     const std::vector<Vec3> spots = {{1.3f, 0, 1.2f}, {2.8f, 0, 4.9f}, {5.5f, 0, 2.5f}, {6.9f, 0, 6.7f}};
     struct Drop {
