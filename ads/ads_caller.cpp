@@ -9,6 +9,7 @@
 #include "engine/platform/ping.hpp"
 #include "engine/platform/stores.hpp"
 #include "engine/services/analytics.hpp"
+#include "engine/services/background_work.hpp"
 
 namespace {
 const char* locationName(Adscaller_Zentrik::AdLocation l) {
@@ -78,7 +79,11 @@ void CheckInternetPing_Zentrik::CheckInternetConnection(Answer callback) {
     callback_ = std::move(callback);
     std::string address;
     if (auto* s = runtime().system<engine::AppServices>()) address = s->probeAddress();
-    ping_ = std::make_unique<engine::Ping>(address);
+    // The round trip is timed on the background work's clock, so tests and fixed-step runs time it in
+    // game time: a loaded machine's slow frame is not a slow network.
+    engine::Ping::Clock clock;
+    if (auto* work = runtime().system<engine::BackgroundWork>()) clock = work->clock();
+    ping_ = std::make_unique<engine::Ping>(address, std::move(clock));
 }
 
 bool CheckInternetPing_Zentrik::answerFor(bool inTime, int pingMs) {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <iterator>
-#include <thread>
 
 #include "ads/rewarded_ads_controller.hpp"
 #include "engine/core/registration.hpp"
@@ -15,7 +13,7 @@
 #include "engine/services/background_work.hpp"
 
 namespace {
-constexpr auto kStartupDelay = std::chrono::milliseconds(100);
+constexpr double kStartupDelaySeconds = 0.1;
 
 // The fixed banner sizes, by BannerSize up to Leaderboard (Adaptive is worked out from the screen).
 constexpr AdMob_Zentrik::AdSize kBannerSizes[] = {{320, 50}, {1920, 90}, {300, 250}, {468, 60}, {728, 90}};
@@ -122,15 +120,14 @@ void AdMob_Zentrik::awake() {
         return;
     }
     engine::Ref<AdMob_Zentrik> self = this;
-    work->run([] { std::this_thread::sleep_for(kStartupDelay); },
-              [self] {
-                  AdMob_Zentrik* me = self.get();
-                  if (!me) return;
-                  me->heavyAdsMethod.done = true;
-                  auto queued = std::move(me->heavyAdsMethod.waiting);
-                  me->heavyAdsMethod.waiting.clear();
-                  for (auto& body : queued) body();
-              });
+    work->after(kStartupDelaySeconds, [self] {
+        AdMob_Zentrik* me = self.get();
+        if (!me) return;
+        me->heavyAdsMethod.done = true;
+        auto queued = std::move(me->heavyAdsMethod.waiting);
+        me->heavyAdsMethod.waiting.clear();
+        for (auto& body : queued) body();
+    });
 }
 
 void AdMob_Zentrik::onDestroy() {

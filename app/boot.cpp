@@ -183,7 +183,9 @@ int run(const Options& opts) {
         script = rt.addSystem(std::move(s));
     }
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
-    const nlohmann::json config = attachGame(rt, {dataDir, opts.config, window != nullptr, opts.clock});
+    // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
+    const nlohmann::json config =
+        attachGame(rt, {dataDir, opts.config, window != nullptr, opts.clock, !window || opts.fixedDt > 0});
     if (!window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (gl)

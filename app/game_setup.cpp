@@ -79,7 +79,9 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     auto* services = rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
     rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
     auto* clock = rt.addSystem(std::make_unique<engine::ClockService>());
-    rt.addSystem(std::make_unique<engine::BackgroundWork>());
+    engine::BackgroundWork::Clock workClock;
+    if (s.gameClockDelays) workClock = [&rt] { return rt.time().unscaledTime(); };
+    rt.addSystem(std::make_unique<engine::BackgroundWork>(std::move(workClock)));
     rt.addSystem(std::make_unique<engine::Radar>());
     auto* ads = rt.addSystem(std::make_unique<engine::LocalAdProvider>(rt, s.windowed));
 

@@ -23,6 +23,9 @@ struct GameSetup {
     std::string configFile;  // empty: assets/config.json when present
     bool windowed = false;   // real audio device and a desktop opener for addresses
     std::string clock;       // a fixed local date-time for the wall clock; empty: the configuration's
+    // Delays of the background work (the advert start-up) follow the runtime's unscaled clock instead of
+    // the machine's: for tests and fixed-step runs, where a frame's time is not the time that passed.
+    bool gameClockDelays = false;
 };
 
 // Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the

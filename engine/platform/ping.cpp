@@ -1,6 +1,7 @@
 #include "engine/platform/ping.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include <arpa/inet.h>
@@ -11,7 +12,14 @@
 
 namespace engine {
 
-Ping::Ping(std::string_view address) : address_(address), started_(std::chrono::steady_clock::now()) {
+Ping::Ping(std::string_view address, Clock clock) : address_(address), clock_(std::move(clock)) {
+    if (!clock_) {
+        auto start = std::chrono::steady_clock::now();
+        clock_ = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+    }
+    started_ = clock_();
     size_t colon = address_.rfind(':');
     if (colon == std::string::npos) {
         finish(false);
@@ -46,8 +54,7 @@ Ping::~Ping() {
 void Ping::finish(bool ok) {
     done_ = true;
     if (ok) {
-        auto took = std::chrono::steady_clock::now() - started_;
-        time_ = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        time_ = static_cast<int>((clock_() - started_) * 1000.0);
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

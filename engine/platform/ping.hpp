@@ -1,8 +1,9 @@
 #pragma once
 // A reachability ping that never blocks: a TCP connection to "host:port" (a numeric IPv4 host, so no
 // name lookup leaves the machine) is started at construction and looked at, without waiting, whenever
-// isDone() is asked. The round trip is the time the connection took to open.
-#include <chrono>
+// isDone() is asked. The round trip is the time from the start until isDone() saw the connection open,
+// on the caller's clock (seconds) or the machine's steady clock.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@ namespace engine {
 
 class Ping {
   public:
-    explicit Ping(std::string_view address);
+    using Clock = std::function<double()>;
+    explicit Ping(std::string_view address, Clock clock = {});
     ~Ping();
     Ping(const Ping&) = delete;
     Ping& operator=(const Ping&) = delete;
@@ -27,7 +29,8 @@ class Ping {
     int fd_ = -1;
     bool done_ = false;
     int time_ = -1;
-    std::chrono::steady_clock::time_point started_;
+    Clock clock_;
+    double started_ = 0;
 };
 
 }  // namespace engine

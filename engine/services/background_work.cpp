@@ -1,8 +1,25 @@
 #include "engine/services/background_work.hpp"
 
+#include <chrono>
+
 namespace engine {
 
-BackgroundWork::BackgroundWork() : worker_([this] { workerLoop(); }) {}
+BackgroundWork::BackgroundWork(Clock clock) : clock_(std::move(clock)) {
+    if (!clock_) {
+        auto start = std::chrono::steady_clock::now();
+        clock_ = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+    }
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+double BackgroundWork::now() const { return clock_(); }
+
+void BackgroundWork::after(double seconds, std::function<void()> done) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delays_.push_back({now() + seconds, std::move(done)});
+}
 
 BackgroundWork::~BackgroundWork() {
     {
@@ -43,14 +60,37 @@ size_t BackgroundWork::deliver() {
         std::lock_guard<std::mutex> lock(mutex_);
         ready.swap(finished_);
     }
-    // A completion may queue more work; that is delivered at a later call.
+    // Delays that fell due join after the finished jobs; the kept buffer spares a frame's allocation.
+    std::vector<std::function<void()>> due;
+    due.swap(dueNow_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!delays_.empty()) {
+            const double t = now();
+            size_t kept = 0;
+            for (auto& d : delays_) {
+                if (d.due <= t)
+                    due.push_back(std::move(d.done));
+                else if (&delays_[kept] != &d)
+                    delays_[kept++] = std::move(d);
+                else
+                    ++kept;
+            }
+            delays_.resize(kept);
+        }
+    }
+    // A completion may queue more work or delays; those are delivered at a later call.
     for (auto& f : ready) f();
-    return ready.size();
+    for (auto& f : due) f();
+    const size_t count = ready.size() + due.size();
+    due.clear();
+    if (dueNow_.empty()) dueNow_.swap(due);
+    return count;
 }
 
 size_t BackgroundWork::pending() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queued_.size() + running_ + finished_.size();
+    return queued_.size() + running_ + finished_.size() + delays_.size();
 }
 
 }  // namespace engine

@@ -5,9 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ads/ads_caller.hpp"
@@ -36,7 +34,9 @@ struct Ads : ::testing::Test {
     testing_support::TestWorld w;
     engine::LocalAdProvider* provider = nullptr;
 
-    // Loads the start-up scene (which carries the advert objects) on a device model and fill rate.
+    // Loads the start-up scene (which carries the advert objects) on a device model and fill rate, and
+    // waits for the start-up chain to reach the menu scene, whose start shows the main menu: a menu a
+    // test showed before then would be covered by it.
     void boot(float fill, const std::string& model = "Desktop", const std::string& probe = "") {
         w.attachGame();
         w.rt().trace().setCapture(true);
@@ -52,33 +52,20 @@ struct Ads : ::testing::Test {
         ASSERT_TRUE(w.rt().loadScene(1));
         w.step();
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
+        ASSERT_TRUE(w.stepUntil([&] { return w.rt().activeScene().name == "MenuScene"; }));
+        w.step();
         settle();
     }
-    // Frames, each followed by a short real sleep, until `done` holds or `tries` frames have passed: the
-    // worker thread the stores and adverts load on keeps real time.
-    template <class Done>
-    void stepUntil(Done done, int tries) {
-        for (int i = 0; i < tries && !done(); ++i) {
-            w.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    // Frames until the start-up chain has gone on to the menu scene, whose start shows the main menu: a
-    // menu a test shows before then would be covered by it. The chain waits for the stores.
-    void toMenuScene() {
-        stepUntil([&] { return w.rt().activeScene().name == "MenuScene"; }, 2000);
-        ASSERT_EQ(w.rt().activeScene().name, "MenuScene");
-        w.step();
-    }
-    // Frames until the start-up delay is over and the requests made so far have loaded or failed.
+    // Frames until the start-up delay is over and the requests made so far have loaded or failed: both
+    // the delay and the provider's loads run on the game's unscaled clock.
     void settle() {
         auto* work = w.rt().system<engine::BackgroundWork>();
         auto idle = [&] {
             return work->pending() == 0 && (!AdMob_Zentrik::Instance || AdMob_Zentrik::Instance->ready());
         };
-        stepUntil(idle, 1000);
+        ASSERT_TRUE(w.stepUntil(idle));
         w.run(0.3);  // the loads asked for meanwhile (0.2 s each) resolve
-        stepUntil(idle, 1000);
+        ASSERT_TRUE(w.stepUntil(idle));
     }
     std::vector<nlohmann::json> adEvents(const char* kind, const char* action = nullptr) {
         std::vector<nlohmann::json> out;
@@ -109,7 +96,7 @@ TEST_F(Ads, StartUpLoadsEachKindOnceAfterTheDelayNeverInsideTheCall) {
     ASSERT_TRUE(w.rt().loadBuildList());
     ASSERT_TRUE(w.rt().loadScene(1));
     w.step();
-    // The first frame has passed; the delay (a real 0.1 s on the worker) has not.
+    // The first frame has passed; the delay (0.1 s) has not.
     EXPECT_EQ(provider->requests(AdKind::Banner), 0);
     EXPECT_FALSE(provider->initialized());
     settle();
@@ -126,6 +113,8 @@ TEST_F(Ads, StartUpLoadsEachKindOnceAfterTheDelayNeverInsideTheCall) {
 TEST_F(Ads, LevelCompleteShowsAnInterstitialAtItsPlacement) {
     boot(1);
     ASSERT_TRUE(provider->isLoaded(AdKind::Interstitial));
+    const int asked = provider->requests(AdKind::Interstitial);
+    w.rt().trace().clearCapture();  // the menus of the start-up showed and hid the banner too
     UIManager::instance->SwitchMenu("LevelComplete");
     w.step();
     auto shows = adEvents("interstitial", "show");
@@ -135,7 +124,7 @@ TEST_F(Ads, LevelCompleteShowsAnInterstitialAtItsPlacement) {
     EXPECT_EQ(adEvents("banner", "hide").size(), 1u);
     settle();
     // The next one is asked for after the show and again on close (the second replaces the first).
-    EXPECT_EQ(provider->requests(AdKind::Interstitial), 3);
+    EXPECT_EQ(provider->requests(AdKind::Interstitial), asked + 2);
     EXPECT_TRUE(provider->isLoaded(AdKind::Interstitial));
 }
 
@@ -175,11 +164,8 @@ TEST(AdsBanner, EachFixedSizeAndPositionReachesTheProvidersLayout) {
         admob->bannerSize = c.size;
         admob->bannerPosition = c.position;
         auto* provider = w.rt().system<engine::LocalAdProvider>();
-        // The banner's request waits for the start-up delay, a real 0.1 s on the worker (bounded wait).
-        for (int i = 0; i < 1000 && provider->requests(AdKind::Banner) == 0; ++i) {
-            w.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        // The banner's request waits for the start-up delay.
+        EXPECT_TRUE(w.stepUntil([&] { return provider->requests(AdKind::Banner) > 0; }));
         ASSERT_EQ(provider->requests(AdKind::Banner), 1);
         EXPECT_EQ(admob->size().width, c.width);
         EXPECT_EQ(admob->size().height, c.height);
@@ -248,7 +234,6 @@ TEST_F(Ads, DoubleRewardPaysTheLevelsRewardAgainOnceAndSavesIt) {
 
 TEST_F(Ads, LevelUnlockVideoAddsALevelInChallengeModeUpToFourteen) {
     boot(1);
-    ASSERT_NO_FATAL_FAILURE(toMenuScene());
     struct Case {
         GameManager::GameMode mode;
         int before, after;

@@ -28,7 +28,7 @@ struct GameplayCamera : ::testing::Test {
         world.reset();
         world = std::make_unique<testing_support::TestWorld>();
         testing_support::TestWorld& w = *world;
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         GameManager::Instance->_currentGameMode = mode;
         Variables::selectedLevel = level;
         ASSERT_TRUE(w.rt().loadScene(4));

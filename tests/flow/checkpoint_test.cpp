@@ -21,7 +21,7 @@ namespace {
 struct Reset : ::testing::Test {
     testing_support::TestWorld w;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
         GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
     }

@@ -106,7 +106,7 @@ TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
                  {8, {"BED", "", ""}, false, false},           // dump truck
                  {13, {"CHUTE", "", ""}, false, false}};       // mixer truck at the pour
     testing_support::TestWorld w;
-    ASSERT_TRUE(w.bootToStartUp());
+    ASSERT_TRUE(w.bootToMenuScene());
     engine::SceneObject* hint = w.rt().find("GameManager")->findChild("HUD/Keys");
     ASSERT_TRUE(hint);
     for (const Case& c : cases) {

@@ -28,7 +28,7 @@ struct Hitch : ::testing::Test {
     OffroadCameraController* rig = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         ASSERT_TRUE(GameManager::Instance);
         ASSERT_TRUE(w.rt().loadScene(2));  // a scene that stays: the start-up scene moves on after a second
         w.step();

@@ -32,7 +32,7 @@ constexpr const char* kHud = "GameManager/HUD/";
 struct OpenWorld : ::testing::Test {
     testing_support::TestWorld w;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         ASSERT_TRUE(GameManager::Instance && UIManager::instance);
         GameManager::Instance->_currentGameMode = GameManager::GameMode::OpenWorld;
         Variables::selectedLevel = 0;

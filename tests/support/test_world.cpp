@@ -91,13 +91,29 @@ bool TestWorld::bootToStartUp() {
     return true;
 }
 
+bool TestWorld::bootToMenuScene() {
+    if (!bootToStartUp()) return false;
+    if (!stepUntil([&] { return rt_->activeScene().name == "MenuScene"; })) return false;
+    step();
+    return true;
+}
+
+bool TestWorld::stepUntil(const std::function<bool()>& done, double maxSeconds, double dt) {
+    const double end = rt_->time().unscaledTime() + maxSeconds;
+    while (!done()) {
+        if (rt_->time().unscaledTime() >= end) return false;
+        rt_->frame(dt);
+    }
+    return true;
+}
+
 void TestWorld::attachGame(const std::string& dataFolder) {
     auto* render =
         rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
     rt_->addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
-    app::attachGame(*rt_, {dataFolder, "", false, ""});
+    app::attachGame(*rt_, {dataFolder, "", false, "", true});
 }
 
 bool TestWorld::click(const std::string& path) {

@@ -55,6 +55,9 @@ class TestWorld {
     }
     // Frames of `dt` until `seconds` of unscaled time have passed.
     void run(double seconds, double dt = 1.0 / 60.0);
+    // Frames until `done` holds, at most `maxSeconds` of unscaled time; whether it came to hold. Every
+    // wait of the game (the advert start-up among them) runs on this clock, so this is how a test waits.
+    bool stepUntil(const std::function<bool()>& done, double maxSeconds = 30, double dt = 1.0 / 60.0);
     void key(engine::KeyCode k, bool down) { input_->feedKey(k, down); }
 
     // Makes this the game's world, as the program builds it headless: a null renderer, the UI, physics,
@@ -65,6 +68,10 @@ class TestWorld {
     // attachGame(), then the build list and the start-up scene (the persistent managers and the menu
     // canvas) and its first frame: where most game tests begin. False when a load fails.
     bool bootToStartUp();
+    // bootToStartUp(), then frames until the start-up chain has gone on to the menu scene and that scene
+    // has had its first frame (its start menu is shown): a test that shows a menu or opens a scene itself
+    // starts here, or the start-up switch lands in the middle of it.
+    bool bootToMenuScene();
     // Presses and releases finger 0 on the centre of a UI object found by path; false when it is missing
     // or not on screen. Takes two frames.
     bool click(const std::string& path);

@@ -35,7 +35,7 @@ struct Economy : ::testing::Test {
     testing_support::TestWorld w;
     UIManager* ui = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         ui = UIManager::instance.get();
         ASSERT_TRUE(ui);
     }
@@ -96,7 +96,8 @@ TEST_F(Economy, TheCounterMovesInStepsOfTenAndEndsUpToNinePast) {
 TEST_F(Economy, TheTopBarShowsBothBalancesAndFollowsTheProfileCoins) {
     setCoins(340);
     UserPrefs::totalCoins = 900;
-    ui->SwitchMenu("MainMenu");
+    ui->setTopBar(false);  // up since the main menu opened at start-up: the counter reads on opening
+    ui->SwitchMenu("LevelSelection");
     w.step();
     EXPECT_EQ(textOf("TopBar/Coins"), "340");
     EXPECT_EQ(textOf("TopBar/ModeCoins"), "900");

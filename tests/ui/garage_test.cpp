@@ -31,7 +31,7 @@ struct Garage : ::testing::Test {
     VehicalSelection* vs = nullptr;
     DataBase* data = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         data = GameManager::Instance ? GameManager::Instance->Data : nullptr;
         ASSERT_TRUE(data);
     }

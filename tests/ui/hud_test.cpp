@@ -26,7 +26,7 @@ struct Hud : ::testing::Test {
     testing_support::TestWorld w;
     UIManager* ui = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         ui = UIManager::instance.get();
         ASSERT_TRUE(ui);
     }

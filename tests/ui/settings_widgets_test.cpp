@@ -32,7 +32,7 @@ struct Settings : ::testing::Test {
     testing_support::TestWorld w;
     DataBase* data = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         data = GameManager::Instance->Data;
     }
     engine::SceneObject* part(const std::string& p) {

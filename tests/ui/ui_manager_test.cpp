@@ -18,7 +18,7 @@ struct Menus : ::testing::Test {
     testing_support::TestWorld w;
     UIManager* ui = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(w.bootToStartUp());
+        ASSERT_TRUE(w.bootToMenuScene());
         ASSERT_TRUE(UIManager::instance);
         ui = UIManager::instance.get();
     }

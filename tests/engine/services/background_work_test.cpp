@@ -68,4 +68,29 @@ TEST(BackgroundWork, DestroyedWithWorkQueuedWithoutRunningCompletions) {
     EXPECT_TRUE(done.empty());  // completions need a delivery on the main thread
 }
 
+TEST(BackgroundWork, DelaysFallDueOnItsClockInTheOrderAskedAndNeverInsideTheCall) {
+    double now = 10;  // a manual clock: no real time passes in this test
+    engine::BackgroundWork w([&] { return now; });
+    std::vector<int> done;
+    w.after(0.5, [&] { done.push_back(1); });
+    w.after(0.1, [&] { done.push_back(2); });
+    w.after(0.1, [&] {
+        done.push_back(3);
+        w.after(0, [&] { done.push_back(4); });  // asked for from a completion: a later delivery
+    });
+    EXPECT_EQ(w.pending(), 3u);
+    w.deliver();
+    EXPECT_TRUE(done.empty());
+    now = 10.1;
+    EXPECT_EQ(w.deliver(), 2u);
+    EXPECT_EQ(done, (std::vector<int>{2, 3}));
+    now = 10.4;
+    w.deliver();
+    EXPECT_EQ(done, (std::vector<int>{2, 3, 4}));
+    now = 10.5;
+    w.deliver();
+    EXPECT_EQ(done, (std::vector<int>{2, 3, 4, 1}));
+    EXPECT_EQ(w.pending(), 0u);
+}
+
 }  // namespace
