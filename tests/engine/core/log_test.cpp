@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,8 @@ std::string readFile(const std::string& path) {
 }
 
 std::string tempPath(const char* name) {
-    std::string p = testing::TempDir() + "log_test_" + name + ".log";
+    // The process id keeps copies of this binary run at once off each other's files.
+    std::string p = testing::TempDir() + "log_test_" + std::to_string(::getpid()) + "_" + name + ".log";
     std::remove(p.c_str());
     return p;
 }
