@@ -5,6 +5,7 @@
 #include "ads/ads_test_zentrik.hpp"
 #include "ads/rewarded_ads_controller.hpp"
 #include "engine/core/registration.hpp"
+#include "flow/flow_hooks.hpp"
 
 void registerAdsComponents(engine::Registry& reg) {
     reg.enumeration<BannerPosition>("BannerPosition", {{"Bottom", 0},
@@ -22,6 +23,11 @@ void registerAdsComponents(engine::Registry& reg) {
                                                {"Adaptive", 5}});
     reg.enumeration<Adscaller_Zentrik::AdLocation>(
         "Adscaller_Zentrik.AdLocation", {{"MainMenu", 0}, {"Selection", 1}, {"Pause", 2}, {"GameEnd", 3}});
+    // The level run's banner, asked for from below the adverts.
+    FlowServices::get().showBanner = [](const std::string& placement) {
+        AdsCaller::setPlacement(placement);
+        AdsCaller::ShowBanner();
+    };
     reg.add<AdsIds_Zentrik>("AdsIds_Zentrik");
     reg.add<AdMob_Zentrik>("AdMob_Zentrik");
     reg.add<AdsCaller>("AdsCaller");

@@ -3,14 +3,12 @@
 #include "ads/ads_ids_zentrik.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/data_base.hpp"
-#include "flow/game_context.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/variables.hpp"
-#include "ui/coins_counter.hpp"
-#include "ui/pop_up_ui.hpp"
-#include "ui/ui_manager.hpp"
+#include "state/coins.hpp"
+#include "state/data_base.hpp"
+#include "state/game_context.hpp"
+#include "state/game_menus.hpp"
+#include "state/variables.hpp"
 
 void RewardedAdsController::awake() {
     runtime().dontDestroyOnLoad(&object());
@@ -33,7 +31,7 @@ void RewardedAdsController::ShowRewardedAd() {
         a->ShowRewardedAdmob();
         return;
     }
-    if (UIManager::instance) UIManager::instance->SubMenu("NoVideo");
+    if (GameMenus* menus = GameMenus::current()) menus->SubMenu("NoVideo");
     runtime().log().info("add not avalible");
 }
 
@@ -55,28 +53,23 @@ void Data_Zentrik::RewardedAdWatched() {
                 db._data.UnlockLevels += 1;
                 db.SaveDataToJson();
             }
-            if (UIManager::instance) UIManager::instance->SwitchMenu("LevelSelection");
+            if (GameMenus* menus = GameMenus::current()) menus->SwitchMenu("LevelSelection");
             break;
         }
         case Variables::RewardedType::COINS: {
-            int old = db._data.Coins;
-            db._data.Coins = old + kVideoCoins;
-            traceCoinsChanged("Coins", old, db._data.Coins);
-            db.SaveDataToJson();
-            if (UIManager::instance) UIManager::instance->PlayCoinEffect();
-            if (CoinsCounter* counter = rt ? rt->findObjectOfType<CoinsCounter>() : nullptr)
-                counter->UpdateCoins(kVideoCoins, true);  // counts the display up to the new balance
+            CoinBalances::change(CoinBalance::Coins, kVideoCoins);
+            if (GameMenus* menus = GameMenus::current()) menus->PlayCoinEffect();
+            // The display counts up to the new balance.
+            if (GameMenus* menus = GameMenus::current()) menus->countCoins(kVideoCoins, true);
             if (rt) rt->log().info("Rewarded-Ad Watched");
             break;
         }
         case Variables::RewardedType::DoubleReward: {
-            if (UIManager::instance) UIManager::instance->PlayCoinEffect();
+            if (GameMenus* menus = GameMenus::current()) menus->PlayCoinEffect();
             if (rt) rt->log().info("Double Reward");
             // The level's reward once more, as the popup shows it.
-            levelcompleteReward* r = rt ? rt->findObjectOfType<levelcompleteReward>() : nullptr;
-            if (r)
-                r->payDoubleReward();
-            else if (rt)
+            GameMenus* menus = GameMenus::current();
+            if (!(menus && menus->payDoubleReward()) && rt)
                 rt->log().error("Double Reward: no levelcompleteReward in the scene; nothing paid");
             break;
         }

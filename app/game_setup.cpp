@@ -22,13 +22,14 @@
 #include "engine/services/radar.hpp"
 #include "engine/services/registration.hpp"
 #include "engine/ui/registration.hpp"
-#include "flow/constants.hpp"
-#include "flow/data_base.hpp"
-#include "flow/game_context.hpp"
 #include "flow/registration.hpp"
-#include "flow/user_prefs.hpp"
 #include "machinery/registration.hpp"
 #include "openworld/registration.hpp"
+#include "state/constants.hpp"
+#include "state/data_base.hpp"
+#include "state/game_context.hpp"
+#include "state/registration.hpp"
+#include "state/user_prefs.hpp"
 #include "ui/registration.hpp"
 
 namespace app {
@@ -40,6 +41,7 @@ void registerGame(engine::Registry& reg) {
     engine::anim::registerComponents(reg);
     engine::physics::registerComponents(reg);
     engine::services::registerComponents(reg);
+    registerStateComponents(reg);
     registerFlowComponents(reg);
     registerMachineryComponents(reg);
     registerGameUiComponents(reg);

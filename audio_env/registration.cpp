@@ -3,9 +3,27 @@
 #include "audio_env/sky_box_manager.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
+#include "flow/flow_hooks.hpp"
 
 void registerAudioEnvComponents(engine::Registry& reg) {
     reg.add<SoundsManager>("SoundsManager");
+    // The flow's sound calls reach the persistent sound manager (made when there is none yet).
+    FlowServices& sounds = FlowServices::get();
+    sounds.MuteSound = [] {
+        if (SoundsManager* s = SoundsManager::Instance()) s->MuteSound();
+    };
+    sounds.MuteMusic = [] {
+        if (SoundsManager* s = SoundsManager::Instance()) s->MuteMusic();
+    };
+    sounds.UnMuteSound = [] {
+        if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteSound();
+    };
+    sounds.UnMuteMusic = [] {
+        if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteMusic();
+    };
+    sounds.PlayGamePlaySound = [] {
+        if (SoundsManager* s = SoundsManager::Instance()) s->PlayGamePlaySound();
+    };
     reg.add<playintro>("playintro");
     reg.enumeration<SkyBoxManager::SkyType>(
         "SkyBoxManager.SkyType",

@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/core/registration.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/user_prefs.hpp"
 
 namespace {
 constexpr float kMutedDb = -60.0f;

@@ -4,8 +4,8 @@
 
 #include "engine/audio/audio_refs.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "flow/data_base.hpp"
-#include "flow/singelton_base.hpp"
+#include "state/data_base.hpp"
+#include "state/singelton_base.hpp"
 
 class SoundsManager : public SingeltonBase<SoundsManager> {
   public:

@@ -30,10 +30,10 @@
 #include "engine/ui/ui_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
-#include "flow/variables.hpp"
 #include "machinery/ball_hit.hpp"
 #include "machinery/destructible_object.hpp"
 #include "machinery/terrain_deformer.hpp"
+#include "state/variables.hpp"
 
 #include "bench/alloc_hook.hpp"
 

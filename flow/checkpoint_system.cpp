@@ -1,12 +1,11 @@
 #include "flow/checkpoint_system.hpp"
 
-#include "audio_env/sky_box_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "flow/flow_hooks.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
-#include "machinery/trailer_system.hpp"
 
 namespace {
 bool openWorld() {
@@ -32,8 +31,7 @@ void CheckpointSystem::still() {
 
 void CheckpointSystem::loadLastCheckpoint() {
     if (!openWorld()) {
-        auto* hitch = getComponent<TrailerSystem>();
-        if (hitch && hitch->LevelHasTrailer) hitch->RemoveTrailer();
+        if (auto* hitch = getComponent<CheckpointResetHook>()) hitch->checkpointResetStarting();
         transform().setPositionAndRotation(LastCheckpoint.position, LastCheckpoint.rotation);
         still();
         invoke("AddTrailerAfterReset", 1);
@@ -47,15 +45,7 @@ void CheckpointSystem::loadLastCheckpoint() {
 }
 
 void CheckpointSystem::AddTrailerAfterReset() {
-    auto* hitch = getComponent<TrailerSystem>();
-    if (!hitch || !hitch->LevelHasTrailer) return;
-    auto* sky = runtime().findObjectOfType<SkyBoxManager>();
-    if (!sky || sky->Trailler.empty()) {
-        runtime().log().error(object().name() +
-                              ": no SkyBoxManager with a Trailler to hitch after the reset");
-        return;
-    }
-    hitch->AddTrailer(sky->Trailler);
+    if (auto* hitch = getComponent<CheckpointResetHook>()) hitch->checkpointResetDone();
 }
 
 void SpawnPlayer::_SpawnPlayer() {

@@ -1,12 +1,11 @@
 #include "flow/game_manager.hpp"
 
-#include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/services/analytics.hpp"
-#include "flow/user_prefs.hpp"
-#include "ui/game_quality_settings.hpp"
-#include "ui/ui_manager.hpp"
+#include "flow/flow_hooks.hpp"
+#include "state/game_menus.hpp"
+#include "state/user_prefs.hpp"
 
 namespace {
 constexpr int kMenuScene = 2;
@@ -47,9 +46,9 @@ void GameManager::start() {
     if (duplicate_) return;
     UserPrefs::Load();
     if (!UserPrefs::firstTimeGameLaunch) UserPrefs::Save();
-    SoundsManager* sounds = SoundsManager::Instance();
-    if (sounds && !UserPrefs::isSound) sounds->MuteSound();
-    if (sounds && !UserPrefs::isMusic) sounds->MuteMusic();
+    const FlowServices& sounds = FlowServices::get();
+    if (!UserPrefs::isSound) FlowServices::call(sounds.MuteSound);
+    if (!UserPrefs::isMusic) FlowServices::call(sounds.MuteMusic);
 }
 
 void GameManager::onApplicationFocus(bool focus) {
@@ -71,9 +70,8 @@ engine::Routine GameManager::loadScene(int buildIndex) {
 }
 
 void GameManager::beginLoad(int buildIndex, bool muteFirst) {
-    if (muteFirst && UserPrefs::isSound)
-        if (SoundsManager* s = SoundsManager::Instance()) s->MuteSound();
-    if (UIManager::instance) UIManager::instance->SwitchMenu("Loading");
+    if (muteFirst && UserPrefs::isSound) FlowServices::call(FlowServices::get().MuteSound);
+    if (GameMenus* menus = GameMenus::current()) menus->SwitchMenu("Loading");
     startRoutine(loadScene(buildIndex));
 }
 
@@ -84,23 +82,9 @@ void GameManager::SelectHomeScene() { beginLoad(kMenuScene, true); }
 void GameManager::LoadVehicalSelectionMenu() { beginLoad(kGarageScene, false); }
 
 void GameManager::GameQuality(Quality value) {
-    std::vector<GameQualitySettings*> all;
+    std::vector<QualityLevels*> all;
     runtime().findObjectsOfType(all);
-    for (GameQualitySettings* g : all) {
-        switch (value) {
-            case Quality::High:
-                g->HigqualitySetting();
-                break;
-            case Quality::Med:
-                g->MedqualitySetting();
-                break;
-            case Quality::Low:
-                g->LowqualitySetting();
-                break;
-            default:
-                break;
-        }
-    }
+    for (QualityLevels* g : all) g->applyQuality(value);
 }
 
 void SceneShift::Skip() { runtime().loadSceneAsync(1); }
@@ -117,7 +101,7 @@ void SceneSwitch_Zentrik::Switch() { runtime().loadScene(SceneName); }
 
 void MainMenuScene::start() {
     runtime().time().setTimeScale(1);
-    if (UIManager::instance) UIManager::instance->SwitchMenu(MenuName);
+    if (GameMenus* menus = GameMenus::current()) menus->SwitchMenu(MenuName);
 }
 
 void GameManager::describe(engine::TypeBuilder<GameManager>& b) {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/runtime.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 
 class GameManager : public engine::Component {
   public:

@@ -2,22 +2,20 @@
 
 #include <cmath>
 
-#include "ads/ads_caller.hpp"
-#include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/services/analytics.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/constants.hpp"
+#include "flow/flow_hooks.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
-#include "ui/pop_up_ui.hpp"
-#include "ui/ui_manager.hpp"
+#include "state/coins.hpp"
+#include "state/constants.hpp"
+#include "state/game_menus.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 
 bool GamePlayManag::challenge() const {
     return GameManager::Instance &&
@@ -33,10 +31,9 @@ float GamePlayManag::timeLeft() const {
 
 void GamePlayManag::start() {
     if (GameManager::Instance && Data) GameManager::Instance->GameQuality(Data->_data.quality);
-    AdsCaller::setPlacement("GamePlay");
-    AdsCaller::ShowBanner();
+    if (const auto& banner = FlowServices::get().showBanner) banner("GamePlay");
     AudioSetup();
-    if (UIManager::instance) UIManager::instance->setTopBar(false);
+    if (GameMenus* menus = GameMenus::current()) menus->setTopBar(false);
     SetControls();
     References::levelstart = false;
     References::levelend = false;
@@ -46,10 +43,9 @@ void GamePlayManag::start() {
 }
 
 void GamePlayManag::AudioSetup() {
-    SoundsManager* s = SoundsManager::Instance();
-    if (!s) return;
-    if (UserPrefs::isSound) s->UnMuteSound();
-    if (UserPrefs::isMusic) s->UnMuteMusic();
+    const FlowServices& s = FlowServices::get();
+    if (UserPrefs::isSound) FlowServices::call(s.UnMuteSound);
+    if (UserPrefs::isMusic) FlowServices::call(s.UnMuteMusic);
 }
 
 void GamePlayManag::SetControls() {
@@ -79,7 +75,7 @@ void GamePlayManag::LevelStart() {
     if (References::Instance && References::Instance->TutorialUI)
         if (auto* tm = References::Instance->TutorialUI->getComponent<TutorialManager>())
             tm->LoadTutorialOrGame();
-    if (SoundsManager* s = SoundsManager::Instance()) s->PlayGamePlaySound();
+    FlowServices::call(FlowServices::get().PlayGamePlaySound);
     if (runtime().trace().enabled())
         runtime().trace().event(
             "level_started",
@@ -98,9 +94,9 @@ void GamePlayManag::Timmer_Start() {
     if (!References::levelstart || References::levelfail || References::levelend) return;
     // One clock only: a second start (after a cut-scene, say) must not make it run twice as fast.
     if (clockRunning_) return;
-    if (References::Instance && UIManager::instance) {
-        UIManager::instance->TaskUpdate(References::Instance->taskText());
-        UIManager::instance->ShowTaskCounter(References::Instance->currentLevel.TotalTask > 0);
+    if (GameMenus* menus = GameMenus::current(); References::Instance && menus) {
+        menus->TaskUpdate(References::Instance->taskText());
+        menus->ShowTaskCounter(References::Instance->currentLevel.TotalTask > 0);
     }
     clockRunning_ = true;
     startRoutine(Timmer());
@@ -113,8 +109,8 @@ engine::Routine GamePlayManag::Timmer() {
     }
     while (!(References::levelfail || References::levelend)) {
         timmer += 1;
-        if (challenge() && UIManager::instance)
-            UIManager::instance->TimerUpdate(engine::formatGeneral(timeLeft()));
+        if (GameMenus* menus = GameMenus::current(); challenge() && menus)
+            menus->TimerUpdate(engine::formatGeneral(timeLeft()));
         co_await engine::seconds(1);
         LevelFailCheck();
     }
@@ -131,7 +127,7 @@ void GamePlayManag::LevelFail() {
     if (References::levelfail || References::levelend) return;  // a level ends once
     if (References::Instance) References::Instance->Pause(true);
     References::levelfail = true;
-    if (UIManager::instance) UIManager::instance->SwitchMenu("LevelFail");
+    if (GameMenus* menus = GameMenus::current()) menus->SwitchMenu("LevelFail");
     StopTheCar();
     if (runtime().trace().enabled()) runtime().trace().event("level_failed", {{"level", levelIndex()}});
 }
@@ -152,10 +148,10 @@ void GamePlayManag::LevelComplete() {
                                  {"time_limit", References::Instance->currentLevel.levelTime},
                                  {"time_left", timeLeft()}});
     LevelSave();
-    if (UIManager::instance) UIManager::instance->SwitchMenu("");
+    if (GameMenus* menus = GameMenus::current()) menus->SwitchMenu("");
     if (References::Instance && References::Instance->_UIController)
         References::Instance->_UIController->setActive(false);
-    if (UIManager::instance) UIManager::instance->ShowTaskCompletePopup();
+    if (GameMenus* menus = GameMenus::current()) menus->ShowTaskCompletePopup();
     invoke("LevelCompleteDelay", 5);
     GAProgress("Complete");
 }
@@ -171,9 +167,9 @@ void GamePlayManag::LevelSave() {
 }
 
 void GamePlayManag::LevelCompleteDelay() {
-    if (UIManager::instance) UIManager::instance->SwitchMenu("LevelComplete");
+    if (GameMenus* menus = GameMenus::current()) menus->SwitchMenu("LevelComplete");
     SaveReward();
-    if (auto* r = runtime().findObjectOfType<levelcompleteReward>()) r->NotMultiplayed = false;
+    if (GameMenus* menus = GameMenus::current()) menus->levelRewardReady();
 }
 
 void GamePlayManag::SaveReward() {
@@ -185,14 +181,10 @@ void GamePlayManag::SaveReward() {
     Reward = static_cast<float>(runtime().random().intInclusive(50, 79));
     Bonus = static_cast<float>(runtime().random().intInclusive(100, 299));
     TotalRewardcoins = LevelCoin + Reward + Bonus;
-    if (auto* r = runtime().findObjectOfType<levelcompleteReward>())
-        r->Stats(LevelCoin, MissionTime, Reward, TotalRewardcoins, Bonus, 1);
+    if (GameMenus* menus = GameMenus::current())
+        menus->levelRewardStats(LevelCoin, MissionTime, Reward, TotalRewardcoins, Bonus);
     if (!Data) return;
-    int old = Data->_data.Coins;
-    Data->_data.Coins = old + static_cast<int>(std::floor(TotalRewardcoins));
-    traceCoinsChanged("Coins", old, Data->_data.Coins);
-    // Coins reach the file the moment they change: a kill after the reward loses nothing.
-    Data->SaveDataToJson();
+    CoinBalances::change(CoinBalance::Coins, static_cast<long long>(std::floor(TotalRewardcoins)));
 }
 
 void GamePlayManag::GAProgress(const std::string& status) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 
 class GamePlayManag : public engine::Component {
   public:

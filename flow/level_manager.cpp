@@ -4,14 +4,14 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
-#include "flow/constants.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
-#include "flow/variables.hpp"
-#include "flow/vehical_choice.hpp"
-#include "ui/ui_manager.hpp"
-#include "ui/vehical_selection.hpp"
+#include "flow/vehicle_paint.hpp"
+#include "state/constants.hpp"
+#include "state/game_menus.hpp"
+#include "state/variables.hpp"
+#include "state/vehical_choice.hpp"
 
 void LevelManager::awake() {
     currentInstruction = 0;
@@ -38,7 +38,7 @@ void LevelManager::awake() {
 }
 
 void LevelManager::ShowInstraction() {
-    UIManager* ui = UIManager::instance.get();
+    GameMenus* ui = GameMenus::current();
     if (ui) ui->SwitchMenu("Instruction");
     References* refs = References::Instance.get();
     if (refs && currentInstruction < static_cast<int>(refs->currentLevel.GamePlayInstruction.size())) {
@@ -94,7 +94,7 @@ void LevelManager::SpawnPlayer() {
 }
 
 void LevelManager::applyChoice(engine::SceneObject& vehicle, const VehicalChoice& choice) {
-    VehicalSkinManager::paintModel(vehicle, choice.body, choice.paint);
+    paintVehicleModel(vehicle, choice.body, choice.paint);
     // The first model of a list drives as its template does; each rating point above it adds half a
     // percent.
     auto factor = [](int rating, int first) {
@@ -119,7 +119,8 @@ void LevelManager::traceTask() {
     if (!References::Instance || !runtime().trace().enabled()) return;
     const Levels& level = References::Instance->currentLevel;
     std::string text = References::Instance->taskText();
-    if (UIManager::instance && UIManager::instance->Tasks) text = UIManager::instance->Tasks->text;
+    if (GameMenus* menus = GameMenus::current())
+        if (const std::string* shown = menus->taskCounterText()) text = *shown;
     runtime().trace().event(
         "task_counted",
         {{"done", level.TotalTask - level.TaskAmount}, {"total", level.TotalTask}, {"text", text}});
@@ -128,8 +129,8 @@ void LevelManager::traceTask() {
 void LevelManager::TaskComplete() {
     if (!countTask()) return;
     // The HUD counter follows every count, whoever made it (a cleared floor counts through here).
-    if (UIManager::instance && References::Instance)
-        UIManager::instance->TaskUpdate(References::Instance->taskText());
+    if (GameMenus* menus = GameMenus::current(); menus && References::Instance)
+        menus->TaskUpdate(References::Instance->taskText());
     traceTask();
     CheckLevelComplete();
 }

@@ -6,7 +6,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/levels.hpp"
+#include "state/levels.hpp"
 
 struct VehicalChoice;
 

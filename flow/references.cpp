@@ -3,8 +3,8 @@
 #include "engine/core/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "flow/level_manager.hpp"
-#include "flow/tags.hpp"
-#include "ui/ui_manager.hpp"
+#include "state/game_menus.hpp"
+#include "state/tags.hpp"
 
 void References::ShowInstraction() {
     if (_UIController) _UIController->setActive(false);
@@ -19,7 +19,7 @@ std::string References::taskText() const {
 void References::TaskComplete() {
     auto* lm = runtime().findObjectOfType<LevelManager>();
     if (!lm || !lm->countTask()) return;
-    if (UIManager::instance) UIManager::instance->TaskUpdate(taskText());
+    if (GameMenus* menus = GameMenus::current()) menus->TaskUpdate(taskText());
     lm->traceTask();
     lm->CheckLevelComplete();
 }

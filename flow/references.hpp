@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "flow/levels.hpp"
+#include "state/levels.hpp"
 
 class References : public engine::Component {
   public:

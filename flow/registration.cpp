@@ -1,28 +1,18 @@
 #include "flow/registration.hpp"
-#include "flow/vehical_choice.hpp"
 
 #include "engine/core/registration.hpp"
 #include "flow/checkpoint_system.hpp"
-#include "flow/constants.hpp"
-#include "flow/data_base.hpp"
-#include "flow/game_context.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/level_manager.hpp"
-#include "flow/levels.hpp"
 #include "flow/loading.hpp"
 #include "flow/references.hpp"
 #include "flow/save_soak.hpp"
 #include "flow/tutorial_manager.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
 
 void registerFlowComponents(engine::Registry& reg) {
     reg.enumeration<GameManager::GameMode>("GameManager.GameMode",
                                            {{"None", 0}, {"ChallangeMode", 1}, {"OpenWorld", 2}});
-    reg.enumeration<Quality>("Quality", {{"Low", 0}, {"Med", 1}, {"High", 2}});
-    reg.enumeration<GameControls>("GameControls", {{"Steering", 0}, {"Buttons", 1}, {"Gyro", 2}});
-    reg.enumeration<DifficultyLevel>("DifficultyLevel", {{"Easy", 0}, {"Hard", 1}});
 
     reg.add<GameManager>("GameManager");
     reg.add<SceneShift>("SceneShift");
@@ -31,13 +21,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.add<Loading>("Loading");
     reg.add<SaveSoak>("SaveSoak");
 
-    reg.addResetHook(UserPrefs::resetStatics);
-    reg.addResetHook(Variables::resetStatics);
-    reg.addResetHook(Constants::resetStatics);
-    reg.addResetHook(VehicalChoices::resetStatics);
-    reg.addResetHook([] { DataBase::shared().resetForTests(); });
     reg.addResetHook(GameManager::resetStatics);
-    reg.addResetHook([] { GameContext::setRuntime(nullptr); });
     reg.enumeration<Tutorial_button>("Tutorial_button", {{"pick", 0},
                                                          {"drop", 1},
                                                          {"handl1up", 2},
@@ -51,7 +35,6 @@ void registerFlowComponents(engine::Registry& reg) {
                                                          {"Sterring", 10},
                                                          {"Race", 11},
                                                          {"Break", 12}});
-    reg.add<Levels>("Levels");
     reg.add<References>("References");
     reg.add<LevelManager>("LevelManager");
     reg.add<GamePlayManag>("GamePlayManag");

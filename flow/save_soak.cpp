@@ -1,8 +1,8 @@
 #include "flow/save_soak.hpp"
 
-#include "flow/coins_trace.hpp"
-#include "flow/data_base.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/coins.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
 
 void SaveSoak::awake() {
     DataBase::shared().LoadDataFromFile();
@@ -10,11 +10,6 @@ void SaveSoak::awake() {
 }
 
 void SaveSoak::update() {
-    DataBase& db = DataBase::shared();
-    traceCoinsChanged("Coins", db._data.Coins, db._data.Coins + 1);
-    ++db._data.Coins;
-    db.SaveDataToJson();
-    traceCoinsChanged("totalCoins", UserPrefs::totalCoins, UserPrefs::totalCoins + 1);
-    ++UserPrefs::totalCoins;
-    UserPrefs::Save();
+    CoinBalances::change(CoinBalance::Coins, 1);
+    CoinBalances::change(CoinBalance::totalCoins, 1);
 }

@@ -3,13 +3,13 @@
 #include "engine/core/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
-#include "flow/collider_tags.hpp"
+#include "flow/flow_hooks.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/references.hpp"
-#include "flow/user_prefs.hpp"
-#include "machinery/jeep_sound_system.hpp"
-#include "ui/ui_manager.hpp"
+#include "state/collider_tags.hpp"
+#include "state/game_menus.hpp"
+#include "state/user_prefs.hpp"
 
 void TutorialManager::LoadTutorialOrGame() {
     runtime().log().info("Tutorial Aready done");
@@ -39,9 +39,9 @@ void TutorialManager::ActivateButton(Tutorial_button _button) {
 namespace {
 // The view has gone to the vehicle: its engine starts, once, however many hand-overs lead here.
 void startVehicleEngine(engine::Runtime& rt) {
-    JeepSoundSystem* engineSound = nullptr;
-    if (References::Player) engineSound = References::Player->getComponentInChildren<JeepSoundSystem>();
-    if (!engineSound) engineSound = rt.findObjectOfType<JeepSoundSystem>();
+    EngineSound* engineSound = nullptr;
+    if (References::Player) engineSound = References::Player->getComponentInChildren<EngineSound>();
+    if (!engineSound) engineSound = rt.findObjectOfType<EngineSound>();
     if (engineSound && !engineSound->started()) engineSound->Engine_Start();
 }
 }  // namespace
@@ -85,9 +85,9 @@ engine::Routine Instruction::waitAndPlay() {
 }
 
 void Instruction::ShowControlsAndHideInstructions() {
-    if (UIManager::instance) {
-        UIManager::instance->SwitchMenu("");
-        UIManager::instance->SwitchMenu("HUD");
+    if (GameMenus* menus = GameMenus::current()) {
+        menus->SwitchMenu("");
+        menus->SwitchMenu("HUD");
     }
     if (auto* run = runtime().findObjectOfType<GamePlayManag>()) run->StartGameplay();
     References* refs = References::Instance.get();

@@ -3,7 +3,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
-#include "flow/collider_tags.hpp"
+#include "state/collider_tags.hpp"
 
 void AutoAnimate::onTriggerEnter(engine::Collider& other) {
     if (!colliderTagged(other, "Player")) return;

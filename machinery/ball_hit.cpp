@@ -6,9 +6,9 @@
 #include "engine/core/text.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/renderer.hpp"
-#include "flow/collider_tags.hpp"
 #include "flow/references.hpp"
 #include "machinery/ui_input_controls.hpp"
+#include "state/collider_tags.hpp"
 
 void BallHit::onCollisionEnter(const engine::Collision& c) {
     if (destroyed || !c.collider || !colliderTagged(*c.collider, "destroy")) return;

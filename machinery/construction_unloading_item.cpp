@@ -2,13 +2,13 @@
 
 #include "engine/anim/animation_controller.hpp"
 #include "engine/core/registration.hpp"
-#include "flow/collider_tags.hpp"
 #include "flow/references.hpp"
 #include "machinery/construction_loading_item.hpp"
 #include "machinery/dump_truck.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/machine_parts.hpp"
 #include "machinery/vehicle_action.hpp"
+#include "state/collider_tags.hpp"
 
 float taskFraction(const Levels& level) {
     if (level.TotalTask <= 0) return 0;

@@ -4,7 +4,7 @@
 #include "engine/core/event_list.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "flow/levels.hpp"
+#include "state/levels.hpp"
 
 class ConstructionUnloadingItem : public engine::Component {
   public:

@@ -2,7 +2,7 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/core/time.hpp"
-#include "flow/collider_tags.hpp"
+#include "state/collider_tags.hpp"
 
 void DirtMovementOnBulldozer::awake() {
     if (!Skin) Skin = getComponent<engine::SkinnedMeshRenderer>();

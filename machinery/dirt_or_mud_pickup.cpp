@@ -4,8 +4,8 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/core/transform.hpp"
-#include "flow/collider_tags.hpp"
 #include "machinery/vehicle_action.hpp"
+#include "state/collider_tags.hpp"
 
 void DirtOrMudPickup::awake() { defaultdirt = DirtAmount; }
 

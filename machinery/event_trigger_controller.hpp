@@ -7,7 +7,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/effects.hpp"
-#include "flow/collider_tags.hpp"
+#include "state/collider_tags.hpp"
 
 // Every body under this object is held (kinematic, hidden) from creation; a "Player" collider entering
 // lets them all fall from rest. Nothing is held or dropped while Parent is empty.

@@ -6,8 +6,9 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "flow/flow_hooks.hpp"
 
-class JeepSoundSystem : public engine::Component {
+class JeepSoundSystem : public engine::Component, public EngineSound {
   public:
     static void describe(engine::TypeBuilder<JeepSoundSystem>& b);
     engine::Ref<engine::VehicleController> CarControllerCheck;  // kept for content; speed comes from the body
@@ -24,14 +25,14 @@ class JeepSoundSystem : public engine::Component {
 
     void start() override;
     void update() override;
-    void Engine_Start();
+    void Engine_Start() override;
     void Engine_Stop();
     void StopAllSound();
     void MudSound();
 
     bool running() const { return nowRace; }
     // Engine_Start was called and no Engine_Stop since (the start sound may still be playing).
-    bool started() const { return started_; }
+    bool started() const override { return started_; }
     float speedKmh() const { return currentSpeed; }
 
   private:

@@ -3,8 +3,8 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
-#include "flow/collider_tags.hpp"
 #include "flow/references.hpp"
+#include "state/collider_tags.hpp"
 
 void TriggerEvent::onTriggerEnter(engine::Collider& other) {
     if (colliderTagged(other, "Player")) EnterEvent.invoke();

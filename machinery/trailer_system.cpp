@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio_env/sky_box_manager.hpp"
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -108,4 +109,19 @@ void TrailerSystem::describe(engine::TypeBuilder<TrailerSystem>& b) {
     b.op("RemoveTrailerOpenWorld", &TrailerSystem::RemoveTrailerOpenWorld);
     b.op("setArrowPoint", &TrailerSystem::setArrowPoint);
     b.op("HideArrow", &TrailerSystem::HideArrow);
+}
+
+void TrailerSystem::checkpointResetStarting() {
+    if (LevelHasTrailer) RemoveTrailer();
+}
+
+void TrailerSystem::checkpointResetDone() {
+    if (!LevelHasTrailer) return;
+    auto* sky = runtime().findObjectOfType<SkyBoxManager>();
+    if (!sky || sky->Trailler.empty()) {
+        runtime().log().error(object().name() +
+                              ": no SkyBoxManager with a Trailler to hitch after the reset");
+        return;
+    }
+    AddTrailer(sky->Trailler);
 }

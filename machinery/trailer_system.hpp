@@ -7,8 +7,9 @@
 #include "engine/core/codec.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
+#include "flow/flow_hooks.hpp"
 
-class TrailerSystem : public engine::Component {
+class TrailerSystem : public engine::Component, public CheckpointResetHook {
   public:
     static void describe(engine::TypeBuilder<TrailerSystem>& b);
     engine::Ref<engine::SceneObject> ConnectionPoint;
@@ -25,6 +26,10 @@ class TrailerSystem : public engine::Component {
     void AddTrailerByPath(std::string_view Trailer) { AddTrailer({std::string(Trailer)}); }
     void RemoveTrailer();
     void RemoveTrailerOpenWorld();
+    // A checkpoint reset lets the trailer go and hitches the level's trailer again once the machine
+    // stands at the checkpoint.
+    void checkpointResetStarting() override;
+    void checkpointResetDone() override;
     void setArrowPoint(engine::SceneObject* direction);
     void HideArrow();
 

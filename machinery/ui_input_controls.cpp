@@ -3,12 +3,12 @@
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/ui/text.hpp"
-#include "flow/data_base.hpp"
 #include "flow/references.hpp"
 #include "machinery/handle_titles.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/vehical_sound_system.hpp"
 #include "machinery/vehicle_action.hpp"
+#include "state/data_base.hpp"
 
 namespace {
 void show(const engine::Ref<engine::SceneObject>& o, bool on) {

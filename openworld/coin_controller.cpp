@@ -5,8 +5,8 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
-#include "flow/collider_tags.hpp"
 #include "openworld/open_world_manager.hpp"
+#include "state/collider_tags.hpp"
 
 void CoinController::onTriggerEnter(engine::Collider& other) {
     // Every collider of the vehicle that reaches the coin in the same step reports it; one coin is paid.

@@ -1,9 +1,9 @@
 #include "openworld/mission_complete_drop_area.hpp"
 
 #include "engine/core/registration.hpp"
-#include "flow/collider_tags.hpp"
 #include "openworld/mission_controller.hpp"
 #include "openworld/open_world_manager.hpp"
+#include "state/collider_tags.hpp"
 #include "ui/ui_manager.hpp"
 
 void MissionCompleteDropArea::awake() {

@@ -2,7 +2,7 @@
 // A mission's end point: while its mission runs, the player driving in is offered the claim button.
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "flow/collider_tags.hpp"
+#include "state/collider_tags.hpp"
 
 class MissionCompleteDropArea : public engine::Component {
   public:

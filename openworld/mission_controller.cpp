@@ -3,10 +3,10 @@
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/anim/tween.hpp"
 #include "engine/core/registration.hpp"
-#include "flow/collider_tags.hpp"
 #include "flow/references.hpp"
 #include "openworld/mission_complete_drop_area.hpp"
 #include "openworld/open_world_manager.hpp"
+#include "state/collider_tags.hpp"
 #include "ui/ui_manager.hpp"
 
 OpenWorldManager* MissionController::manager() const {

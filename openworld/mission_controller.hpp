@@ -4,8 +4,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
-#include "flow/collider_tags.hpp"
 #include "openworld/open_wold_class.hpp"
+#include "state/collider_tags.hpp"
 
 class OpenWorldManager;
 

@@ -9,12 +9,12 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/services/analytics.hpp"
 #include "flow/checkpoint_system.hpp"
-#include "flow/coins_trace.hpp"
 #include "flow/references.hpp"
-#include "flow/user_prefs.hpp"
 #include "machinery/trailer_system.hpp"
 #include "openworld/mission_complete_drop_area.hpp"
 #include "openworld/mission_controller.hpp"
+#include "state/coins.hpp"
+#include "state/user_prefs.hpp"
 #include "ui/ui_manager.hpp"
 
 engine::SceneObject* OpenWorldManager::vehicle(engine::Runtime& rt) { return References::drivenVehicle(rt); }
@@ -198,16 +198,13 @@ void OpenWorldManager::endMission(bool complete) {
 
 void OpenWorldManager::AddCoin(int value) {
     currentSessionCoinEarned += value;
-    int old = UserPrefs::totalCoins;
-    UserPrefs::totalCoins += value;
-    traceCoinsChanged("totalCoins", old, UserPrefs::totalCoins);
-    UserPrefs::Save();
+    CoinBalances::change(CoinBalance::totalCoins, value);
 }
 
-void OpenWorldManager::CoinEarned(int value) {
-    int old = UserPrefs::totalCoins;
-    UserPrefs::totalCoins += value;
-    traceCoinsChanged("totalCoins", old, UserPrefs::totalCoins);
+void OpenWorldManager::CoinEarned(int value) { CoinBalances::change(CoinBalance::totalCoins, value); }
+
+void OpenWorldManager::ActiveMissionView() {
+    if (ActiveMissionController) ActiveMissionController->MissionView();
 }
 
 void OpenWorldManager::describe(engine::TypeBuilder<OpenWorldManager>& b) {
@@ -222,6 +219,7 @@ void OpenWorldManager::describe(engine::TypeBuilder<OpenWorldManager>& b) {
     GW_FIELD(b, CoinearnedEffect);
     b.op("MissionStart", &OpenWorldManager::MissionStart);
     b.op("MissionComplete", &OpenWorldManager::MissionComplete);
+    b.op("ActiveMissionView", &OpenWorldManager::ActiveMissionView);
     b.op("MissionFail", &OpenWorldManager::MissionFail);
     b.op("AddCoin", &OpenWorldManager::AddCoin);
     b.op("CoinEarned", &OpenWorldManager::CoinEarned);

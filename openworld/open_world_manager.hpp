@@ -27,6 +27,8 @@ class OpenWorldManager : public engine::Component {
 
     void MissionStart();
     void MissionComplete();
+    // The route preview of the mission on offer (the HUD's view button).
+    void ActiveMissionView();
     void MissionFail();
     void AddCoin(int value);
     void CoinEarned(int value);

@@ -4,9 +4,9 @@
 
 #include "ads/rewarded_ads_controller.hpp"
 #include "engine/core/registration.hpp"
-#include "flow/data_base.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 
 void CoinsCounter::awake() { instance = this; }
 

@@ -1,7 +1,7 @@
 #include "ui/game_quality_settings.hpp"
 
 #include "engine/core/registration.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 
 void GameQualitySettings::awake() {
     PPL = getComponent<engine::PostProcessLayer>();

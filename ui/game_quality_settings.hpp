@@ -3,8 +3,9 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/services/post_processing.hpp"
+#include "flow/flow_hooks.hpp"
 
-class GameQualitySettings : public engine::Component {
+class GameQualitySettings : public engine::Component, public QualityLevels {
   public:
     static void describe(engine::TypeBuilder<GameQualitySettings>& b);
     void awake() override;
@@ -12,6 +13,14 @@ class GameQualitySettings : public engine::Component {
     void LowqualitySetting() { apply(false, false, 260); }
     void MedqualitySetting() { apply(true, false, 500); }
     void HigqualitySetting() { apply(true, true, 1200); }
+    void applyQuality(Quality value) override {
+        if (value == Quality::High)
+            HigqualitySetting();
+        else if (value == Quality::Med)
+            MedqualitySetting();
+        else if (value == Quality::Low)
+            LowqualitySetting();
+    }
     // The far clip plane last applied (also when the object has no camera).
     float farClip() const { return farClip_; }
 

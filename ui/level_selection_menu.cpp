@@ -6,11 +6,11 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/constants.hpp"
-#include "flow/data_base.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/coins.hpp"
+#include "state/constants.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/mode_selection.hpp"
 #include "ui/ui_manager.hpp"
@@ -235,11 +235,12 @@ void LevelSelectionMenu::LevelUnlockReward() {
             return;
         }
         // The level and the coins it cost go to the settings record in one write.
-        const int before = db._data.Coins;
-        db._data.Coins -= price;
+        const int unlocked = db._data.UnlockLevels;
         db._data.UnlockLevels = u + 1;
-        traceCoinsChanged("Coins", before, db._data.Coins);
-        db.SaveDataToJson();
+        if (!CoinBalances::spend(CoinBalance::Coins, price)) {
+            db._data.UnlockLevels = unlocked;
+            return;
+        }
         if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(price, false);
         UserPrefs::currentLevel_Challange += 1;
         UserPrefs::Save();

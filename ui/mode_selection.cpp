@@ -6,10 +6,10 @@
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/text.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/constants.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/coins.hpp"
+#include "state/constants.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -150,10 +150,11 @@ void ModeSelection::UnlockButtonPress(engine::SceneObject* priceTag) {
     if (static_cast<size_t>(u->card) >= UserPrefs::modeUnlockArray.size())
         UserPrefs::modeUnlockArray.resize(static_cast<size_t>(u->card) + 1, false);
     UserPrefs::modeUnlockArray[static_cast<size_t>(u->card)] = true;
-    const int before = UserPrefs::totalCoins;
-    UserPrefs::totalCoins -= u->price;
-    traceCoinsChanged("totalCoins", before, UserPrefs::totalCoins);
-    UserPrefs::Save();  // the flag and the coins it cost in one write
+    // The flag and the coins it cost in one write.
+    if (!CoinBalances::spend(CoinBalance::totalCoins, u->price)) {
+        UserPrefs::modeUnlockArray[static_cast<size_t>(u->card)] = false;
+        return;
+    }
     setModeState();
     setMode(u->mode);
     if (u->mode == GameManager::GameMode::OpenWorld) Variables::selectedLevel = 0;

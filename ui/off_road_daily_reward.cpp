@@ -7,10 +7,10 @@
 #include "engine/core/registration.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/ui/button.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/constants.hpp"
-#include "flow/data_base.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/coins.hpp"
+#include "state/constants.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -54,11 +54,7 @@ void OffRoadDailyReward::setPrize() {
 }
 
 void OffRoadDailyReward::AddCoins(int amount) {
-    DataBase& db = DataBase::shared();
-    const int before = db._data.Coins;
-    db._data.Coins += amount;
-    traceCoinsChanged("Coins", before, db._data.Coins);
-    db.SaveDataToJson();
+    CoinBalances::change(CoinBalance::Coins, amount);
     if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(amount, true);
 }
 

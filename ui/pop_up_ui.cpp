@@ -7,13 +7,13 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/constants.hpp"
-#include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/coins.hpp"
+#include "state/constants.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -152,11 +152,7 @@ void levelcompleteReward::payDoubleReward() {
     if (doubled_ || total_ <= 0) return;  // once per level, and only after the reward was paid
     doubled_ = true;
     NotMultiplayed = true;
-    DataBase& db = DataBase::shared();
-    int old = db._data.Coins;
-    db._data.Coins = old + static_cast<int>(std::floor(total_));
-    traceCoinsChanged("Coins", old, db._data.Coins);
-    db.SaveDataToJson();
+    CoinBalances::change(CoinBalance::Coins, static_cast<long long>(std::floor(total_)));
     Totalreward(engine::formatGeneral(total_ * 2));
 }
 

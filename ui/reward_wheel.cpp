@@ -4,8 +4,8 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider_2d.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/data_base.hpp"
+#include "state/coins.hpp"
+#include "state/data_base.hpp"
 #include "ui/auto_rotate.hpp"
 #include "ui/coins_counter.hpp"
 
@@ -64,11 +64,7 @@ void RewardWheel::OnRewardWheelClick() {
     show(TapToStop, false);
     show(watchVideoToRotateAgain, true);
     reward = levelReward * rewardMultiplier;
-    DataBase& db = DataBase::shared();
-    const int before = db._data.Coins;
-    db._data.Coins += reward;
-    traceCoinsChanged("Coins", before, db._data.Coins);
-    db.SaveDataToJson();  // the payout is kept the moment it is made
+    CoinBalances::change(CoinBalance::Coins, reward);  // the payout is kept the moment it is made
     if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(reward, true);
 }
 

@@ -7,7 +7,7 @@
 #include "engine/core/text.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/user_prefs.hpp"
 
 // ---- Setting ----
 

@@ -8,7 +8,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/touch_pad.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 
 class Setting : public engine::Component {
   public:

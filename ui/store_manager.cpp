@@ -6,7 +6,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/user_prefs.hpp"
 
 namespace {
 void setText(engine::SceneObject* root, const char* child, const std::string& text) {

@@ -8,11 +8,13 @@
 #include "engine/services/analytics.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
-#include "flow/constants.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/constants.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
+#include "ui/coins_counter.hpp"
+#include "ui/pop_up_ui.hpp"
 
 void UIManager::awake() {
     std::vector<engine::SceneObject*> tagged;
@@ -23,6 +25,7 @@ void UIManager::awake() {
     }
     runtime().dontDestroyOnLoad(&object());
     instance = this;
+    GameMenus::setCurrent(this, this);
     currentMenu_ = AllMenus{};
     PreviousMenu = "MainMenu";
     ShowBackButton(false);
@@ -298,4 +301,25 @@ void UIManager::describe(engine::TypeBuilder<UIManager>& b) {
     b.op("MissionAcceptButtonPressed", &UIManager::MissionAcceptButtonPressed);
     b.op("MissionCompleteButtonPressed", &UIManager::MissionCompleteButtonPressed);
     b.op("MissionViewButtonPressed", &UIManager::MissionViewButtonPressed);
+}
+
+const std::string* UIManager::taskCounterText() const { return Tasks ? &Tasks->text : nullptr; }
+
+void UIManager::levelRewardStats(float coins, float time, float reward, float totalReward, float bonus) {
+    if (auto* r = runtime().findObjectOfType<levelcompleteReward>())
+        r->Stats(coins, time, reward, totalReward, bonus, 1);
+}
+
+void UIManager::levelRewardReady() {
+    if (auto* r = runtime().findObjectOfType<levelcompleteReward>()) r->NotMultiplayed = false;
+}
+
+bool UIManager::payDoubleReward() {
+    levelcompleteReward* r = runtime().findObjectOfType<levelcompleteReward>();
+    if (r) r->payDoubleReward();
+    return r != nullptr;
+}
+
+void UIManager::countCoins(int amount, bool up) {
+    if (CoinsCounter* counter = runtime().findObjectOfType<CoinsCounter>()) counter->UpdateCoins(amount, up);
 }

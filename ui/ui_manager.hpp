@@ -9,11 +9,12 @@
 #include "engine/core/runtime.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
+#include "state/game_menus.hpp"
 
 class OffroadCameraController;
 
-class UIManager : public engine::Component {
+class UIManager : public engine::Component, public GameMenus {
   public:
     static void describe(engine::TypeBuilder<UIManager>& b);
     struct AllMenus {
@@ -58,13 +59,13 @@ class UIManager : public engine::Component {
     void update() override;
 
     // By value: callers pass fields this call rewrites (BackButton passes PreviousMenu).
-    void SwitchMenu(std::string menuToShow);
+    void SwitchMenu(std::string menuToShow) override;
     void ReloadCurrentMenu();
     void BackButton();
-    void SubMenu(const std::string& menuToShow);
+    void SubMenu(const std::string& menuToShow) override;
     void SpecialMenus(const std::string& menuToShow);
     void ShowBackButton(bool show);
-    void setTopBar(bool show);
+    void setTopBar(bool show) override;
     void ActiveUI();
     void PlayTapSound();
     void PlaySmoke();
@@ -91,18 +92,23 @@ class UIManager : public engine::Component {
     void ChangeCamera();
     void SetSound(float value);
     void SetMusic(float value);
-    void TimerUpdate(const std::string& value);
-    void TaskUpdate(const std::string& value);
+    void TimerUpdate(const std::string& value) override;
+    void TaskUpdate(const std::string& value) override;
     // The task counter box belongs to levels with tasks; free roam has none to count.
-    void ShowTaskCounter(bool show);
+    void ShowTaskCounter(bool show) override;
     void PetrolUpdate(const std::string& value);
     void SetInitFule(float value) { initFule = value; }
     void setfule(float value);
     void LoadLastCheckPoint();
     void SlowDownInstruction();
-    void PlayCoinEffect();
+    void PlayCoinEffect() override;
     void ShowMissionCompleteOrFail(bool complete);
-    void ShowTaskCompletePopup();
+    void ShowTaskCompletePopup() override;
+    const std::string* taskCounterText() const override;
+    void levelRewardStats(float coins, float time, float reward, float totalReward, float bonus) override;
+    void levelRewardReady() override;
+    bool payDoubleReward() override;
+    void countCoins(int amount, bool up) override;
     void MissionAccept_Button(bool show);
     void MissionViewButton(bool show);
     void MissionCompleteButton(bool show);
@@ -112,7 +118,10 @@ class UIManager : public engine::Component {
 
     const AllMenus& currentMenu() const { return currentMenu_; }
     bool smokeHandled() const { return notfound; }
-    static void resetStatics() { instance.reset(); }
+    static void resetStatics() {
+        instance.reset();
+        GameMenus::setCurrent(nullptr, nullptr);
+    }
 
   private:
     uint64_t backKeyFrame_ = 0;

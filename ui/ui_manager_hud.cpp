@@ -8,10 +8,8 @@
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/core/text.hpp"
 #include "engine/services/analytics.hpp"
-#include "flow/constants.hpp"
-#include "flow/user_prefs.hpp"
-#include "openworld/mission_controller.hpp"
-#include "openworld/open_world_manager.hpp"
+#include "state/constants.hpp"
+#include "state/user_prefs.hpp"
 #include "ui/ui_manager.hpp"
 
 bool UIManager::callByTypeName(std::string_view type, std::string_view op) {
@@ -169,7 +167,4 @@ void UIManager::MissionCompleteButtonPressed() {
     if (MissionCompleteBut) MissionCompleteBut->setActive(false);
 }
 
-void UIManager::MissionViewButtonPressed() {
-    auto* owm = runtime().findObjectOfType<OpenWorldManager>();
-    if (owm && owm->ActiveMissionController) owm->ActiveMissionController->MissionView();
-}
+void UIManager::MissionViewButtonPressed() { callByTypeName("OpenWorldManager", "ActiveMissionView"); }

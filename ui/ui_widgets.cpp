@@ -4,8 +4,8 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/render/camera.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 #include "ui/level_selection_menu.hpp"
 #include "ui/reward_wheel.hpp"
 

@@ -9,12 +9,12 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/services/analytics.hpp"
-#include "flow/coins_trace.hpp"
-#include "flow/constants.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
-#include "flow/vehical_choice.hpp"
+#include "state/coins.hpp"
+#include "state/constants.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
+#include "state/vehical_choice.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -213,13 +213,10 @@ void VehicalSelection::BuyCar() {
         clampIndex(runtime(), vType, static_cast<int>(UserPrefs::VehicalUnlockArray.size()), "vehicle type");
     int col = clampIndex(runtime(), i, static_cast<int>(UserPrefs::VehicalUnlockArray[0].size()),
                          "vehicle model index");
-    int old = data->_data.Coins;
-    data->_data.Coins = old - cost;
+    // The coins are saved first, so a kill between the two writes never leaves a machine that was not
+    // paid for.
+    if (!CoinBalances::spend(CoinBalance::Coins, cost)) return;
     UserPrefs::VehicalUnlockArray[static_cast<size_t>(row)][static_cast<size_t>(col)] = true;
-    traceCoinsChanged("Coins", old, data->_data.Coins);
-    // Both stores at once: the coins first, so a kill between the two writes never leaves a machine
-    // that was not paid for.
-    data->SaveDataToJson();
     UserPrefs::Save();
     setcarLockValue(currentVehical, i);
     SetBuyOrPlayButton(model);

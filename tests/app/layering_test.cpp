@@ -135,7 +135,7 @@ TEST(Layering, TheRulesRefuseWhatTheLayoutForbids) {
         {"engine/physics/collider.cpp", "engine/core/log.hpp", true},
         {"engine/physics/collider.cpp", "engine/audio/audio.hpp", false},
         {"engine/ui/widgets.cpp", "ui/ui_manager.hpp", false},
-        {"engine/render/mesh.cpp", "flow/data_base.hpp", false},
+        {"engine/render/mesh.cpp", "state/data_base.hpp", false},
         {"engine/newfolder/a.cpp", "engine/core/log.hpp", false},
         {"flow/game_manager.cpp", "ui/ui_manager.hpp", true},
         {"flow/game_manager.cpp", "engine/physics/rigid_body.hpp", true},

@@ -3,7 +3,7 @@
 
 #include "app/boot.hpp"
 #include "engine/core/registry.hpp"
-#include "flow/variables.hpp"
+#include "state/variables.hpp"
 
 namespace {
 

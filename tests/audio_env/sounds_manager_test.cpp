@@ -4,8 +4,8 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "flow/game_context.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/game_context.hpp"
+#include "state/user_prefs.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "flow/checkpoint_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
-#include "flow/variables.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
+#include "state/variables.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 

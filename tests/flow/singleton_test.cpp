@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "flow/game_context.hpp"
-#include "flow/singelton_base.hpp"
-#include "flow/singleton_for_scripts.hpp"
+#include "state/game_context.hpp"
+#include "state/singelton_base.hpp"
+#include "state/singleton_for_scripts.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {

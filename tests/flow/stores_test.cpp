@@ -8,8 +8,8 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/key_value_store.hpp"
-#include "flow/data_base.hpp"
-#include "flow/user_prefs.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
 #include "tests/support/test_world.hpp"
 
 using testing_support::TempDir;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/platform/files.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 #include "tests/fuzz/fuzz_common.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/offroad_camera_controller.hpp"
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 #include "tests/machinery/machine_fixture.hpp"
 
 namespace {

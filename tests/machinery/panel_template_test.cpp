@@ -12,10 +12,10 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "flow/data_base.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/variables.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
+#include "state/data_base.hpp"
+#include "state/variables.hpp"
 #include "tests/machinery/machine_fixture.hpp"
 #include "tests/support/test_world.hpp"
 

@@ -13,8 +13,6 @@
 #include "engine/render/camera.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
 #include "machinery/ui_input_controls.hpp"
@@ -22,6 +20,8 @@
 #include "openworld/mission_controller.hpp"
 #include "openworld/mission_system_manager.hpp"
 #include "openworld/open_world_manager.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 

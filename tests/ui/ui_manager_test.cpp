@@ -5,10 +5,10 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/platform/app_services.hpp"
 #include "engine/ui/text.hpp"
-#include "flow/constants.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/user_prefs.hpp"
-#include "flow/variables.hpp"
+#include "state/constants.hpp"
+#include "state/user_prefs.hpp"
+#include "state/variables.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 

@@ -1,4 +1,4 @@
-#include "flow/data_base.hpp"
+#include "state/data_base.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
-#include "flow/coins_trace.hpp"
+#include "state/coins.hpp"
 
 namespace {
 
@@ -125,7 +125,7 @@ void DataBase::ResetFile() {
 }
 
 void DataBase::resetValues() {
-    traceCoinsChanged("Coins", _data.Coins, 250);
+    traceCoinsChanged(CoinBalance::Coins, _data.Coins, 250);
     _data.Coins = 250;
     _data.currentLevel = 0;
     _data.UnlockLevels = 0;
@@ -144,7 +144,7 @@ void DataBase::ResetData() {
 }
 
 void DataBase::use(const Data& loaded) {
-    traceCoinsChanged("Coins", _data.Coins, loaded.Coins);
+    traceCoinsChanged(CoinBalance::Coins, _data.Coins, loaded.Coins);
     _data = loaded;
 }
 

@@ -2,7 +2,7 @@
 // Persistent single instance per type: the first one created survives scene loads, later ones destroy
 // their own object. `Instance()` finds one in the world or makes a hidden one on first use.
 #include "engine/core/runtime.hpp"
-#include "flow/game_context.hpp"
+#include "state/game_context.hpp"
 
 template <class T>
 class SingeltonBase : public engine::Component, public SingletonSlot<T> {

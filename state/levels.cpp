@@ -1,4 +1,4 @@
-#include "flow/levels.hpp"
+#include "state/levels.hpp"
 #include "engine/core/registration.hpp"
 
 void Levels::describe(engine::RecordBuilder<Levels>& b) {

@@ -1,7 +1,7 @@
 #pragma once
 // Scene-local single instance per type: the first one created is recorded; it goes with its scene.
 #include "engine/core/runtime.hpp"
-#include "flow/game_context.hpp"
+#include "state/game_context.hpp"
 
 template <class T>
 class SingletonForScripts : public engine::Component, public SingletonSlot<T> {

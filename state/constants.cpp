@@ -1,4 +1,4 @@
-#include "flow/constants.hpp"
+#include "state/constants.hpp"
 
 #include <nlohmann/json.hpp>
 

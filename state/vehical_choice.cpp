@@ -1,4 +1,4 @@
-#include "flow/vehical_choice.hpp"
+#include "state/vehical_choice.hpp"
 
 int vehicalListForLevel(int level) {
     using L = VehicalList;

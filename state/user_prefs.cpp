@@ -1,7 +1,7 @@
-#include "flow/user_prefs.hpp"
+#include "state/user_prefs.hpp"
 
 #include "engine/platform/key_value_store.hpp"
-#include "flow/coins_trace.hpp"
+#include "state/coins.hpp"
 
 std::string UserPrefs::vehicleKey(int row, int column) {
     return "VehicalUnlockArray -" + std::to_string(row) + "-" + std::to_string(column);
@@ -12,7 +12,7 @@ void UserPrefs::Load() {
     if (!s) return;
     const int coinsBefore = totalCoins;
     totalCoins = s->getInt("totalCoins", totalCoins);
-    traceCoinsChanged("totalCoins", coinsBefore, totalCoins);
+    traceCoinsChanged(CoinBalance::totalCoins, coinsBefore, totalCoins);
     controls = s->getInt("controls", controls);
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 10; ++c) {

@@ -1,0 +1,26 @@
+#pragma once
+// The two coin balances, kept apart: the settings record's "Coins" (level rewards, the daily reward, the
+// wheel, coin videos; spent on machines and levels) and the profile's "totalCoins" (the open world;
+// spent on modes). Every change goes through CoinBalances::change, which refuses what would take a
+// balance below zero, never lets one wrap, shows the change in the trace as coins_changed and saves the
+// store the balance lives in before it returns.
+#include <climits>
+
+enum class CoinBalance { Coins, totalCoins };
+
+class CoinBalances {
+  public:
+    static int get(CoinBalance which);
+    // Adds `amount` (negative to spend). False, with nothing changed or saved, when the balance would go
+    // below zero; a balance that would pass the largest one stops there. Whatever else the caller changed
+    // in the same store beforehand is saved with the coins, in the same write.
+    static bool change(CoinBalance which, long long amount);
+    // Spends a price of zero or more; false when it is not affordable.
+    static bool spend(CoinBalance which, int price) {
+        return price >= 0 && change(which, -static_cast<long long>(price));
+    }
+    static bool affordable(CoinBalance which, int price) { return price >= 0 && get(which) >= price; }
+};
+
+// A balance moved by something other than a change (a store loaded or reset): the trace sees it too.
+void traceCoinsChanged(CoinBalance which, int oldValue, int newValue);

@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+class Registry;
+}
+void registerStateComponents(engine::Registry& reg);
