@@ -71,11 +71,9 @@ bool startLevel(engine::Runtime& rt, engine::Input& input, int number) {
     References::Instance->currentLevel.levelTime = 1e6f;
     auto* vc = References::Player->getComponent<engine::VehicleController>();
     if (!vc) return false;
-    // Keys on desktop, the HUD's buttons on mobile: whichever the controls read.
+    // The keys drive through the driving axes under the game's controls (keyboard on desktop).
     input.feedKey(engine::KeyCode::W, true);
     input.feedKey(engine::KeyCode::A, true);
-    vc->setGasPressed(true);
-    vc->setLeftPressed(true);
     return true;
 }
 
@@ -86,7 +84,6 @@ void startWork(engine::Runtime& rt, engine::Input& input) {
     engine::SceneObject* player = References::Player.get();
     if (!player) return;
     input.feedKey(engine::KeyCode::A, false);
-    if (auto* vc = player->getComponent<engine::VehicleController>()) vc->setLeftPressed(false);
     std::vector<BallHit*> targets;
     rt.findObjectsOfType(targets);
     std::vector<engine::Collider*> colliders;

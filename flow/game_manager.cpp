@@ -1,7 +1,7 @@
 #include "flow/game_manager.hpp"
 
 #include "engine/core/registration.hpp"
-#include "engine/physics/physics_system.hpp"
+#include "engine/input/input.hpp"
 #include "engine/services/analytics.hpp"
 #include "flow/flow_hooks.hpp"
 #include "state/game_menus.hpp"
@@ -91,9 +91,9 @@ void SceneShift::Skip() { runtime().loadSceneAsync(1); }
 
 void SceneSwitch_Zentrik::start() {
     if (auto* a = runtime().system<engine::Analytics>()) a->initialize(runtime());
-    // Vehicles drive with on-screen controls; the physics layer holds that global setting.
-    if (auto* p = runtime().system<engine::PhysicsSystem>())
-        p->vehicleSettings().controllerType = engine::ControllerType::Mobile;
+    // Vehicles drive with on-screen controls; the input layer holds that global setting.
+    if (auto* in = runtime().system<engine::Input>())
+        in->vehicleSettings().controllerType = engine::ControllerType::Mobile;
     invoke("Switch", TimeDelay);
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
-#include "engine/physics/physics_system.hpp"
+#include "engine/input/input.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/services/analytics.hpp"
 #include "flow/flow_hooks.hpp"
@@ -49,9 +49,9 @@ void GamePlayManag::AudioSetup() {
 }
 
 void GamePlayManag::SetControls() {
-    auto* physics = runtime().system<engine::PhysicsSystem>();
-    if (!physics || !Data) return;
-    auto& settings = physics->vehicleSettings();
+    auto* input = runtime().system<engine::Input>();
+    if (!input || !Data) return;
+    auto& settings = input->vehicleSettings();
     switch (static_cast<int>(Data->_data.controls)) {
         case 0:
             settings.mobileInputMode = engine::MobileInputMode::SteeringWheel;

@@ -5,7 +5,7 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
-#include "engine/physics/physics_system.hpp"
+#include "engine/input/input.hpp"
 #include "flow/game_manager.hpp"
 #include "state/user_prefs.hpp"
 
@@ -115,7 +115,7 @@ void qualityandcontrolset::SetControls() {
         for (size_t k = 0; k < kids.size() && k < 3; ++k)
             kids[k]->object().setActive(static_cast<int>(k) == picture);
     }
-    if (auto* ps = runtime().system<engine::PhysicsSystem>()) ps->vehicleSettings().mobileInputMode = mode;
+    if (auto* in = runtime().system<engine::Input>()) in->vehicleSettings().mobileInputMode = mode;
     runtime().log().info(std::string("Current Controls ") + name);
 }
 

@@ -4,8 +4,8 @@
 #include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/physics/vehicle_touch_controls.hpp"
 #include "engine/ui/layout_rect.hpp"
+#include "engine/ui/vehicle_touch_controls.hpp"
 
 class UisteeringController : public engine::Component {
   public:

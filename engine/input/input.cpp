@@ -1,6 +1,7 @@
 #include "engine/input/input.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -75,7 +76,64 @@ const char* keyName(KeyCode k) {
     return s.c_str();
 }
 
+int Input::driveAxis(std::string_view name) {
+    if (name == kThrottleAxis) return 0;
+    if (name == kBrakeAxis) return 1;
+    if (name == kSteerAxis) return 2;
+    if (name == kHandbrakeAxis) return 3;
+    return -1;
+}
+
+bool Input::keyboardDrives() const {
+    return vehicleSettings_.controllerType == ControllerType::Keyboard || vehicleSettings_.keyboardOnDesktop;
+}
+
+int Input::openAxisSource() {
+    axisSources_.push_back({nextAxisSource_, {}});
+    return nextAxisSource_++;
+}
+
+void Input::setAxis(int source, std::string_view axis, float value) {
+    int a = driveAxis(axis);
+    if (a < 0) return;
+    for (auto& s : axisSources_)
+        if (s.id == source) s.values[static_cast<size_t>(a)] = clamp(value, a == 2 ? -1.0f : 0.0f, 1.0f);
+}
+
+void Input::closeAxisSource(int source) {
+    std::erase_if(axisSources_, [&](const AxisSource& s) { return s.id == source; });
+}
+
+float Input::driveAxisValue(int axis) const {
+    float best = 0;
+    auto offer = [&](float v) {
+        if (std::abs(v) > std::abs(best)) best = v;
+    };
+    auto k = [&](KeyCode c) { return getKey(c) ? 1.0f : 0.0f; };
+    if (keyboardDrives()) switch (axis) {
+            case 0:
+                offer(std::max(k(KeyCode::W), k(KeyCode::UpArrow)));
+                break;
+            case 1:
+                offer(std::max(k(KeyCode::S), k(KeyCode::DownArrow)));
+                break;
+            case 2:
+                offer(std::max(k(KeyCode::D), k(KeyCode::RightArrow)) -
+                      std::max(k(KeyCode::A), k(KeyCode::LeftArrow)));
+                break;
+            default:
+                offer(k(KeyCode::Space));
+                break;
+        }
+    const VehicleSettings& s = vehicleSettings_;
+    if (axis == 2 && s.controllerType == ControllerType::Mobile && s.mobileInputMode == MobileInputMode::Tilt)
+        offer(acceleration_.x / std::max(0.01f, s.tiltSensitivity));
+    for (const AxisSource& src : axisSources_) offer(src.values[static_cast<size_t>(axis)]);
+    return clamp(best, axis == 2 ? -1.0f : 0.0f, 1.0f);
+}
+
 float Input::getAxis(std::string_view name) const {
+    if (int a = driveAxis(name); a >= 0) return driveAxisValue(a);
     if (name == "Mouse X") return (mousePos_.x - prevMousePos_.x) * 0.1f;
     if (name == "Mouse Y") return (mousePos_.y - prevMousePos_.y) * 0.1f;
     if (name == "Mouse ScrollWheel") return scroll_ * 0.1f;

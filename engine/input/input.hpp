@@ -5,10 +5,15 @@
 // applied in order; one that would undo a change already made this frame (a key or button released, a
 // finger lifted, in the frame it went down) waits for the next frame with everything after it, so a
 // press and its release that arrive together still make a click.
+//
+// The driving axes (engine/core/axes.hpp) are combined here from every source that may drive: the keys
+// while keyboard driving is on, the device tilt in tilt mode, and the sources other code opens (the
+// on-screen driving controls, a gamepad). Vehicles read only the axes.
 #include <array>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/axes.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/system.hpp"
 
@@ -95,7 +100,21 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-class Input : public System {
+enum class ControllerType { Keyboard, Mobile };
+enum class MobileInputMode { TouchButtons, Tilt, SteeringWheel };
+
+// Runtime-wide vehicle control settings (one per Input, so one per runtime): which controls drive.
+struct VehicleSettings {
+    ControllerType controllerType = ControllerType::Keyboard;
+    // Under mobile controls, which on-screen scheme steers (the on-screen controls read this too).
+    MobileInputMode mobileInputMode = MobileInputMode::TouchButtons;
+    // Keys drive even under mobile controls, so a desktop player can always drive.
+    bool keyboardOnDesktop = true;
+    // Sideways tilt (accelerometer x, in g) that gives full steering in tilt mode.
+    float tiltSensitivity = 0.5f;
+};
+
+class Input : public System, public Axes {
   public:
     // ---- queries (state of the current frame) ----
     bool getKey(KeyCode k) const { return held_[idx(k)]; }
@@ -110,8 +129,26 @@ class Input : public System {
     // Pixels, origin bottom-left, y up.
     Vec2 mousePosition() const { return mousePos_; }
     // "Mouse X", "Mouse Y" (movement this frame, scaled like a desktop mouse axis), "Mouse ScrollWheel",
-    // "Horizontal", "Vertical" (keys: A/D, W/S and the arrows). 0 for unknown names.
-    float getAxis(std::string_view name) const;
+    // "Horizontal", "Vertical" (keys: A/D, W/S and the arrows), and the driving axes "Throttle",
+    // "Brake", "Steer" and "Handbrake". 0 for unknown names.
+    float getAxis(std::string_view name) const override;
+
+    // ---- driving ----
+    VehicleSettings& vehicleSettings() { return vehicleSettings_; }
+    const VehicleSettings& vehicleSettings() const { return vehicleSettings_; }
+    // Keys drive under keyboard controls, and under mobile ones while keyboardOnDesktop is set: W/Up
+    // throttle, S/Down brake (and reverse), A/Left and D/Right steer, Space the handbrake. In tilt mode
+    // under mobile controls the device's sideways tilt steers as well.
+    bool keyboardDrives() const;
+    // Other sources of the driving axes (the on-screen controls, a gamepad) each open one and set its
+    // axes; a value holds until set again or the source is closed. A driving axis reads the strongest
+    // of the keys, the tilt and every open source (by size, Steer keeping its sign), clamped. Set values
+    // count at once: the sources are components and systems running inside the frame.
+    int openAxisSource();
+    // Unknown axis names and closed sources are ignored; the value is clamped to the axis's range.
+    void setAxis(int source, std::string_view axis, float value);
+    // Its values stop counting.
+    void closeAxisSource(int source);
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
@@ -174,6 +211,18 @@ class Input : public System {
     std::vector<Event> queue_;
     bool mouseAsTouch_ = true;
     bool keysTilt_ = false;
+
+    // The driving axes: Throttle, Brake, Steer, Handbrake.
+    static constexpr size_t kDriveAxes = 4;
+    static int driveAxis(std::string_view name);
+    float driveAxisValue(int axis) const;
+    struct AxisSource {
+        int id;
+        std::array<float, kDriveAxes> values{};
+    };
+    std::vector<AxisSource> axisSources_;  // open sources, oldest first
+    int nextAxisSource_ = 1;
+    VehicleSettings vehicleSettings_;
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// The physics world of one runtime (Bullet underneath). Add it to the runtime after Input:
+// The physics world of one runtime (Bullet underneath). Add it to the runtime:
 //
 //   rt.addSystem(std::make_unique<engine::PhysicsSystem>());
 //
@@ -16,7 +16,6 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/system.hpp"
-#include "engine/physics/vehicle_controller.hpp"
 
 namespace engine {
 
@@ -44,8 +43,6 @@ class PhysicsSystem : public System {
 
     Vec3 gravity() const { return gravity_; }
     void setGravity(Vec3 g);
-    VehicleSettings& vehicleSettings() { return vehicleSettings_; }
-    const VehicleSettings& vehicleSettings() const { return vehicleSettings_; }
 
     // ---- queries. Colliders added or enabled since the last step are placed first; poses are those of
     // the last step (static and kinematic ones move at the next step). Ray casts skip triggers and any
@@ -90,7 +87,6 @@ class PhysicsSystem : public System {
     void overlap(void* shape, Vec3 centre, Quat rotation, std::vector<Collider*>& out, bool includeTriggers);
     std::unique_ptr<World> world_;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
-    VehicleSettings vehicleSettings_;
 };
 
 // Shorthands for game code: the physics system of a component's runtime.

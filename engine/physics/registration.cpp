@@ -6,15 +6,11 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/trigger_reporter.hpp"
 #include "engine/physics/vehicle_controller.hpp"
-#include "engine/physics/vehicle_touch_controls.hpp"
 #include "engine/physics/wheel_collider.hpp"
 
 namespace engine::physics {
 
 void registerComponents(Registry& reg) {
-    reg.enumeration<ControllerType>("ControllerType", {{"Keyboard", 0}, {"Mobile", 1}});
-    reg.enumeration<MobileInputMode>("MobileInputMode",
-                                     {{"TouchButtons", 0}, {"Tilt", 1}, {"SteeringWheel", 2}});
     reg.enumeration<VehicleCameraMode>("VehicleCameraMode", {{"Chase", 0}, {"Wheel", 1}});
     reg.enumeration<ForceMode>("ForceMode",
                                {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
@@ -34,7 +30,6 @@ void registerComponents(Registry& reg) {
     reg.add<Rigidbody2D>("Rigidbody2D");
     reg.add<TriggerReporter>("TriggerReporter");
     reg.add<WheelPose>("WheelPose");
-    reg.add<VehicleTouchControls>("VehicleTouchControls");
 }
 
 }  // namespace engine::physics

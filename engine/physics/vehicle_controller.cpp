@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/axes.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/wheel_collider.hpp"
 
 namespace engine {
-
-void VehicleController::setSteeringWheel(float v) { steeringWheel_ = clamp(v, -1, 1); }
-
-void VehicleController::releaseControls() {
-    gasButton_ = brakeButton_ = leftButton_ = rightButton_ = false;
-    steeringWheel_ = 0;
-}
 
 RigidBody* VehicleController::body() const { return object().getComponentInParent<RigidBody>(); }
 
@@ -62,41 +54,19 @@ void VehicleController::gatherWheels() {
 void VehicleController::start() { gatherWheels(); }
 
 void VehicleController::readInputs(float dt) {
-    const VehicleSettings* settings = nullptr;
-    if (auto* ps = runtime().system<PhysicsSystem>()) settings = &ps->vehicleSettings();
-    VehicleSettings defaults;
-    if (!settings) settings = &defaults;
-    float up = 0, down = 0, steer = 0;
-    bool keys = settings->controllerType == ControllerType::Keyboard || settings->keyboardOnDesktop;
-    if (auto* in = runtime().system<Input>(); in && keys) {
-        up = in->getKey(KeyCode::W) || in->getKey(KeyCode::UpArrow) ? 1.0f : 0.0f;
-        down = in->getKey(KeyCode::S) || in->getKey(KeyCode::DownArrow) ? 1.0f : 0.0f;
-        steer += (in->getKey(KeyCode::D) || in->getKey(KeyCode::RightArrow) ? 1.0f : 0.0f) -
-                 (in->getKey(KeyCode::A) || in->getKey(KeyCode::LeftArrow) ? 1.0f : 0.0f);
+    float up = 0, down = 0, steer = 0, hand = 0;
+    if (const Axes* axes = runtime().system<Axes>()) {
+        up = axes->getAxis(kThrottleAxis);
+        down = axes->getAxis(kBrakeAxis);
+        steer = axes->getAxis(kSteerAxis);
+        hand = axes->getAxis(kHandbrakeAxis);
     }
-    if (settings->controllerType == ControllerType::Mobile) {
-        if (gasButton_) up = 1;
-        if (brakeButton_) down = 1;
-        switch (settings->mobileInputMode) {
-            case MobileInputMode::TouchButtons:
-                steer += (rightButton_ ? 1.0f : 0.0f) - (leftButton_ ? 1.0f : 0.0f);
-                break;
-            case MobileInputMode::SteeringWheel:
-                steer += steeringWheel_;
-                break;
-            case MobileInputMode::Tilt:
-                if (auto* in = runtime().system<Input>())
-                    steer += in->acceleration().x / std::max(0.01f, settings->tiltSensitivity);
-                break;
-        }
-    }
-    steer = clamp(steer, -1, 1);
-    // S brakes while rolling forward, then reverses.
+    // Brake slows a machine rolling forward, then reverses it; throttle slows one rolling back.
     float kmh = speed();
-    throttle_ = up - (down > 0 && kmh < 1.0f ? down : 0.0f);
-    brake_ = (down > 0 && kmh >= 1.0f) || (up > 0 && kmh < -1.0f) ? 1.0f : 0.0f;
-    if (brake_ > 0) throttle_ = 0;
-    steer_ = steer;
+    brake_ = std::max(kmh >= 1.0f ? down : 0.0f, kmh < -1.0f ? up : 0.0f);
+    throttle_ = brake_ > 0 ? 0.0f : up - (kmh < 1.0f ? down : 0.0f);
+    steer_ = clamp(steer, -1, 1);
+    handbrake_ = clamp(hand, 0, 1);
     steerAngle_ = moveTowards(steerAngle_, steer_ * maxSteerAngle, steerSpeed * dt);
 }
 
@@ -104,7 +74,7 @@ void VehicleController::fixedUpdate() {
     gatherWheels();
     const float dt = runtime().time().fixedDelta();
     if (!canControl) {
-        throttle_ = brake_ = steer_ = 0;
+        throttle_ = brake_ = steer_ = handbrake_ = 0;
         for (WheelCollider* w : wheels_) {
             w->motorTorque = 0;
             w->brakeTorque = 0;
@@ -131,7 +101,8 @@ void VehicleController::fixedUpdate() {
             w->steerAngle = steered ? (rearWheelSteer ? -steerAngle_ : steerAngle_) : 0;
         }
         w->motorTorque = torque;
-        w->brakeTorque = brake_ * maxBrakeTorque;
+        float held = tracked || !steered ? handbrake_ : 0.0f;
+        w->brakeTorque = std::max(brake_, held) * maxBrakeTorque;
     }
     // Side grip fights a skid turn; tracks get the turning moment straight on the hull.
     if (tracked && rb && std::fabs(steer_) > 0) rb->addTorque(frame.up() * (steer_ * trackTurnTorque));
@@ -154,12 +125,6 @@ void VehicleController::describe(TypeBuilder<VehicleController>& b) {
     GW_FIELD(b, wheelCameraOffset);
     GW_FIELD(b, cameraMode);
     b.op("CycleCamera", &VehicleController::cycleCamera);
-    b.op("SetGasPressed", &VehicleController::setGasPressed);
-    b.op("SetBrakePressed", &VehicleController::setBrakePressed);
-    b.op("SetLeftPressed", &VehicleController::setLeftPressed);
-    b.op("SetRightPressed", &VehicleController::setRightPressed);
-    b.op("SetSteeringWheel", &VehicleController::setSteeringWheel);
-    b.op("ReleaseControls", &VehicleController::releaseControls);
     GW_FIELD(b, rearWheelSteer);
 }
 

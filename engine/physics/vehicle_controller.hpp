@@ -1,10 +1,10 @@
 #pragma once
-// Drives the wheels of the body it sits on from the player's controls: keys on desktop (W/S or the up
-// and down arrows for throttle and brake/reverse, A/D or left/right to steer), and the on-screen controls
-// that UI widgets feed (pedal and arrow buttons, a steering-wheel value, tilt). Which on-screen scheme
-// counts is a runtime-wide setting held by the PhysicsSystem (VehicleSettings). With canControl off the
-// vehicle gets no drive and no steering; it rolls freely.
-// Tracked machines set `tracked`: steering then drives the two sides against each other.
+// Drives the wheels of the body it sits on from the runtime's driving axes (engine/core/axes.hpp):
+// Throttle, Brake (which slows a machine rolling forward, then reverses it), Steer and Handbrake (which
+// brakes the wheels that do not steer, every wheel of a tracked machine). Whatever feeds the axes (keys, the
+// on-screen controls, tilt, a gamepad) is the input layer's business; this reads only the axes. With
+// canControl off the vehicle gets no drive and no steering; it rolls freely. Tracked machines set `tracked`:
+// steering then drives the two sides against each other.
 #include <string>
 #include <vector>
 
@@ -17,21 +17,8 @@ namespace engine {
 class Registry;
 class RigidBody;
 class WheelCollider;
-class Input;
 
-enum class ControllerType { Keyboard, Mobile };
-enum class MobileInputMode { TouchButtons, Tilt, SteeringWheel };
 enum class VehicleCameraMode { Chase, Wheel };
-
-// Runtime-wide vehicle control settings (one per PhysicsSystem, so one per runtime).
-struct VehicleSettings {
-    ControllerType controllerType = ControllerType::Keyboard;
-    MobileInputMode mobileInputMode = MobileInputMode::TouchButtons;
-    // Keys drive even under mobile controls, so a desktop player can always drive.
-    bool keyboardOnDesktop = true;
-    // Sideways tilt (accelerometer x, in g) that gives full steering in tilt mode.
-    float tiltSensitivity = 0.5f;
-};
 
 struct CameraPose {
     Vec3 position{0.0f};
@@ -64,20 +51,13 @@ class VehicleController : public Component {
     Ref<SceneObject> wheelCameraPoint;
     Vec3 wheelCameraOffset{0.0f, 1.5f, 0.5f};
 
-    // ---- on-screen controls (UI widgets call these) ----
-    void setGasPressed(bool on) { gasButton_ = on; }
-    void setBrakePressed(bool on) { brakeButton_ = on; }
-    void setLeftPressed(bool on) { leftButton_ = on; }
-    void setRightPressed(bool on) { rightButton_ = on; }
-    // -1 (full left) .. 1 (full right); used in steering-wheel mode.
-    void setSteeringWheel(float v);
-    void releaseControls();
-
     // ---- state ----
-    // The combined inputs of the last step: throttle 0..1, brake 0..1, steer -1..1.
+    // What the last step made of the axes: throttle -1 (reverse) .. 1, brake 0..1, steer -1..1,
+    // handbrake 0..1.
     float throttleInput() const { return throttle_; }
     float brakeInput() const { return brake_; }
     float steerInput() const { return steer_; }
+    float handbrakeInput() const { return handbrake_; }
     // Signed forward speed in km/h.
     float speed() const;
     RigidBody* body() const;
@@ -97,9 +77,7 @@ class VehicleController : public Component {
     void gatherWheels();
     void readInputs(float dt);
 
-    bool gasButton_ = false, brakeButton_ = false, leftButton_ = false, rightButton_ = false;
-    float steeringWheel_ = 0;
-    float throttle_ = 0, brake_ = 0, steer_ = 0, steerAngle_ = 0;
+    float throttle_ = 0, brake_ = 0, steer_ = 0, handbrake_ = 0, steerAngle_ = 0;
     std::vector<WheelCollider*> wheels_;  // refreshed each step (they are children of this object)
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ui/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/hold_button.hpp"
@@ -12,6 +13,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/touch_pad.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "engine/ui/vehicle_touch_controls.hpp"
 
 namespace engine::ui {
 
@@ -29,6 +31,10 @@ void registerComponents(Registry& reg) {
                                                {"LowerRight", 8}});
     reg.enumeration<SliderDirection>(
         "SliderDirection", {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
+    // The input layer's driving settings, which the on-screen driving controls follow.
+    reg.enumeration<ControllerType>("ControllerType", {{"Keyboard", 0}, {"Mobile", 1}});
+    reg.enumeration<MobileInputMode>("MobileInputMode",
+                                     {{"TouchButtons", 0}, {"Tilt", 1}, {"SteeringWheel", 2}});
 
     reg.add<Canvas>("Canvas");
     reg.add<LayoutRect>("LayoutRect");
@@ -44,6 +50,7 @@ void registerComponents(Registry& reg) {
     reg.add<SafeArea>("SafeArea");
     reg.add<HoldButton>("HoldButton");
     reg.add<SteeringWheel>("SteeringWheel");
+    reg.add<VehicleTouchControls>("VehicleTouchControls");
 }
 
 }  // namespace engine::ui

@@ -29,9 +29,10 @@ const std::map<std::string, std::set<std::string>> kEngineReach = {
     {"engine/services", {"engine/core", "engine/ui"}},
     // Skinned meshes draw the blend-shape weights the animation writes.
     {"engine/render", {"engine/core", "engine/anim"}},
+    // Pointers come from input, and the on-screen driving controls set its driving axes.
     {"engine/ui", {"engine/core", "engine/input", "engine/render"}},
-    // The vehicle controller reads the keys; mesh colliders take their object's mesh.
-    {"engine/physics", {"engine/core", "engine/input", "engine/render"}},
+    // Mesh colliders take their object's mesh; the vehicle controller reads the axes through engine/core.
+    {"engine/physics", {"engine/core", "engine/render"}},
     // The window feeds input and resizes the renderer.
     {"engine/platform", {"engine/core", "engine/input", "engine/render"}},
 };

@@ -4,7 +4,7 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/physics/physics_system.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
 #include "engine/services/analytics.hpp"
@@ -54,7 +54,7 @@ TEST_F(Flow, BootGoesThroughTheStartupScenesToTheMainMenu) {
     EXPECT_EQ(shown.back()["name"], "MainMenu");
     ASSERT_TRUE(GameManager::Instance);
     EXPECT_TRUE(GameManager::Instance->object().persistent());
-    EXPECT_EQ(w->rt().system<engine::PhysicsSystem>()->vehicleSettings().controllerType,
+    EXPECT_EQ(w->rt().system<engine::Input>()->vehicleSettings().controllerType,
               engine::ControllerType::Mobile);
     auto* analytics = w->rt().system<engine::Analytics>();
     EXPECT_TRUE(analytics->initialized());

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
@@ -301,15 +301,15 @@ TEST_F(Level, OutOfRangeFileValuesAreClampedWithAWarning) {
     EXPECT_TRUE(w.logs().contains("selectedLevel 99 is outside the catalogue"));
     EXPECT_EQ(References::Instance->currentLevel.Number, 15);
 
-    auto* physics = w.rt().system<engine::PhysicsSystem>();
-    physics->vehicleSettings().mobileInputMode = engine::MobileInputMode::Tilt;
+    auto* input = w.rt().system<engine::Input>();
+    input->vehicleSettings().mobileInputMode = engine::MobileInputMode::Tilt;
     DataBase::shared()._data.controls = static_cast<GameControls>(7);
     open(0, false);
-    EXPECT_EQ(physics->vehicleSettings().mobileInputMode, engine::MobileInputMode::Tilt);
+    EXPECT_EQ(input->vehicleSettings().mobileInputMode, engine::MobileInputMode::Tilt);
     EXPECT_TRUE(w.logs().contains("Stored controls value 7"));
     DataBase::shared()._data.controls = GameControls::Steering;
     open(0, false);
-    EXPECT_EQ(physics->vehicleSettings().mobileInputMode, engine::MobileInputMode::SteeringWheel);
+    EXPECT_EQ(input->vehicleSettings().mobileInputMode, engine::MobileInputMode::SteeringWheel);
 }
 
 TEST_F(Level, TheOpenWorldPlaysItsOwnEntryAndIsNeverFailedByTheClock) {

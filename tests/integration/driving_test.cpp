@@ -166,8 +166,7 @@ struct Controls : Site {
     engine::VehicleSettings& settings;
     // `underHud`: inside a full-screen canvas of a HUD, as a level may hold it.
     explicit Controls(bool underHud = false)
-        : Site("environments/yard", "vehicles/forklift"),
-          settings(w.rt().system<engine::PhysicsSystem>()->vehicleSettings()) {
+        : Site("environments/yard", "vehicles/forklift"), settings(w.input().vehicleSettings()) {
         settings.controllerType = engine::ControllerType::Mobile;
         settings.keyboardOnDesktop = false;
         engine::Transform* parent = nullptr;

@@ -6,7 +6,7 @@
 
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/physics/physics_system.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/key_value_store.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/canvas.hpp"
@@ -72,7 +72,7 @@ TEST_F(Settings, QualityCyclesThroughItsThreeLevelsWithLabelsAndFarClip) {
 TEST_F(Settings, ControlsCycleSteeringGyroButtonsWithPicturesModesAndLogLines) {
     data->_data.controls = GameControls::Buttons;
     open();
-    auto& mode = w.rt().system<engine::PhysicsSystem>()->vehicleSettings().mobileInputMode;
+    auto& mode = w.rt().system<engine::Input>()->vehicleSettings().mobileInputMode;
     EXPECT_EQ(shownPicture(), 0);
     EXPECT_TRUE(w.logs().contains("Current Controls Buttons"));
     struct Step {

@@ -1,8 +1,10 @@
 // Touch phases, the mouse as finger 0, axes, the back key and the stand-in tilt.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/script.hpp"
 #include "engine/input/input.hpp"
@@ -162,6 +164,107 @@ TEST(Input, WheelBackKeyAndKeysForTilt) {
     in.feedKey(engine::KeyCode::LeftArrow, true);
     w.step();
     EXPECT_LT(in.acceleration().x, 0.0f);
+}
+
+// Each driving axis is the strongest of the keys (while keyboard driving is on), the tilt (in tilt mode
+// under mobile controls) and the open sources, clamped to its range.
+TEST(Input, DrivingAxesTakeTheStrongestOfKeysTiltAndSources) {
+    using engine::ControllerType;
+    using engine::KeyCode;
+    using engine::MobileInputMode;
+    using Values = std::array<float, 4>;  // Throttle, Brake, Steer, Handbrake
+    constexpr ControllerType Keyboard = ControllerType::Keyboard, Mobile = ControllerType::Mobile;
+    constexpr MobileInputMode Buttons = MobileInputMode::TouchButtons, Tilt = MobileInputMode::Tilt;
+    struct Case {
+        const char* what;
+        ControllerType type;
+        bool keyboardOnDesktop;
+        MobileInputMode mode;
+        std::vector<KeyCode> keys;
+        float tiltX;
+        std::vector<Values> sources;
+        Values expected;
+    } cases[] = {
+        {"W, S, D, Space",
+         Keyboard,
+         false,
+         Buttons,
+         {KeyCode::W, KeyCode::S, KeyCode::D, KeyCode::Space},
+         0,
+         {},
+         {1, 1, 1, 1}},
+        {"the arrows",
+         Keyboard,
+         false,
+         Buttons,
+         {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow},
+         0,
+         {},
+         {1, 1, -1, 0}},
+        {"A and D cancel", Keyboard, false, Buttons, {KeyCode::A, KeyCode::D}, 0, {}, {0, 0, 0, 0}},
+        {"keys on desktop", Mobile, true, Buttons, {KeyCode::W, KeyCode::A}, 0, {}, {1, 0, -1, 0}},
+        {"no keyboard driving",
+         Mobile,
+         false,
+         Buttons,
+         {KeyCode::W, KeyCode::A, KeyCode::Space},
+         0,
+         {},
+         {0, 0, 0, 0}},
+        {"a source", Mobile, false, Buttons, {}, 0, {{0.5f, 0.25f, -0.4f, 0}}, {0.5f, 0.25f, -0.4f, 0}},
+        {"out of range", Mobile, false, Buttons, {}, 0, {{3, -1, -5, 2}}, {1, 0, -1, 1}},
+        {"the strongest source",
+         Mobile,
+         false,
+         Buttons,
+         {},
+         0,
+         {{0.2f, 0, 0.3f, 0}, {0.7f, 0, -0.6f, 0}},
+         {0.7f, 0, -0.6f, 0}},
+        {"keys over a source", Keyboard, false, Buttons, {KeyCode::D}, 0, {{0, 0, -0.4f, 0}}, {0, 0, 1, 0}},
+        {"tilt", Mobile, false, Tilt, {}, 0.25f, {}, {0, 0, 0.5f, 0}},
+        {"tilt past full", Mobile, false, Tilt, {}, -2, {}, {0, 0, -1, 0}},
+        {"a source over tilt", Mobile, false, Tilt, {}, 0.1f, {{0, 0, -0.6f, 0}}, {0, 0, -0.6f, 0}},
+        {"tilt outside tilt mode", Mobile, false, Buttons, {}, 0.25f, {}, {0, 0, 0, 0}},
+        {"tilt under keyboard controls", Keyboard, false, Tilt, {}, 0.25f, {}, {0, 0, 0, 0}},
+    };
+    const char* names[] = {"Throttle", "Brake", "Steer", "Handbrake"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        auto& in = w.input();
+        in.vehicleSettings().controllerType = c.type;
+        in.vehicleSettings().keyboardOnDesktop = c.keyboardOnDesktop;
+        in.vehicleSettings().mobileInputMode = c.mode;
+        for (KeyCode k : c.keys) in.feedKey(k, true);
+        in.feedAcceleration(engine::Vec3(c.tiltX, -1, 0));
+        for (const Values& v : c.sources) {
+            int source = in.openAxisSource();
+            for (size_t a = 0; a < 4; ++a) in.setAxis(source, names[a], v[a]);
+        }
+        w.step();
+        for (size_t a = 0; a < 4; ++a) EXPECT_FLOAT_EQ(in.getAxis(names[a]), c.expected[a]) << names[a];
+    }
+}
+
+TEST(Input, AnAxisSourceHoldsItsValuesUntilSetAgainOrClosed) {
+    TestWorld w;
+    auto& in = w.input();
+    int a = in.openAxisSource(), b = in.openAxisSource();
+    EXPECT_NE(a, b);
+    in.setAxis(a, "Throttle", 0.6f);
+    in.setAxis(b, "Throttle", 0.3f);
+    in.setAxis(a, "Mouse X", 1);                    // not a driving axis: ignored
+    EXPECT_FLOAT_EQ(in.getAxis("Throttle"), 0.6f);  // counts at once
+    w.frames(3);
+    EXPECT_FLOAT_EQ(in.getAxis("Throttle"), 0.6f);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse X"), 0);
+    in.closeAxisSource(a);
+    EXPECT_FLOAT_EQ(in.getAxis("Throttle"), 0.3f);
+    in.setAxis(a, "Throttle", 1);  // closed: ignored
+    EXPECT_FLOAT_EQ(in.getAxis("Throttle"), 0.3f);
+    in.setAxis(b, "Throttle", 0);
+    EXPECT_FLOAT_EQ(in.getAxis("Throttle"), 0);
 }
 
 TEST(Input, AScriptedTouchMovesFingerZeroAlongItsPoints) {

@@ -1,9 +1,13 @@
 // Wheels, the vehicle controller and the test scene driven end to end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <map>
 
 #include "app/script.hpp"
+#include "engine/core/axes.hpp"
+#include "engine/physics/registration.hpp"
 #include "engine/physics/trigger_reporter.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
 
@@ -86,22 +90,19 @@ TEST(Vehicle, DrivesOnlyWhenItMayAndSpinsItsWheels) {
     }
 }
 
-TEST(Vehicle, SteersFromKeysOnScreenControlsAndTracks) {
-    enum class Via { Keys, Buttons, SteeringWheel, Tracks, RearSteer };
-    for (Via via : {Via::Keys, Via::Buttons, Via::SteeringWheel, Via::Tracks, Via::RearSteer}) {
+TEST(Vehicle, SteersFromKeysTheAxesAndTracks) {
+    enum class Via { Keys, Axes, Tracks, RearSteer };
+    for (Via via : {Via::Keys, Via::Axes, Via::Tracks, Via::RearSteer}) {
         Drive d(false);
-        VehicleSettings& s = d.w.physics().vehicleSettings();
+        Input& in = d.w.world().input();
         d.w.steps(50);
-        if (via == Via::Buttons || via == Via::SteeringWheel) {
-            s.controllerType = ControllerType::Mobile;
-            s.mobileInputMode =
-                via == Via::Buttons ? MobileInputMode::TouchButtons : MobileInputMode::SteeringWheel;
-            s.keyboardOnDesktop = false;
-            d.controller->setGasPressed(true);
-            if (via == Via::Buttons)
-                d.controller->setRightPressed(true);
-            else
-                d.controller->setSteeringWheel(1);
+        if (via == Via::Axes) {
+            // No key drives: the throttle and the steering come from a source of their own.
+            in.vehicleSettings().controllerType = ControllerType::Mobile;
+            in.vehicleSettings().keyboardOnDesktop = false;
+            int source = in.openAxisSource();
+            in.setAxis(source, kThrottleAxis, 1);
+            in.setAxis(source, kSteerAxis, 1);
             d.w.steps(100);
         } else {
             d.controller->tracked = via == Via::Tracks;
@@ -125,6 +126,118 @@ TEST(Vehicle, SteersFromKeysOnScreenControlsAndTracks) {
         EXPECT_GT(yaw, 10.0f) << int(via);
         EXPECT_LT(yaw, 180.0f) << int(via);
         EXPECT_GT(d.pos().x, 0.5f) << int(via);
+    }
+}
+
+// A runtime's driving axes without the input layer: whatever the test writes.
+struct FixedAxes : System, Axes {
+    std::map<std::string, float, std::less<>> values;
+    float getAxis(std::string_view name) const override {
+        auto it = values.find(name);
+        return it == values.end() ? 0.0f : it->second;
+    }
+};
+
+// With no input layer at all, the axes alone drive: throttle forward, brake from rest backwards,
+// steer turning toward +X.
+TEST(Vehicle, MovesByTheAxesAloneWithoutAnInputLayer) {
+    struct Case {
+        const char* what;
+        float throttle, brake, steer;
+        float dz, dx;  // expected sign of the travel along Z and X
+    } cases[] = {{"throttle", 1, 0, 0, 1, 0}, {"brake", 0, 1, 0, -1, 0}, {"steer", 1, 0, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry reg;
+        physics::registerComponents(reg);
+        Runtime rt(reg, testing_support::realAssets());
+        auto* axes = rt.addSystem(std::make_unique<FixedAxes>());
+        rt.addSystem(std::make_unique<PhysicsSystem>());
+        ASSERT_EQ(rt.system<Input>(), nullptr);
+        rt.instantiate("test/ground");
+        SceneObject* v = rt.instantiate("test/vehicle", {0, 0.8f, 0}, Quat(1, 0, 0, 0));
+        ASSERT_TRUE(v);
+        const double dt = rt.time().fixedDelta();
+        for (int i = 0; i < 50; ++i) rt.frame(dt);
+        Vec3 start = v->transform().position();
+        axes->values = {{"Throttle", c.throttle}, {"Brake", c.brake}, {"Steer", c.steer}};
+        for (int i = 0; i < 100; ++i) rt.frame(dt);
+        Vec3 moved = v->transform().position() - start;
+        EXPECT_GT(c.dz * moved.z, 1.0f);
+        if (c.dx == 0)
+            EXPECT_NEAR(moved.x, 0, 0.5f);
+        else
+            EXPECT_GT(c.dx * moved.x, 0.5f);
+        rt.shutdown();
+    }
+}
+
+// Keys reach the controller only through the axes: when the input layer does not let keyboard drive,
+// a held W does nothing, while an axis source still drives.
+TEST(Vehicle, KeysDriveOnlyWhenTheInputLayerMapsThemOntoTheAxes) {
+    struct Case {
+        ControllerType type;
+        bool keyboardOnDesktop;
+        bool throughSource;
+        bool moves;
+    } cases[] = {{ControllerType::Keyboard, false, false, true},
+                 {ControllerType::Mobile, true, false, true},
+                 {ControllerType::Mobile, false, false, false},
+                 {ControllerType::Mobile, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(c.keyboardOnDesktop) + " " +
+                     std::to_string(c.throughSource));
+        Drive d(false);
+        Input& in = d.w.world().input();
+        in.vehicleSettings().controllerType = c.type;
+        in.vehicleSettings().keyboardOnDesktop = c.keyboardOnDesktop;
+        d.w.steps(50);
+        float z = d.pos().z;
+        if (c.throughSource) in.setAxis(in.openAxisSource(), kThrottleAxis, 1);
+        d.hold(KeyCode::W, 100);
+        if (c.moves) {
+            EXPECT_GT(d.pos().z - z, 5.0f);
+        } else {
+            EXPECT_NEAR(d.pos().z - z, 0, 0.05f);
+            EXPECT_EQ(d.controller->throttleInput(), 0);
+        }
+    }
+}
+
+// The handbrake brakes the wheels that do not steer (all of a tracked machine's) and stops a rolling
+// machine sooner than letting it coast.
+TEST(Vehicle, TheHandbrakeBrakesTheWheelsThatDoNotSteer) {
+    struct Case {
+        bool tracked, rearWheelSteer;
+        std::array<bool, 4> braked;  // FL FR RL RR
+    } cases[] = {{false, false, {false, false, true, true}},
+                 {false, true, {true, true, false, false}},
+                 {true, false, {true, true, true, true}}};
+    const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tracked) + " " + std::to_string(c.rearWheelSteer));
+        float coasted = 0;
+        for (bool handbrake : {false, true}) {
+            Drive d(false);
+            d.controller->tracked = c.tracked;
+            d.controller->rearWheelSteer = c.rearWheelSteer;
+            d.w.steps(50);
+            d.hold(KeyCode::W, 60);
+            float z = d.pos().z;
+            if (handbrake) d.w.world().key(KeyCode::Space, true);
+            d.w.steps(40);
+            float travelled = d.pos().z - z;
+            if (!handbrake) {
+                coasted = travelled;
+                continue;
+            }
+            EXPECT_EQ(d.controller->handbrakeInput(), 1);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(d.vehicle->findChild(names[i])->getComponent<WheelCollider>()->brakeTorque,
+                          c.braked[i] ? d.controller->maxBrakeTorque : 0.0f)
+                    << names[i];
+            EXPECT_LT(travelled, coasted * 0.8f);
+        }
     }
 }
 

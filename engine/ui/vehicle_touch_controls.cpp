@@ -1,59 +1,56 @@
-#include "engine/physics/vehicle_touch_controls.hpp"
+#include "engine/ui/vehicle_touch_controls.hpp"
 
+#include "engine/core/axes.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/physics/physics_system.hpp"
+#include "engine/input/input.hpp"
 
 namespace engine {
 
 void VehicleTouchControls::setGas(bool on) {
     gas_ = on;
-    forward();
+    feed();
 }
 void VehicleTouchControls::setBrake(bool on) {
     brake_ = on;
-    forward();
+    feed();
 }
 void VehicleTouchControls::setLeft(bool on) {
     left_ = on;
-    forward();
+    feed();
 }
 void VehicleTouchControls::setRight(bool on) {
     right_ = on;
-    forward();
+    feed();
 }
 void VehicleTouchControls::setSteering(float v) {
     wheel_ = clamp(v, -1, 1);
-    forward();
+    feed();
 }
 
-VehicleController* VehicleTouchControls::vehicle() {
-    if (auto* c = target_.get(); c && c->object().activeInHierarchy()) return c;
-    target_ = Ref<VehicleController>();
-    SceneObject* o = runtime().findWithTag(playerTag);
-    if (!o) return nullptr;
-    // The tag may sit on the body's root or on one of its parts.
-    VehicleController* c = o->getComponent<VehicleController>();
-    if (!c) c = o->getComponentInChildren<VehicleController>();
-    if (!c) c = o->getComponentInParent<VehicleController>();
-    if (c) target_ = Ref<VehicleController>(c);
-    return c;
-}
+Input* VehicleTouchControls::input() const { return runtime().system<Input>(); }
 
-void VehicleTouchControls::forward() {
-    VehicleController* c = vehicle();
-    if (!c) return;
-    c->setGasPressed(gas_);
-    c->setBrakePressed(brake_);
-    c->setLeftPressed(left_);
-    c->setRightPressed(right_);
-    c->setSteeringWheel(wheel_);
+bool VehicleTouchControls::hasVehicle() const { return runtime().findWithTag(playerTag) != nullptr; }
+
+void VehicleTouchControls::feed() {
+    Input* in = input();
+    if (!in || !source_) return;
+    const VehicleSettings& s = in->vehicleSettings();
+    const bool mobile = s.controllerType == ControllerType::Mobile;
+    float steer = 0;
+    if (mobile && s.mobileInputMode == MobileInputMode::TouchButtons)
+        steer = (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
+    else if (mobile && s.mobileInputMode == MobileInputMode::SteeringWheel)
+        steer = wheel_;
+    in->setAxis(source_, kThrottleAxis, mobile && gas_ ? 1.0f : 0.0f);
+    in->setAxis(source_, kBrakeAxis, mobile && brake_ ? 1.0f : 0.0f);
+    in->setAxis(source_, kSteerAxis, steer);
 }
 
 void VehicleTouchControls::showGroups() {
-    auto* ps = runtime().system<PhysicsSystem>();
-    bool mobile = ps && ps->vehicleSettings().controllerType == ControllerType::Mobile && vehicle();
-    MobileInputMode mode = ps ? ps->vehicleSettings().mobileInputMode : MobileInputMode::TouchButtons;
+    Input* in = input();
+    bool mobile = in && in->vehicleSettings().controllerType == ControllerType::Mobile && hasVehicle();
+    MobileInputMode mode = in ? in->vehicleSettings().mobileInputMode : MobileInputMode::TouchButtons;
     auto show = [](Ref<SceneObject>& group, bool on) {
         if (SceneObject* g = group.get(); g && g->activeSelf() != on) g->setActive(on);
     };
@@ -63,22 +60,28 @@ void VehicleTouchControls::showGroups() {
     show(tilt, mobile && mode == MobileInputMode::Tilt);
 }
 
+void VehicleTouchControls::onEnable() {
+    if (Input* in = input(); in && !source_) source_ = in->openAxisSource();
+    feed();
+}
+
 void VehicleTouchControls::start() {
     if (useMobileControls)
-        if (auto* ps = runtime().system<PhysicsSystem>())
-            ps->vehicleSettings().controllerType = ControllerType::Mobile;
+        if (Input* in = input()) in->vehicleSettings().controllerType = ControllerType::Mobile;
     showGroups();
+    feed();
 }
 
 void VehicleTouchControls::update() {
     showGroups();
-    forward();
+    feed();
 }
 
 void VehicleTouchControls::onDisable() {
     gas_ = brake_ = left_ = right_ = false;
     wheel_ = 0;
-    if (VehicleController* c = target_.get()) c->releaseControls();
+    if (Input* in = input(); in && source_) in->closeAxisSource(source_);
+    source_ = 0;
 }
 
 void VehicleTouchControls::describe(TypeBuilder<VehicleTouchControls>& b) {
