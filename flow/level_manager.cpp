@@ -11,7 +11,7 @@
 #include "flow/variables.hpp"
 #include "flow/vehical_choice.hpp"
 #include "ui/ui_manager.hpp"
-#include "ui/vehical_selection.hpp"
+#include "ui/vehical_skin_manager.hpp"
 
 void LevelManager::awake() {
     currentInstruction = 0;
