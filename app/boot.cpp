@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -101,188 +104,290 @@ std::shared_ptr<engine::FileSink> openLogFile(const std::string& path) {
     if (fs::file_size(path, ec) > (1u << 20) && !ec) fs::rename(path, path + ".old", ec);
     return std::make_shared<engine::FileSink>(path);
 }
-}  // namespace
 
-int run(const Options& opts) {
-    std::unique_ptr<engine::GlBackend> gl;
+// What one run holds, declared in the order it is made, so it is taken down in reverse: the window
+// after the runtime and its systems.
+struct Session {
+    explicit Session(const Options& o) : opts(o) {}
+    const Options& opts;
+    std::unique_ptr<engine::GlBackend> gl;   // handed to the render system once that is made
+    std::unique_ptr<engine::Window> window;  // none for a headless run
+    engine::Registry registry;
+    std::optional<engine::Runtime> rt;
+    std::string dataDir;
+    std::shared_ptr<engine::StderrSink> stderrSink;
+    engine::FolderLock lock;
+    std::shared_ptr<engine::FileSink> logFile;  // the --log-file one, whose writes decide the exit status
+    ScriptRunner* script = nullptr;
+    engine::Input* input = nullptr;
+    nlohmann::json config;  // the configuration file as the game read it
+    engine::RenderSystem* render = nullptr;
+    std::unique_ptr<engine::StatsOverlay> stats;
+};
+
+// The exit status of a run that ends at this step; none when it goes on.
+using Exit = std::optional<int>;
+
+// The window, or none for a headless run, which cannot take a screenshot.
+Exit openDisplay(Session& s) {
     bool noWindow = false;
-    std::unique_ptr<engine::Window> window = openWindow(opts, gl, noWindow);
+    s.window = openWindow(s.opts, s.gl, noWindow);
     if (noWindow) return 2;
-    if (!window && !opts.screenshot.empty()) {
+    if (!s.window && !s.opts.screenshot.empty()) {
         // The null renderer keeps no pixels, so there is nothing honest to write.
         std::fprintf(stderr,
                      "--screenshot: a headless run draws no pixels; run with a display (xvfb-run -a)\n");
         return 2;
     }
+    return {};
+}
 
-    engine::Registry registry;
+// Every folder's types, then the runtime on the assets folder.
+Exit buildRuntime(Session& s) {
     try {
-        registerAll(registry);
+        registerAll(s.registry);
     } catch (const engine::RegistryError& e) {
         std::fprintf(stderr, "registering the component types failed: %s\n", e.what());
         return 1;
     }
-    engine::Runtime rt(registry, findAssets(opts.assets));
+    s.rt.emplace(s.registry, findAssets(s.opts.assets));
+    return {};
+}
 
+// The data folder, named on the console, the console's log lines, and the folder's lock.
+Exit openDataFolder(Session& s) {
+    engine::Runtime& rt = *s.rt;
     // The console keeps to warnings and errors (and one first line naming the data folder); the
     // game's info lines go to the log file, and to the console too with --verbose.
-    const std::string dataDir = engine::dataFolder(opts.dataDir);
-    engine::ensureFolder(dataDir);
-    std::printf("Groundworks data folder: %s\n", dataDir.c_str());
+    s.dataDir = engine::dataFolder(s.opts.dataDir);
+    engine::ensureFolder(s.dataDir);
+    std::printf("Groundworks data folder: %s\n", s.dataDir.c_str());
     std::fflush(stdout);
-    auto stderrSink = std::make_shared<engine::StderrSink>(opts.verbose ? engine::LogLevel::Info
-                                                                        : engine::LogLevel::Warning);
-    rt.log().addSink(stderrSink);
+    s.stderrSink = std::make_shared<engine::StderrSink>(s.opts.verbose ? engine::LogLevel::Info
+                                                                       : engine::LogLevel::Warning);
+    rt.log().addSink(s.stderrSink);
     // One running copy per data folder, or the later save would undo what the other one earned.
-    engine::FolderLock lock;
-    {
-        bool busy = false;
-        std::string why;
-        if (!lock.acquire(dataDir, &busy, &why)) {
-            if (busy) {
-                std::fprintf(stderr, "Groundworks is already running with the data folder %s\n",
-                             dataDir.c_str());
-                return 1;
-            }
-            rt.log().warning("Could not lock the data folder \"" + dataDir + "\": " + why);
+    bool busy = false;
+    std::string why;
+    if (!s.lock.acquire(s.dataDir, &busy, &why)) {
+        if (busy) {
+            std::fprintf(stderr, "Groundworks is already running with the data folder %s\n",
+                         s.dataDir.c_str());
+            return 1;
         }
+        rt.log().warning("Could not lock the data folder \"" + s.dataDir + "\": " + why);
     }
     // Only this copy writes here, so any temporary file left is from a save that was cut short.
-    engine::removeStaleTemporaries(dataDir);
-    std::shared_ptr<engine::FileSink> logFile;
-    {
-        const std::string logPath =
-            opts.logFile.empty() ? engine::joinPath(dataDir, "groundworks.log") : opts.logFile;
-        auto file = opts.logFile.empty() ? openLogFile(logPath) : std::make_shared<engine::FileSink>(logPath);
-        if (!file->ok()) {
-            if (!opts.logFile.empty()) {
-                std::fprintf(stderr, "--log-file: cannot write %s\n", opts.logFile.c_str());
-                return 2;
-            }
-            rt.log().warning("The log file " + logPath + " cannot be written");
-        } else {
-            rt.log().addSink(file);
-            if (!opts.logFile.empty()) logFile = file;
+    engine::removeStaleTemporaries(s.dataDir);
+    return {};
+}
+
+// The log file (the data folder's, or --log-file's) and the --trace file.
+Exit openLogAndTrace(Session& s) {
+    const Options& opts = s.opts;
+    engine::Runtime& rt = *s.rt;
+    const std::string logPath =
+        opts.logFile.empty() ? engine::joinPath(s.dataDir, "groundworks.log") : opts.logFile;
+    auto file = opts.logFile.empty() ? openLogFile(logPath) : std::make_shared<engine::FileSink>(logPath);
+    if (!file->ok()) {
+        if (!opts.logFile.empty()) {
+            std::fprintf(stderr, "--log-file: cannot write %s\n", opts.logFile.c_str());
+            return 2;
         }
+        rt.log().warning("The log file " + logPath + " cannot be written");
+    } else {
+        rt.log().addSink(file);
+        if (!opts.logFile.empty()) s.logFile = file;
     }
     if (!opts.trace.empty() && !rt.trace().openFile(opts.trace)) {
         std::fprintf(stderr, "--trace: cannot write %s\n", opts.trace.c_str());
         return 2;
     }
-    rt.random().reseed(opts.seed);
+    return {};
+}
 
-    ScriptRunner* script = nullptr;
-    if (!opts.script.empty()) {
-        auto s = std::make_unique<ScriptRunner>();
-        std::string err;
-        if (!s->load(opts.script, err)) {
-            std::fprintf(stderr, "%s\n", err.c_str());
-            return 2;
-        }
-        s->attach(rt);
-        script = rt.addSystem(std::move(s));
+// The --script bot, the first system added.
+Exit loadScript(Session& s) {
+    if (s.opts.script.empty()) return {};
+    auto script = std::make_unique<ScriptRunner>();
+    std::string err;
+    if (!script->load(s.opts.script, err)) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        return 2;
     }
-    auto* input = rt.addSystem(std::make_unique<engine::Input>());
+    script->attach(*s.rt);
+    s.script = s.rt->addSystem(std::move(script));
+    return {};
+}
+
+// Input, the game's systems, rendering (to the window, or to nothing headless), the UI and the stats.
+void addSystems(Session& s) {
+    const Options& opts = s.opts;
+    engine::Runtime& rt = *s.rt;
+    s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
-    const nlohmann::json config =
-        attachGame(rt, {dataDir, opts.config, window != nullptr, opts.clock, !window || opts.fixedDt > 0});
-    if (!window) catchStopSignals();
+    s.config = attachGame(
+        rt, {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0});
+    if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
-    if (gl)
-        backend = std::move(gl);
+    if (s.gl)
+        backend = std::move(s.gl);
     else
         backend = std::make_unique<engine::NullBackend>();
-    auto* render = rt.addSystem(std::make_unique<engine::RenderSystem>(std::move(backend)));
-    if (window)
-        render->setScreenSize(window->width(), window->height());
+    s.render = rt.addSystem(std::make_unique<engine::RenderSystem>(std::move(backend)));
+    if (s.window)
+        s.render->setScreenSize(s.window->width(), s.window->height());
     else
-        render->setScreenSize(opts.windowWidth, opts.windowHeight);
-    rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
-    rt.addSystem(std::make_unique<engine::UiSystem>(*render));
-    std::unique_ptr<engine::StatsOverlay> stats;
-    if (opts.stats) stats = std::make_unique<engine::StatsOverlay>(*render);
-    const engine::EventTargets targets{&rt, input, render};
+        s.render->setScreenSize(opts.windowWidth, opts.windowHeight);
+    rt.addSystem(std::make_unique<engine::SceneRenderer>(*s.render));
+    rt.addSystem(std::make_unique<engine::UiSystem>(*s.render));
+    if (opts.stats) s.stats = std::make_unique<engine::StatsOverlay>(*s.render);
+}
 
-    if (!rt.loadBuildList()) return 1;
-    bool loaded = opts.scene.empty() ? rt.loadScene(0) : rt.loadScene(opts.scene);
+// The build list, then --scene or else the scene at build index 0.
+Exit loadFirstScene(Session& s) {
+    if (!s.rt->loadBuildList()) return 1;
+    bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 1;
+    return {};
+}
 
-    // Headless runs tick a fixed clock; a window runs on real time paced by vsync and by a frame cap
-    // where vsync is not honoured. A headless run that nothing ends (no limit, no script) keeps to
-    // real time rather than spinning a core.
-    const bool fixedClock = !window || opts.fixedDt > 0;
-    const double fixedDt = opts.fixedDt > 0 ? opts.fixedDt : 1.0 / 60.0;
-    double cap = window ? frameCap(opts, config, *window) : 0;
-    if (!window && !opts.frames && !opts.seconds && !script) cap = 1.0 / fixedDt;
-    if (cap > 0) rt.log().infof("Frames are paced to {} a second", cap);
+// How frames are timed. Headless runs tick a fixed clock; a window runs on real time paced by vsync
+// and by a frame cap where vsync is not honoured. A headless run that nothing ends (no limit, no
+// script) keeps to real time rather than spinning a core.
+struct Pacing {
+    bool fixedClock = false;
+    double fixedDt = 0;
+    double cap = 0;  // frames a second; 0 for no cap
+};
+
+Pacing pacingOf(Session& s) {
+    const Options& opts = s.opts;
+    Pacing p;
+    p.fixedClock = !s.window || opts.fixedDt > 0;
+    p.fixedDt = opts.fixedDt > 0 ? opts.fixedDt : 1.0 / 60.0;
+    p.cap = s.window ? frameCap(opts, s.config, *s.window) : 0;
+    if (!s.window && !opts.frames && !opts.seconds && !s.script) p.cap = 1.0 / p.fixedDt;
+    if (p.cap > 0) s.rt->log().infof("Frames are paced to {} a second", p.cap);
+    return p;
+}
+
+// Sleeps out what is left of each frame's share of a second under the cap.
+class FramePacer {
     using Clock = std::chrono::steady_clock;
-    const Clock::duration period =
-        cap > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap))
-                : Clock::duration::zero();
-    Clock::time_point nextFrame = Clock::now();
+
+  public:
+    explicit FramePacer(double cap)
+        : period_(cap > 0
+                      ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap))
+                      : Clock::duration::zero()) {}
+
+    void wait() {
+        if (period_ <= Clock::duration::zero()) return;
+        nextFrame_ += period_;
+        const Clock::time_point now = Clock::now();
+        if (nextFrame_ > now)
+            std::this_thread::sleep_until(nextFrame_);
+        else if (now - nextFrame_ > period_)
+            nextFrame_ = now;  // far behind (a stall): start again from now rather than rush
+    }
+
+  private:
+    Clock::duration period_;
+    Clock::time_point nextFrame_ = Clock::now();
+};
+
+// One frame; with --stats its draw counts and time go to the overlay, and to the trace.
+void frame(Session& s, double dt) {
+    engine::Runtime& rt = *s.rt;
+    if (!s.stats) {
+        rt.frame(dt);
+        return;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    rt.frame(dt);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const engine::FrameStats& counts = s.render->stats();
+    // Shown on the next frame, which is when this one's counts are complete.
+    s.stats->setFigures(counts.drawCalls, counts.triangles, ms);
+    if (rt.trace().enabled())
+        rt.trace().event(
+            "frame_stats",
+            {{"draw_calls", counts.drawCalls}, {"triangles", counts.triangles}, {"frame_ms", ms}});
+}
+
+// After `frames` frames: the game quit, --frames or --seconds is reached, or the script is done where
+// neither limit is set.
+bool runIsOver(Session& s, long frames) {
+    const Options& opts = s.opts;
+    return s.rt->quitRequested() || (opts.frames && frames >= *opts.frames) ||
+           (opts.seconds && s.rt->time().unscaledTime() + 1e-9 >= *opts.seconds) ||
+           (s.script && s.script->finished() && !opts.frames && !opts.seconds);
+}
+
+// --screenshot: the last frame, written before the swap shows it.
+Exit takeScreenshot(Session& s) {
+    std::string err;
+    if (!s.render->screenshot(s.opts.screenshot, err)) {
+        std::fprintf(stderr, "--screenshot: %s\n", err.c_str());
+        return 1;
+    }
+    return {};
+}
+
+// Frames until the game quits, a limit is reached or the script is done.
+Exit runFrames(Session& s) {
+    engine::Runtime& rt = *s.rt;
+    const Pacing pacing = pacingOf(s);
+    FramePacer pacer(pacing.cap);
     engine::FrameClock clock;
     clock.tick();
+    const engine::EventTargets targets{&rt, s.input, s.render};
     long frames = 0;
     bool shot = false;
     while (true) {
-        if (window && !window->pumpEvents(targets)) rt.quit();
+        if (s.window && !s.window->pumpEvents(targets)) rt.quit();
         if (stopSignal) rt.quit();
         if (rt.quitRequested()) break;
-        double dt = fixedClock ? fixedDt : clock.tick();
-        if (!fixedClock && frames == 0) dt = fixedDt;
-        if (stats) {
-            auto t0 = std::chrono::steady_clock::now();
-            rt.frame(dt);
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            const engine::FrameStats& fs = render->stats();
-            // Shown on the next frame, which is when this one's counts are complete.
-            stats->setFigures(fs.drawCalls, fs.triangles, ms);
-            if (rt.trace().enabled())
-                rt.trace().event(
-                    "frame_stats",
-                    {{"draw_calls", fs.drawCalls}, {"triangles", fs.triangles}, {"frame_ms", ms}});
-        } else {
-            rt.frame(dt);
-        }
+        double dt = pacing.fixedClock ? pacing.fixedDt : clock.tick();
+        if (!pacing.fixedClock && frames == 0) dt = pacing.fixedDt;
+        frame(s, dt);
         ++frames;
-        bool stop = rt.quitRequested() || (opts.frames && frames >= *opts.frames) ||
-                    (opts.seconds && rt.time().unscaledTime() + 1e-9 >= *opts.seconds) ||
-                    (script && script->finished() && !opts.frames && !opts.seconds);
-        if (stop && window && !opts.screenshot.empty()) {
-            std::string err;
-            if (!render->screenshot(opts.screenshot, err)) {
-                std::fprintf(stderr, "--screenshot: %s\n", err.c_str());
-                return 1;
-            }
+        const bool stop = runIsOver(s, frames);
+        if (stop && s.window && !s.opts.screenshot.empty()) {
+            if (Exit e = takeScreenshot(s)) return e;
             shot = true;
         }
-        if (window) window->swap();
+        if (s.window) s.window->swap();
         if (stop) break;
-        if (period > Clock::duration::zero()) {
-            nextFrame += period;
-            const Clock::time_point now = Clock::now();
-            if (nextFrame > now)
-                std::this_thread::sleep_until(nextFrame);
-            else if (now - nextFrame > period)
-                nextFrame = now;  // far behind (a stall): start again from now rather than rush
-        }
+        pacer.wait();
         // A minimised window's swap does not wait for the display; keep the loop from spinning.
-        if (window && window->minimised()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        if (s.window && s.window->minimised()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    if (!opts.screenshot.empty() && !shot) {
+    if (!s.opts.screenshot.empty() && !shot) {
         std::fprintf(stderr, "--screenshot: the run ended before a frame was drawn\n");
         return 1;
     }
+    return {};
+}
+
+// The game's quit notifications, then the runtime's shutdown.
+void shutDown(Session& s) {
+    engine::Runtime& rt = *s.rt;
     // A quit by the game itself ends a script as successfully as its last step would.
-    if (script && rt.quitRequested() && !script->failed()) script->endByQuit();
+    if (s.script && rt.quitRequested() && !s.script->failed()) s.script->endByQuit();
     rt.notifyQuit();
     rt.shutdown();
-    if (!rt.trace().close()) {
+}
+
+// The trace and log files written whole, no stop signal, and the script (if any) done without failing.
+int exitStatus(Session& s) {
+    const Options& opts = s.opts;
+    if (!s.rt->trace().close()) {
         std::fprintf(stderr, "--trace: could not write all of %s\n", opts.trace.c_str());
         return 1;
     }
-    if (logFile && logFile->failed()) {
+    if (s.logFile && s.logFile->failed()) {
         std::fprintf(stderr, "--log-file: could not write all of %s\n", opts.logFile.c_str());
         return 1;
     }
@@ -290,15 +395,31 @@ int run(const Options& opts) {
         std::fprintf(stderr, "Stopped by signal %d\n", static_cast<int>(stopSignal));
         return 128 + stopSignal;
     }
-    if (script && script->failed()) {
-        std::fprintf(stderr, "%s\n", script->failure().c_str());
+    if (s.script && s.script->failed()) {
+        std::fprintf(stderr, "%s\n", s.script->failure().c_str());
         return 1;
     }
-    if (script && !script->finished()) {
+    if (s.script && !s.script->finished()) {
         std::fprintf(stderr, "script ended before its last step\n");
         return 1;
     }
     return 0;
+}
+}  // namespace
+
+int run(const Options& opts) {
+    Session s(opts);
+    if (Exit e = openDisplay(s)) return *e;
+    if (Exit e = buildRuntime(s)) return *e;
+    if (Exit e = openDataFolder(s)) return *e;
+    if (Exit e = openLogAndTrace(s)) return *e;
+    s.rt->random().reseed(opts.seed);
+    if (Exit e = loadScript(s)) return *e;
+    addSystems(s);
+    if (Exit e = loadFirstScene(s)) return *e;
+    if (Exit e = runFrames(s)) return *e;
+    shutDown(s);
+    return exitStatus(s);
 }
 
 }  // namespace app

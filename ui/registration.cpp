@@ -1,6 +1,7 @@
 #include "ui/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "ui/alljeepsforselection.hpp"
 #include "ui/auto_rotate.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/game_quality_settings.hpp"
@@ -10,12 +11,15 @@
 #include "ui/pop_up_ui.hpp"
 #include "ui/reward_wheel.hpp"
 #include "ui/setting.hpp"
+#include "ui/showroom_model.hpp"
 #include "ui/store_manager.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_text_type_writer.hpp"
 #include "ui/ui_widgets.hpp"
 #include "ui/uisteering_controller.hpp"
 #include "ui/vehical_selection.hpp"
+#include "ui/vehical_selection_manager.hpp"
+#include "ui/vehical_skin_manager.hpp"
 
 void registerGameUiComponents(engine::Registry& reg) {
     reg.add<UIManager::AllMenus>("UIManager.AllMenus");

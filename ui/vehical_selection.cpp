@@ -4,10 +4,6 @@
 
 #include "engine/anim/tween.hpp"
 #include "engine/core/registration.hpp"
-#include "engine/physics/rigid_body.hpp"
-#include "engine/physics/vehicle_controller.hpp"
-#include "engine/render/renderer.hpp"
-#include "engine/render/scene_renderer.hpp"
 #include "engine/services/analytics.hpp"
 #include "flow/game_manager.hpp"
 #include "state/coins.hpp"
@@ -15,24 +11,11 @@
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
 #include "state/vehical_choice.hpp"
+#include "ui/clamp_index.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
-
-namespace {
-
-// An index read from content or a save, kept inside its table.
-int clampIndex(engine::Runtime& rt, int value, int size, const char* what) {
-    if (size <= 0) return 0;
-    if (value >= 0 && value < size) return value;
-    int clamped = value < 0 ? 0 : size - 1;
-    rt.log().warning(std::string(what) + " " + std::to_string(value) + " is outside 0.." +
-                     std::to_string(size - 1) + "; " + std::to_string(clamped) + " is used");
-    return clamped;
-}
-
-}  // namespace
-
-// ---- VehicalSelection ----
+#include "ui/vehical_selection_manager.hpp"
+#include "ui/vehical_skin_manager.hpp"
 
 void VehicalSelection::onEnable() {
     VSM = engine::Ref<VehicalSelectionManager>(runtime().findObjectOfType<VehicalSelectionManager>());
@@ -266,146 +249,3 @@ void VehicalSelection::describe(engine::TypeBuilder<VehicalSelection>& b) {
     b.op("ChangeColour", &VehicalSelection::ChangeColour);
     b.op("ChangeLogo", &VehicalSelection::ChangeLogo);
 }
-
-// ---- VehicalSelectionManager ----
-
-void VehicalSelectionManager::EnbaleSelectionScreen() {
-    for (auto& v : Vehicals)
-        if (v) v->setActive(false);
-    currentVehical.reset();
-    if (Vehicals.empty()) return;
-    int at =
-        clampIndex(runtime(), Variables::selectedLevel, static_cast<int>(Vehicals.size()), "selectedLevel");
-    engine::Ref<engine::SceneObject>& shown = Vehicals[static_cast<size_t>(at)];
-    if (!shown) {
-        runtime().log().error("VehicalSelectionManager: showroom model " + std::to_string(at) +
-                              " is missing");
-        return;
-    }
-    shown->setActive(true);
-    currentVehical = shown;
-}
-
-void VehicalSelectionManager::describe(engine::TypeBuilder<VehicalSelectionManager>& b) {
-    GW_FIELD(b, Vehicals);
-    GW_FIELD(b, currentVehical);
-    b.op("EnbaleSelectionScreen", &VehicalSelectionManager::EnbaleSelectionScreen);
-}
-
-// ---- VehicalSkinManager ----
-
-void VehicalSkinManager::start() { repaint(); }
-
-void VehicalSkinManager::ChangeColour(int n) {
-    TextureNumer = n;
-    repaint();
-}
-
-void VehicalSkinManager::ChangeLogo(int n) {
-    logoNumber = n;
-    repaint();
-}
-
-std::string VehicalSkinManager::paint() const {
-    if (TextureArray.empty()) return {};
-    int n = std::clamp(TextureNumer, 0, static_cast<int>(TextureArray.size()) - 1);
-    return TextureArray[static_cast<size_t>(n)];
-}
-
-int VehicalSkinManager::paintModel(engine::SceneObject& root, const std::string& body,
-                                   const std::string& paint) {
-    if (body.empty() || paint.empty()) return 0;
-    engine::SceneRenderer* scene = engine::sceneRendererOf(root.runtime());
-    if (!scene) return 0;
-    engine::MaterialPtr from = scene->materials().load(root.runtime(), paint);
-    if (!from) return 0;
-    std::vector<engine::Renderer*> renderers;
-    root.getComponentsInChildren(renderers, true);
-    engine::MaterialPtr coat;
-    int painted = 0;
-    for (engine::Renderer* r : renderers) {
-        // A part drawn with the body material, or one painted before (its copy keeps the name).
-        const engine::MaterialRef& ref = r->materialRef;
-        engine::MaterialPtr now = r->sharedMaterial();
-        bool isBody = ref.path == body || (now && now->name == body);
-        if (!isBody) continue;
-        if (!coat) {
-            coat = now ? now->clone() : std::make_shared<engine::Material>();
-            coat->name = body;
-            coat->color = from->color;
-            coat->mainTexture = from->mainTexture;
-            coat->texture = {};
-            coat->resolvedTexture.clear();
-        }
-        r->setSharedMaterial(coat);
-        ++painted;
-    }
-    return painted;
-}
-
-void VehicalSkinManager::repaint() {
-    if (!TextureArray.empty()) {
-        int n = TextureNumer;
-        if (n < 0 || n >= static_cast<int>(TextureArray.size()))
-            n = clampIndex(runtime(), n, static_cast<int>(TextureArray.size()), "TextureNumer");
-        paintModel(object(), Body, TextureArray[static_cast<size_t>(n)]);
-        if (!OtherBody.empty() && !OtherTextureArray.empty()) {
-            int m = std::clamp(n, 0, static_cast<int>(OtherTextureArray.size()) - 1);
-            paintModel(object(), OtherBody, OtherTextureArray[static_cast<size_t>(m)]);
-        }
-    }
-    paintLogo();
-}
-
-void VehicalSkinManager::paintLogo() {
-    if (LogoBody.empty()) return;
-    std::vector<engine::Renderer*> renderers;
-    object().getComponentsInChildren(renderers, true);
-    for (engine::Renderer* r : renderers) {
-        engine::MaterialPtr m = r->sharedMaterial();
-        if (r->materialRef.path != LogoBody && !(m && m->name == LogoBody)) continue;
-        engine::MaterialPtr own = r->material();
-        own->name = LogoBody;
-        // One fifth of the logo sheet per row; a negative row hides the logo.
-        bool hidden = logoNumber < 0;
-        own->textureScale = hidden ? engine::Vec2(0, 0) : engine::Vec2(1, 1);
-        if (!hidden) own->textureOffset = engine::Vec2(0, -0.2f * static_cast<float>(logoNumber));
-        r->setEnabled(!hidden);
-    }
-}
-
-void VehicalSkinManager::describe(engine::TypeBuilder<VehicalSkinManager>& b) {
-    GW_FIELD(b, TextureArray);
-    GW_FIELD(b, LogoTexure);
-    GW_FIELD(b, OtherTextureArray);
-    GW_FIELD(b, Body);
-    GW_FIELD(b, LogoBody);
-    GW_FIELD(b, OtherBody);
-    GW_FIELD(b, TextureNumer);
-    GW_FIELD(b, logoNumber);
-    b.op("ChangeColour", &VehicalSkinManager::ChangeColour);
-    b.op("ChangeLogo", &VehicalSkinManager::ChangeLogo);
-}
-
-void alljeepsforselection::describe(engine::TypeBuilder<alljeepsforselection>& b) { GW_FIELD(b, Alljeeps); }
-
-// ---- ShowroomModel ----
-
-void ShowroomModel::awake() {
-    if (Prefab.empty() || model_) return;
-    engine::SceneObject* o = runtime().instantiate(Prefab, &transform());
-    if (!o) {
-        runtime().log().error("ShowroomModel " + name() + ": no template " + Prefab);
-        return;
-    }
-    model_ = engine::Ref<engine::SceneObject>(o);
-    o->setTag("Untagged");  // not the player's machine
-    std::vector<engine::RigidBody*> bodies;
-    o->getComponentsInChildren(bodies, true);
-    for (engine::RigidBody* b : bodies) b->setKinematic(true);
-    std::vector<engine::VehicleController*> vcs;
-    o->getComponentsInChildren(vcs, true);
-    for (engine::VehicleController* v : vcs) v->setEnabled(false);
-}
-
-void ShowroomModel::describe(engine::TypeBuilder<ShowroomModel>& b) { GW_FIELD(b, Prefab); }

@@ -7,7 +7,6 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/render/material.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 
@@ -63,59 +62,4 @@ class VehicalSelection : public engine::Component {
     int list_ = -1;
     std::unordered_map<const engine::Image*, int> barRun_;  // latest run per bar
     engine::Ref<VehicalSelectionManager> VSM;
-};
-
-// One showroom model per level index; the one for the chosen level is shown.
-class VehicalSelectionManager : public engine::Component {
-  public:
-    static void describe(engine::TypeBuilder<VehicalSelectionManager>& b);
-    std::vector<engine::Ref<engine::SceneObject>> Vehicals;
-    engine::Ref<engine::SceneObject> currentVehical;
-    void EnbaleSelectionScreen();
-};
-
-// Paints the model it sits on: the body's colour from the chosen paint, the logo's row on its sheet.
-class VehicalSkinManager : public engine::Component {
-  public:
-    static void describe(engine::TypeBuilder<VehicalSkinManager>& b);
-    // Paints by material: each entry's colour and main texture go onto the body.
-    std::vector<std::string> TextureArray;
-    std::string LogoTexure;
-    std::vector<std::string> OtherTextureArray;
-    // Which materials of the model are the body, the logo and the second body part.
-    std::string Body, LogoBody, OtherBody;
-    int TextureNumer = 0;
-    int logoNumber = 0;
-
-    void start() override;
-    void ChangeColour(int n);
-    void ChangeLogo(int n);
-    void repaint();
-    // The paint material now on the body (empty when there is none).
-    std::string paint() const;
-
-    // Gives every renderer under `root` drawn with `body` one shared copy coloured like `paint`.
-    static int paintModel(engine::SceneObject& root, const std::string& body, const std::string& paint);
-
-  private:
-    void paintLogo();
-};
-
-// A list of showroom models for the scene; no behaviour.
-class alljeepsforselection : public engine::Component {
-  public:
-    static void describe(engine::TypeBuilder<alljeepsforselection>& b);
-    std::vector<engine::Ref<engine::SceneObject>> Alljeeps;
-};
-
-// A showroom stand: shows the machine template under it without its physics, so it stays on its stand.
-class ShowroomModel : public engine::Component {
-  public:
-    static void describe(engine::TypeBuilder<ShowroomModel>& b);
-    std::string Prefab;
-    void awake() override;
-    engine::SceneObject* model() const { return model_.get(); }
-
-  private:
-    engine::Ref<engine::SceneObject> model_;
 };

@@ -23,6 +23,7 @@
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/vehical_selection.hpp"
+#include "ui/vehical_skin_manager.hpp"
 
 namespace {
 

@@ -1,0 +1,5 @@
+#include "ui/alljeepsforselection.hpp"
+
+#include "engine/core/registration.hpp"
+
+void alljeepsforselection::describe(engine::TypeBuilder<alljeepsforselection>& b) { GW_FIELD(b, Alljeeps); }

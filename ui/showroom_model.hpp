@@ -1,0 +1,17 @@
+#pragma once
+// A showroom stand: shows the machine template under it without its physics, so it stays on its stand.
+#include <string>
+
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+
+class ShowroomModel : public engine::Component {
+  public:
+    static void describe(engine::TypeBuilder<ShowroomModel>& b);
+    std::string Prefab;
+    void awake() override;
+    engine::SceneObject* model() const { return model_.get(); }
+
+  private:
+    engine::Ref<engine::SceneObject> model_;
+};
