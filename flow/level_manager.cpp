@@ -11,7 +11,7 @@
 #include "state/constants.hpp"
 #include "state/game_menus.hpp"
 #include "state/variables.hpp"
-#include "state/vehical_choice.hpp"
+#include "state/vehicle_choice.hpp"
 
 void LevelManager::awake() {
     currentInstruction = 0;
@@ -80,8 +80,8 @@ void LevelManager::SpawnPlayer() {
         engine::Transform& t = point->transform();
         // The level's own machine always: it carries what the level's work needs (a push bar, a chute,
         // a load). The model chosen in the garage for this machine type paints it and sets its ratings.
-        const VehicalChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
-                                          ? VehicalChoices::forLevel(Variables::selectedLevel)
+        const VehicleChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
+                                          ? VehicleChoices::forLevel(Variables::selectedLevel)
                                           : nullptr;
         const std::string& path = paths[static_cast<size_t>(currentInstruction)];
         if (engine::SceneObject* o = runtime().instantiate(path, t.position(), t.rotation())) {
@@ -93,7 +93,7 @@ void LevelManager::SpawnPlayer() {
         if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = true;
 }
 
-void LevelManager::applyChoice(engine::SceneObject& vehicle, const VehicalChoice& choice) {
+void LevelManager::applyChoice(engine::SceneObject& vehicle, const VehicleChoice& choice) {
     paintVehicleModel(vehicle, choice.body, choice.paint);
     // The first model of a list drives as its template does; each rating point above it adds half a
     // percent.

@@ -8,7 +8,7 @@
 #include "flow/game_manager.hpp"
 #include "state/levels.hpp"
 
-struct VehicalChoice;
+struct VehicleChoice;
 
 class LevelManager : public engine::Component {
   public:
@@ -33,7 +33,7 @@ class LevelManager : public engine::Component {
     void traceTask();
 
     // Paints a spawned machine and scales its drive by the chosen model's ratings.
-    static void applyChoice(engine::SceneObject& vehicle, const VehicalChoice& choice);
+    static void applyChoice(engine::SceneObject& vehicle, const VehicleChoice& choice);
 
   private:
     GameManager::GameMode _currentGameMode = GameManager::GameMode::ChallangeMode;

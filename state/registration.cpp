@@ -7,7 +7,7 @@
 #include "state/levels.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
-#include "state/vehical_choice.hpp"
+#include "state/vehicle_choice.hpp"
 
 void registerStateComponents(engine::Registry& reg) {
     reg.enumeration<Quality>("Quality", {{"Low", 0}, {"Med", 1}, {"High", 2}});
@@ -18,7 +18,7 @@ void registerStateComponents(engine::Registry& reg) {
     reg.addResetHook(UserPrefs::resetStatics);
     reg.addResetHook(Variables::resetStatics);
     reg.addResetHook(Constants::resetStatics);
-    reg.addResetHook(VehicalChoices::resetStatics);
+    reg.addResetHook(VehicleChoices::resetStatics);
     reg.addResetHook([] { DataBase::shared().resetForTests(); });
     reg.addResetHook([] { GameContext::setRuntime(nullptr); });
 }

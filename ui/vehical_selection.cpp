@@ -10,7 +10,7 @@
 #include "state/constants.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
-#include "state/vehical_choice.hpp"
+#include "state/vehicle_choice.hpp"
 #include "ui/clamp_index.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
@@ -28,7 +28,7 @@ void VehicalSelection::onEnable() {
 }
 
 void VehicalSelection::LoadVehicalByLevel() {
-    int list = vehicalListForLevel(Variables::selectedLevel);
+    int list = vehicleListForLevel(Variables::selectedLevel);
     if (list < 0) return;  // keeps the list already browsed
     std::vector<Vehical>* lists[] = {&FolkLifter, &Truck,     &BigTruck,  &Crane,
                                      &BullDozer,  &DumpTruck, &Excavator, &Mixer};
@@ -128,7 +128,7 @@ void VehicalSelection::SetBuyOrPlayButton(const Vehical& v) {
 
 void VehicalSelection::remember() {
     if (list_ < 0) return;
-    VehicalChoice c;
+    VehicleChoice c;
     c.chosen = true;
     c.model = i;
     if (VSM && VSM->currentVehical)
@@ -140,7 +140,7 @@ void VehicalSelection::remember() {
     c.topSpeed = Constants::JeepTopSpeed[static_cast<size_t>(r)];
     c.acceleration = Constants::JeepAcceleration[static_cast<size_t>(r)];
     c.handling = Constants::JeepHandling[static_cast<size_t>(r)];
-    VehicalChoices::byList[static_cast<size_t>(list_)] = c;
+    VehicleChoices::byList[static_cast<size_t>(list_)] = c;
 }
 
 void VehicalSelection::ChangeColour(int n) {

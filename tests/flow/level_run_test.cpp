@@ -34,7 +34,7 @@
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
-#include "state/vehical_choice.hpp"
+#include "state/vehicle_choice.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
@@ -252,24 +252,24 @@ TEST_F(Level, ACountThroughTheLevelManagerShowsOnTheHud) {
 TEST_F(Level, AGarageModelPaintsTheLevelsOwnMachineAndLeavesItsToolsOn) {
     const struct {
         int level;
-        VehicalList list;
+        VehicleList list;
         const char* machine;  // the level's own template
         const char* body;     // the material the garage paints
         const char *tool, *toolTag;
     } cases[] = {
-        {10, VehicalList::DumpTruck, "vehicles/dump_truck_l10", "machines/yellow", "MudSensor", "MUD"},
-        {12, VehicalList::Mixer, "vehicles/mixer_truck_site", "machines/orange", "PushBar", "destroy"},
-        {13, VehicalList::Mixer, "vehicles/mixer_truck_pour", "machines/orange", "MudSensor", "MUD"},
+        {10, VehicleList::DumpTruck, "vehicles/dump_truck_l10", "machines/yellow", "MudSensor", "MUD"},
+        {12, VehicleList::Mixer, "vehicles/mixer_truck_site", "machines/orange", "PushBar", "destroy"},
+        {13, VehicleList::Mixer, "vehicles/mixer_truck_pour", "machines/orange", "MudSensor", "MUD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.machine);
-        VehicalChoice choice;
+        VehicleChoice choice;
         choice.chosen = true;
         choice.model = 2;
         choice.body = c.body;
         choice.paint = "garage/paint_red";
         choice.topSpeed = Constants::JeepTopSpeed[2];
-        VehicalChoices::byList[static_cast<size_t>(c.list)] = choice;
+        VehicleChoices::byList[static_cast<size_t>(c.list)] = choice;
         open(c.level, false);
         engine::SceneObject* v = References::Player.get();
         ASSERT_TRUE(v);

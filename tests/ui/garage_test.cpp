@@ -19,7 +19,7 @@
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
-#include "state/vehical_choice.hpp"
+#include "state/vehicle_choice.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/vehical_selection.hpp"
@@ -55,15 +55,15 @@ struct Garage : ::testing::Test {
 TEST_F(Garage, EachLevelShowsItsMachineTypesList) {
     struct Case {
         int level;
-        VehicalList list;
-    } cases[] = {{0, VehicalList::FolkLifter}, {2, VehicalList::FolkLifter}, {4, VehicalList::FolkLifter},
-                 {1, VehicalList::Truck},      {3, VehicalList::Truck},      {5, VehicalList::BigTruck},
-                 {14, VehicalList::BigTruck},  {6, VehicalList::Crane},      {7, VehicalList::BullDozer},
-                 {8, VehicalList::DumpTruck},  {10, VehicalList::DumpTruck}, {11, VehicalList::DumpTruck},
-                 {9, VehicalList::Excavator},  {12, VehicalList::Mixer},     {13, VehicalList::Mixer}};
-    for (const Case& c : cases) EXPECT_EQ(vehicalListForLevel(c.level), static_cast<int>(c.list)) << c.level;
-    EXPECT_EQ(vehicalListForLevel(-1), -1);
-    EXPECT_EQ(vehicalListForLevel(15), -1);
+        VehicleList list;
+    } cases[] = {{0, VehicleList::FolkLifter}, {2, VehicleList::FolkLifter}, {4, VehicleList::FolkLifter},
+                 {1, VehicleList::Truck},      {3, VehicleList::Truck},      {5, VehicleList::BigTruck},
+                 {14, VehicleList::BigTruck},  {6, VehicleList::Crane},      {7, VehicleList::BullDozer},
+                 {8, VehicleList::DumpTruck},  {10, VehicleList::DumpTruck}, {11, VehicleList::DumpTruck},
+                 {9, VehicleList::Excavator},  {12, VehicleList::Mixer},     {13, VehicleList::Mixer}};
+    for (const Case& c : cases) EXPECT_EQ(vehicleListForLevel(c.level), static_cast<int>(c.list)) << c.level;
+    EXPECT_EQ(vehicleListForLevel(-1), -1);
+    EXPECT_EQ(vehicleListForLevel(15), -1);
 
     // Through the screen: the first model's name of the list, and the showroom stand of the level.
     open(9);
@@ -209,7 +209,7 @@ TEST_F(Garage, PaintAndLogoRepaintTheShownModel) {
     EXPECT_NE(bodyColour(), red);
     EXPECT_EQ(skin->paint(), skin->TextureArray[2]);
     // The choice the level spawns keeps the paint shown.
-    const VehicalChoice* c = VehicalChoices::forLevel(0);
+    const VehicleChoice* c = VehicleChoices::forLevel(0);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->paint, skin->TextureArray[2]);
 
@@ -234,7 +234,7 @@ TEST_F(Garage, TheLevelDrivesTheModelLastShownUnlocked) {
     open(0);
     vs->LeftClick();  // model 2, owned
     vs->ChangeColour(1);
-    const VehicalChoice* c = VehicalChoices::forLevel(0);
+    const VehicleChoice* c = VehicleChoices::forLevel(0);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->model, 2);
     std::string paint = c->paint;
@@ -264,7 +264,7 @@ TEST_F(Garage, TheLevelDrivesTheModelLastShownUnlocked) {
     EXPECT_FALSE(paint.empty());
 
     // No choice for another machine type: the dump truck level keeps its own.
-    EXPECT_EQ(VehicalChoices::forLevel(8), nullptr);
+    EXPECT_EQ(VehicleChoices::forLevel(8), nullptr);
 }
 
 }  // namespace

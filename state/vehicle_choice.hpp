@@ -5,13 +5,13 @@
 #include <string>
 
 // The garage's model lists, one per machine type.
-enum class VehicalList : int { FolkLifter, Truck, BigTruck, Crane, BullDozer, DumpTruck, Excavator, Mixer };
-inline constexpr int vehicalListCount = 8;
+enum class VehicleList : int { FolkLifter, Truck, BigTruck, Crane, BullDozer, DumpTruck, Excavator, Mixer };
+inline constexpr int vehicleListCount = 8;
 
 // The list a level index uses; -1 outside the fifteen challenge levels.
-int vehicalListForLevel(int level);
+int vehicleListForLevel(int level);
 
-struct VehicalChoice {
+struct VehicleChoice {
     bool chosen = false;
     int model = 0;      // index in the list
     std::string paint;  // material whose colour the body takes; empty keeps the template's
@@ -19,9 +19,9 @@ struct VehicalChoice {
     int topSpeed = 50, acceleration = 50, handling = 50;  // ratings 0..100
 };
 
-class VehicalChoices {
+class VehicleChoices {
   public:
-    static inline std::array<VehicalChoice, vehicalListCount> byList{};
-    static const VehicalChoice* forLevel(int level);
+    static inline std::array<VehicleChoice, vehicleListCount> byList{};
+    static const VehicleChoice* forLevel(int level);
     static void resetStatics() { byList = {}; }
 };

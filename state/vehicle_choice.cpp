@@ -1,7 +1,7 @@
-#include "state/vehical_choice.hpp"
+#include "state/vehicle_choice.hpp"
 
-int vehicalListForLevel(int level) {
-    using L = VehicalList;
+int vehicleListForLevel(int level) {
+    using L = VehicleList;
     static constexpr std::array<L, 15> table{L::FolkLifter, L::Truck,     L::FolkLifter, L::Truck,
                                              L::FolkLifter, L::BigTruck,  L::Crane,      L::BullDozer,
                                              L::DumpTruck,  L::Excavator, L::DumpTruck,  L::DumpTruck,
@@ -10,9 +10,9 @@ int vehicalListForLevel(int level) {
     return static_cast<int>(table[static_cast<size_t>(level)]);
 }
 
-const VehicalChoice* VehicalChoices::forLevel(int level) {
-    int list = vehicalListForLevel(level);
+const VehicleChoice* VehicleChoices::forLevel(int level) {
+    int list = vehicleListForLevel(level);
     if (list < 0) return nullptr;
-    const VehicalChoice& c = byList[static_cast<size_t>(list)];
+    const VehicleChoice& c = byList[static_cast<size_t>(list)];
     return c.chosen ? &c : nullptr;
 }
