@@ -1,0 +1,84 @@
+// The one place a coin balance changes: what it refuses, where it stops, and that every change it makes
+// is traced and on disk before it returns.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/files.hpp"
+#include "engine/platform/key_value_store.hpp"
+#include "state/coins.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+struct Coins : ::testing::Test {
+    testing_support::TestWorld w;
+    void SetUp() override {
+        w.attachGame();
+        w.rt().trace().setCapture(true);
+    }
+    int saved(CoinBalance which) {
+        if (which == CoinBalance::totalCoins)
+            return engine::KeyValueStore(w.dataDir() + "/profile.kvs").getInt("totalCoins", -1);
+        engine::FileRead f = engine::readRegularFile(DataBase::shared().path());
+        return f.ok() ? nlohmann::json::parse(f.text)["_Data"].value("Coins", -1) : -1;
+    }
+};
+
+TEST_F(Coins, EachBalanceChangesTracesAndSavesItsOwnStore) {
+    const struct Case {
+        CoinBalance which;
+        const char* name;
+        int start;
+        long long amount;
+        bool done;
+        int after;
+    } cases[] = {
+        {CoinBalance::Coins, "Coins", 250, 300, true, 550},
+        {CoinBalance::Coins, "Coins", 550, -550, true, 0},               // spent to the last coin
+        {CoinBalance::totalCoins, "totalCoins", 100, -101, false, 100},  // one short: refused
+        {CoinBalance::totalCoins, "totalCoins", 100, 40, true, 140},
+        {CoinBalance::Coins, "Coins", INT_MAX - 10, 1000, true, INT_MAX},  // stops, never wraps
+        {CoinBalance::Coins, "Coins", INT_MAX, static_cast<long long>(INT_MAX) * 4, true, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.start) + " + " + std::to_string(c.amount));
+        (c.which == CoinBalance::Coins ? DataBase::shared()._data.Coins : UserPrefs::totalCoins) = c.start;
+        w.rt().trace().clearCapture();
+        EXPECT_EQ(CoinBalances::change(c.which, c.amount), c.done);
+        EXPECT_EQ(CoinBalances::get(c.which), c.after);
+        auto events = w.rt().trace().named("coins_changed");
+        if (c.after == c.start) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        EXPECT_EQ(saved(c.which), c.after);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["balance"], c.name);
+        EXPECT_EQ(events[0]["old"], c.start);
+        EXPECT_EQ(events[0]["new"], c.after);
+    }
+}
+
+TEST_F(Coins, ARefusedSpendSavesNothingAndTheCallersOtherChangesGoWithAPaidOne) {
+    DataBase::shared()._data.Coins = 100;
+    DataBase::shared()._data.UnlockLevels = 2;
+    DataBase::shared().SaveDataToJson();
+    EXPECT_FALSE(CoinBalances::spend(CoinBalance::Coins, 101));
+    EXPECT_FALSE(CoinBalances::spend(CoinBalance::Coins, -5));  // a negative price pays nobody
+    EXPECT_EQ(saved(CoinBalance::Coins), 100);
+
+    DataBase::shared()._data.UnlockLevels = 3;  // what the coins buy, written in the same save
+    EXPECT_TRUE(CoinBalances::spend(CoinBalance::Coins, 60));
+    engine::FileRead f = engine::readRegularFile(DataBase::shared().path());
+    ASSERT_TRUE(f.ok());
+    auto data = nlohmann::json::parse(f.text)["_Data"];
+    EXPECT_EQ(data["Coins"], 40);
+    EXPECT_EQ(data["UnlockLevels"], 3);
+}
+
+}  // namespace
