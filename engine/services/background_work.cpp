@@ -33,6 +33,12 @@ BackgroundWork::~BackgroundWork() {
 void BackgroundWork::run(std::function<void()> work, std::function<void()> done) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Nothing to run and nothing ahead of it: it is finished now, so its delivery never waits for
+        // the worker to be scheduled (on a loaded machine that could take any number of frames).
+        if (!work && queued_.empty() && running_ == 0) {
+            finished_.push_back(done ? std::move(done) : std::function<void()>([] {}));
+            return;
+        }
         queued_.push_back({std::move(work), std::move(done)});
     }
     wake_.notify_one();

@@ -25,7 +25,8 @@ class BackgroundWork : public System {
 
     // `work` runs on the worker thread; `done` (may be empty) on the main thread once `work` returned.
     void run(std::function<void()> work, std::function<void()> done);
-    // Runs `done` on the main thread at the next delivery, never inside this call.
+    // Runs `done` on the main thread at the next delivery (after the jobs queued before it), never inside
+    // this call.
     void post(std::function<void()> done) { run({}, std::move(done)); }
     // Runs `done` on the main thread at the first delivery once `seconds` have passed on the service's
     // clock, never inside this call. Delays that fall due together run in the order they were asked for.

@@ -34,10 +34,11 @@ TEST(BackgroundWork, WorkRunsOnTheWorkerAndCompletionsOnTheCallerInOrder) {
                 done.push_back(i);
                 doneOn.push_back(std::this_thread::get_id());
             });
-    EXPECT_TRUE(done.empty());  // nothing completes inside run()
+    w.post([&] { done.push_back(5); });  // behind the jobs: completes after them
+    EXPECT_TRUE(done.empty());           // nothing completes inside run()
     EXPECT_GT(w.pending(), 0u);
-    deliverUntil(w, done, 5);
-    EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3, 4}));
+    deliverUntil(w, done, 6);
+    EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(offMain.load(), 5);
     for (auto id : doneOn) EXPECT_EQ(id, mainId);
     EXPECT_EQ(w.pending(), 0u);
@@ -51,9 +52,11 @@ TEST(BackgroundWork, PostedCompletionsWaitForTheNextDeliveryAndMayQueueMore) {
         w.post([&] { done.push_back(2); });  // queued from a completion: a later delivery
     });
     EXPECT_TRUE(done.empty());
-    deliverUntil(w, done, 1);
+    // With nothing queued ahead, a posted completion needs no turn of the worker: the very next
+    // delivery runs it, however late the worker thread gets scheduled.
+    EXPECT_EQ(w.deliver(), 1u);
     ASSERT_EQ(done, std::vector<int>{1});
-    deliverUntil(w, done, 2);
+    EXPECT_EQ(w.deliver(), 1u);
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
 }
 
