@@ -195,8 +195,8 @@ std::string xvfbRun() {
     // The system's GL driver keeps a few allocations until exit, which a sanitizer build would report
     // as leaks of the child; memory errors are still caught.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
-           ":detect_leaks=0 xvfb-run -a -s '-screen 0 2560x1440x24' ";
+    return "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 " + std::string(GW_SOURCE_DIR) +
+           "/tests/support/xvfb-run-free -s '-screen 0 2560x1440x24' ";
 }
 
 // Screenshots of the main menu and of the Store at each size: not blank, and each button's colour is at

@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
     const std::string clock = run.clock.empty() ? "" : " --clock " + run.clock;
     std::string log;
     int rc = runCommand(
-        env + "xvfb-run -a -s '-screen 0 2560x1440x24' " + GW_BIN_DIR + "/groundworks --assets " +
-            realAssets() + " --data-dir " + data.path() + " --seed 1 --fixed-dt " + run.fixedDt + clock +
-            " --window " + std::to_string(run.width) + "x" + std::to_string(run.height) + " --script " +
-            GW_SOURCE_DIR + "/tests/ui/screenshots/scripts/" + run.script + ".json --screenshot " + shot,
+        env + std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free -s '-screen 0 2560x1440x24' " +
+            GW_BIN_DIR + "/groundworks --assets " + realAssets() + " --data-dir " + data.path() +
+            " --seed 1 --fixed-dt " + run.fixedDt + clock + " --window " + std::to_string(run.width) + "x" +
+            std::to_string(run.height) + " --script " + GW_SOURCE_DIR + "/tests/ui/screenshots/scripts/" +
+            run.script + ".json --screenshot " + shot,
         log);
     if (rc != 0) return ::testing::AssertionFailure() << "the game exited with " << rc << ":\n" << log;
     if (const char* keep = std::getenv("GW_KEEP_SCREENSHOTS"))

@@ -35,11 +35,11 @@ bool shoot(const std::string& scene, const std::string& file, std::string& log) 
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
     std::string dir = file.substr(0, file.rfind('/'));
-    return testing_support::runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) +
-                                           "/groundworks --assets " + testing_support::realAssets() +
-                                           " --data-dir " + dir + " --scene " + scene +
-                                           " --frames 40 --window 640x360 --screenshot " + file,
-                                       log) == 0;
+    return testing_support::runCommand(
+               env + std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free " + std::string(GW_BIN_DIR) +
+                   "/groundworks --assets " + testing_support::realAssets() + " --data-dir " + dir +
+                   " --scene " + scene + " --frames 40 --window 640x360 --screenshot " + file,
+               log) == 0;
 }
 
 TEST(MachinesScreenshot, ForkliftTowTruckAndPedalsAreDrawnWhereTheirScenesPutThem) {

@@ -41,8 +41,9 @@ TEST(Screenshot, XvfbFrameShowsThePanelWhereTheLayoutPutsIt) {
     std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
     std::string out;
     int rc =
-        runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " + assets.path() +
-                       " --data-dir " + assets.path() + " --frames 5 --window 640x360 --screenshot " + shot,
+        runCommand(env + std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free " +
+                       std::string(GW_BIN_DIR) + "/groundworks --assets " + assets.path() + " --data-dir " +
+                       assets.path() + " --frames 5 --window 640x360 --screenshot " + shot,
                    out);
     ASSERT_EQ(rc, 0) << out;
     engine::ImageData img;

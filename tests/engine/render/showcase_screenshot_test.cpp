@@ -47,9 +47,9 @@ void shoot(const std::string& assets, const std::string& scene, const std::strin
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
     std::string log, shot = out + "/" + scene + ".png";
-    int rc = runCommand(env + "xvfb-run -a " + std::string(GW_BIN_DIR) + "/groundworks --assets " + assets +
-                            " --data-dir " + out + " --scene " + scene +
-                            " --frames 30 --window 640x360 --screenshot " + shot,
+    int rc = runCommand(env + std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free " +
+                            std::string(GW_BIN_DIR) + "/groundworks --assets " + assets + " --data-dir " +
+                            out + " --scene " + scene + " --frames 30 --window 640x360 --screenshot " + shot,
                         log);
     ASSERT_EQ(rc, 0) << log;
     std::string err;
