@@ -3,7 +3,7 @@
 // wheel, coin videos; spent on machines and levels) and the profile's "totalCoins" (the open world;
 // spent on modes). Every change goes through CoinBalances::change, which refuses what would take a
 // balance below zero, never lets one wrap, shows the change in the trace as coins_changed and saves the
-// store the balance lives in before it returns.
+// store the balance lives in before it returns. The loaders hold a stored balance to 0..kMaxCoins.
 #include <climits>
 
 enum class CoinBalance { Coins, totalCoins };
