@@ -1,5 +1,6 @@
 #include "openworld/open_world_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -197,7 +198,9 @@ void OpenWorldManager::endMission(bool complete) {
 }
 
 void OpenWorldManager::AddCoin(int value) {
-    currentSessionCoinEarned += value;
+    // The visit's count stops at the largest balance, as the balance does.
+    currentSessionCoinEarned = static_cast<int>(
+        std::min<long long>(static_cast<long long>(currentSessionCoinEarned) + value, kMaxCoins));
     CoinBalances::change(CoinBalance::totalCoins, value);
 }
 

@@ -1,5 +1,7 @@
 #include "state/coins.hpp"
 
+#include <string>
+
 #include "engine/core/runtime.hpp"
 #include "state/data_base.hpp"
 #include "state/game_context.hpp"
@@ -24,10 +26,19 @@ int CoinBalances::get(CoinBalance which) { return balance(which); }
 
 bool CoinBalances::change(CoinBalance which, long long amount) {
     int& coins = balance(which);
-    const long long next = static_cast<long long>(coins) + amount;
-    if (amount < 0 && next < 0) return false;
     const int old = coins;
-    coins = next > INT_MAX ? INT_MAX : static_cast<int>(next);
+    // Compared against what is left either way, so even the widest amount cannot overflow the sum.
+    if (amount < 0 && amount < -static_cast<long long>(old)) return false;
+    if (amount > static_cast<long long>(kMaxCoins) - old) {
+        // The gain is still made (a claim stays claimed, a spin spun): only what passes the top is lost.
+        if (engine::Runtime* rt = GameContext::runtime())
+            rt->log().warning(std::string(nameOf(which)) + " " + std::to_string(old) + " + " +
+                              std::to_string(amount) + " is past the largest balance; " +
+                              std::to_string(kMaxCoins) + " is used");
+        coins = kMaxCoins;
+    } else {
+        coins = static_cast<int>(old + amount);
+    }
     traceCoinsChanged(which, old, coins);
     // Coins reach the file the moment they change: a kill after a reward or a purchase loses nothing.
     if (which == CoinBalance::Coins)

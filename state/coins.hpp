@@ -3,17 +3,21 @@
 // wheel, coin videos; spent on machines and levels) and the profile's "totalCoins" (the open world;
 // spent on modes). Every change goes through CoinBalances::change, which refuses what would take a
 // balance below zero, never lets one wrap, shows the change in the trace as coins_changed and saves the
-// store the balance lives in before it returns.
+// store the balance lives in before it returns. The loaders hold a stored balance to 0..kMaxCoins.
 #include <climits>
 
 enum class CoinBalance { Coins, totalCoins };
+
+// The largest balance; a gain past it stops there.
+inline constexpr int kMaxCoins = INT_MAX;
 
 class CoinBalances {
   public:
     static int get(CoinBalance which);
     // Adds `amount` (negative to spend). False, with nothing changed or saved, when the balance would go
-    // below zero; a balance that would pass the largest one stops there. Whatever else the caller changed
-    // in the same store beforehand is saved with the coins, in the same write.
+    // below zero; a balance that would pass the largest one stops there, with a warning in the log, and the
+    // change counts as made. Whatever else the caller changed in the same store beforehand is saved with
+    // the coins, in the same write.
     static bool change(CoinBalance which, long long amount);
     // Spends a price of zero or more; false when it is not affordable.
     static bool spend(CoinBalance which, int price) {

@@ -1,6 +1,8 @@
 #include "state/data_base.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -52,11 +54,12 @@ std::string DataBase::toJson(const Data& d) {
     return root.dump(4);
 }
 
-bool DataBase::fromJson(const std::string& text, Data& out, std::string* why) {
+bool DataBase::fromJson(const std::string& text, Data& out, std::string* why, std::string* outOfRange) {
     auto bad = [&](std::string w) {
         if (why) *why = std::move(w);
         return false;
     };
+    if (outOfRange) outOfRange->clear();
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) return bad("not valid JSON");
     if (!j.is_object() || !j.contains("_Data") || !j["_Data"].is_object()) return bad("no \"_Data\" object");
@@ -82,8 +85,24 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why) {
         v = d[k].get<bool>();
         return true;
     };
+    // The balance is any integer, held to 0..kMaxCoins: a save edited by hand or written by a build that
+    // let it wrap still loads, with what was stored told in `outOfRange`.
+    auto balance = [&](const char* k, int& v) {
+        if (!d.contains(k)) return true;
+        const auto& x = d[k];
+        if (!x.is_number_integer()) return false;
+        // An unsigned number past the largest long long counts as that largest one: above the range either
+        // way.
+        const long long stored =
+            x.is_number_unsigned() && x.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)
+                ? LLONG_MAX
+                : x.get<long long>();
+        v = static_cast<int>(std::clamp<long long>(stored, 0, kMaxCoins));
+        if (v != stored && outOfRange) *outOfRange = x.dump();
+        return true;
+    };
     int q = 0, c = 0, diff = 0;
-    if (!integer("Coins", r.Coins)) return bad("\"Coins\" is not an integer");
+    if (!balance("Coins", r.Coins)) return bad("\"Coins\" is not an integer");
     if (!integer("UnlockLevels", r.UnlockLevels)) return bad("\"UnlockLevels\" is not an integer");
     if (!integer("currentLevel", r.currentLevel)) return bad("\"currentLevel\" is not an integer");
     if (!boolean("TutorialFinished", r.TutorialFinished)) return bad("\"TutorialFinished\" is not a bool");
@@ -143,6 +162,14 @@ void DataBase::ResetData() {
     SaveDataToJson();
 }
 
+void DataBase::warnOutOfRange(const std::string& file, const std::string& stored, const Data& loaded) const {
+    // As with the other stored values the game holds to a range (the unlocked level, the daily claims): the
+    // nearest end of it is used, the log says so, and the game plays on.
+    if (stored.empty() || !log_) return;
+    log_->warning("Stored Coins " + stored + " in \"" + file + "\" is outside 0.." +
+                  std::to_string(kMaxCoins) + "; " + std::to_string(loaded.Coins) + " is used");
+}
+
 void DataBase::use(const Data& loaded) {
     traceCoinsChanged(CoinBalance::Coins, _data.Coins, loaded.Coins);
     _data = loaded;
@@ -153,9 +180,10 @@ void DataBase::LoadDataFromFile() {
     writable_ = backupWritable_ = true;
     engine::FileRead file = engine::readRegularFile(p);
     Data loaded;
-    std::string why;
-    if (file.ok() && fromJson(file.text, loaded, &why)) {
+    std::string why, stored;
+    if (file.ok() && fromJson(file.text, loaded, &why, &stored)) {
         if (log_) log_->info(file.text);
+        warnOutOfRange(p, stored, loaded);
         use(loaded);
         return;
     }
@@ -181,7 +209,8 @@ void DataBase::LoadDataFromFile() {
     // copy; first-launch values never replace one that holds the player's progress.
     const std::string b = backupPath();
     engine::FileRead backup = engine::readRegularFile(b);
-    if (backup.ok() && fromJson(backup.text, loaded, nullptr)) {
+    if (backup.ok() && fromJson(backup.text, loaded, nullptr, &stored)) {
+        warnOutOfRange(b, stored, loaded);
         use(loaded);
         if (log_) log_->warning("The settings were restored from the last good save \"" + b + "\"");
         if (writable_) SaveDataToJson();

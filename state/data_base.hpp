@@ -44,9 +44,12 @@ class DataBase {
     void bind(std::string folder, engine::Log* log, std::function<void(const std::string&)> saved = {});
     std::string path() const;
     std::string backupPath() const;
-    // The file text for a record, and the reverse (false when the text is not a settings record).
+    // The file text for a record, and the reverse (false when the text is not a settings record). A stored
+    // balance outside 0..kMaxCoins is read as the nearest end of it, and `outOfRange` gets the number as
+    // stored (empty when it was in range).
     static std::string toJson(const Data& d);
-    static bool fromJson(const std::string& text, Data& out, std::string* why = nullptr);
+    static bool fromJson(const std::string& text, Data& out, std::string* why = nullptr,
+                         std::string* outOfRange = nullptr);
     // Back to an unloaded record with no folder, for tests.
     void resetForTests();
 
@@ -55,6 +58,7 @@ class DataBase {
     bool write();
     void resetValues();
     void use(const Data& loaded);
+    void warnOutOfRange(const std::string& file, const std::string& stored, const Data& loaded) const;
 
     std::string fileName = "DataBase";
     std::string folder_;

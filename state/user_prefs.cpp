@@ -2,6 +2,7 @@
 
 #include "engine/platform/key_value_store.hpp"
 #include "state/coins.hpp"
+#include "state/game_context.hpp"
 
 std::string UserPrefs::vehicleKey(int row, int column) {
     return "VehicalUnlockArray -" + std::to_string(row) + "-" + std::to_string(column);
@@ -12,6 +13,14 @@ void UserPrefs::Load() {
     if (!s) return;
     const int coinsBefore = totalCoins;
     totalCoins = s->getInt("totalCoins", totalCoins);
+    // The store keeps 32-bit integers, so only the bottom of the range can be passed. As with the other
+    // stored values the game holds to a range, the nearest end is used, with a warning, and play goes on.
+    if (totalCoins < 0) {
+        if (engine::Runtime* rt = GameContext::runtime())
+            rt->log().warning("Stored totalCoins " + std::to_string(totalCoins) + " is outside 0.." +
+                              std::to_string(kMaxCoins) + "; 0 is used");
+        totalCoins = 0;
+    }
     traceCoinsChanged(CoinBalance::totalCoins, coinsBefore, totalCoins);
     controls = s->getInt("controls", controls);
     for (int r = 0; r < 5; ++r)

@@ -1,9 +1,11 @@
 #include "ui/coins_counter.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "ads/rewarded_ads_controller.hpp"
 #include "engine/core/registration.hpp"
+#include "state/coins.hpp"
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
@@ -39,8 +41,10 @@ engine::Routine CoinsCounter::countCoins(int coins, bool inc) {
     }
     this_coins = shown;
     co_await engine::nextFrame();
-    for (int i = 0; i < coins; i += 10) {
-        this_coins += inc ? 10 : -10;
+    for (long long i = 0; i < coins; i += 10) {
+        // Never past a balance there can be: the largest one at the top, none below zero.
+        this_coins = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(this_coins) + (inc ? 10 : -10), 0, kMaxCoins));
         UpdateCoins(std::to_string(this_coins));
         co_await engine::seconds(0.01);
     }

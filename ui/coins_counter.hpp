@@ -1,6 +1,7 @@
 #pragma once
 // The top bar's coin display: the settings record's spendable coins, counted up or down in steps of ten
-// when they change, and beside it the profile's coins that buy modes.
+// when they change (never past the largest balance, never below zero), and beside it the profile's coins
+// that buy modes.
 #include <string>
 
 #include "engine/core/registry.hpp"

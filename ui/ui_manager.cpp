@@ -95,13 +95,17 @@ void UIManager::HideAllSubMenus() {
         if (m.menu) m.menu->setActive(false);
 }
 
-void UIManager::previousMenuList(const std::string& menu) {
+void UIManager::previousMenuList(const std::string& menu, const std::string& from) {
     if (menu == "Setting" || menu == "LevelSelection")
         PreviousMenu = "MainMenu";
     else if (menu == "SelectionMenu")
         PreviousMenu = "LevelSelection";
-    else if (menu == "ModeSelection")
-        PreviousMenu = "SelectionMenu";
+    else if (menu == "ModeSelection" && from != "ModeSelection")
+        // Back to the menu screen that opened the mode screen (the main menu's buttons, or the machine
+        // selection); opened from anywhere else, such as a level's popups, back leads to the main menu.
+        // Shown again from itself, it keeps its way back.
+        PreviousMenu =
+            from == "SelectionMenu" || from == "LevelSelection" || from == "Setting" ? from : "MainMenu";
 }
 
 void UIManager::ShowStoreButto(const std::string& menu) {
@@ -122,6 +126,7 @@ engine::Routine UIManager::EnableDustafterSmoke(engine::Ref<engine::SceneObject>
 
 void UIManager::SwitchMenu(std::string menuToShow) {
     notfound = false;
+    const std::string from = currentMenu_.name;
     currentMenu_.name = menuToShow;
     HideAll();
     const AllMenus* entry = nullptr;
@@ -141,12 +146,12 @@ void UIManager::SwitchMenu(std::string menuToShow) {
             if (name == "Pause" && References::Instance) References::Instance->Pause(true);
             setTopBar(false);
             startRoutine(EnableDustafterSmoke(panel, menuToShow));
-            previousMenuList(menuToShow);
+            previousMenuList(menuToShow, from);
             notfound = true;
         }
         if (!notfound) {
             panel->setActive(true);
-            previousMenuList(menuToShow);
+            previousMenuList(menuToShow, from);
         }
         if (runtime().trace().enabled()) runtime().trace().event("menu_shown", {{"name", menuToShow}});
     }

@@ -127,7 +127,8 @@ class UIManager : public engine::Component, public GameMenus {
     uint64_t backKeyFrame_ = 0;
     void HideAll();
     void HideAllSubMenus();
-    void previousMenuList(const std::string& menu);
+    // Sets the back target for `menu`, shown in place of `from`.
+    void previousMenuList(const std::string& menu, const std::string& from);
     void ShowStoreButto(const std::string& menu);
     void LoadFirstLevelOnTutorialDirect();
     engine::Routine EnableDustafterSmoke(engine::Ref<engine::SceneObject> panel, std::string name);

@@ -81,4 +81,54 @@ TEST_F(Coins, ARefusedSpendSavesNothingAndTheCallersOtherChangesGoWithAPaidOne) 
     EXPECT_EQ(data["UnlockLevels"], 3);
 }
 
+// A balance stored outside 0..largest (a file edited by hand, or saved by a build that let it wrap) is
+// held to the range with a warning, and the game plays on with that file: nothing is put aside.
+TEST(StoredCoins, ABalanceOutsideTheRangeIsHeldToItWithAWarning) {
+    const struct Case {
+        CoinBalance which;
+        const char* stored;  // as written in the file
+        int loaded;
+        bool warned;
+    } cases[] = {
+        {CoinBalance::Coins, "-2147483399", 0, true},  // what a wrapped save held
+        {CoinBalance::Coins, "-1", 0, true},
+        {CoinBalance::Coins, "0", 0, false},
+        {CoinBalance::Coins, "2147483647", INT_MAX, false},
+        {CoinBalance::Coins, "2147483648", INT_MAX, true},
+        {CoinBalance::Coins, "18446744073709551615", INT_MAX, true},
+        {CoinBalance::totalCoins, "-2147483648", 0, true},
+        {CoinBalance::totalCoins, "-7", 0, true},
+        {CoinBalance::totalCoins, "2147483647", INT_MAX, false},
+    };
+    for (const Case& c : cases) {
+        const bool record = c.which == CoinBalance::Coins;
+        SCOPED_TRACE(std::string(record ? "Coins " : "totalCoins ") + c.stored);
+        testing_support::TempDir dir;
+        if (record) {
+            dir.write("DataBase",
+                      std::string(R"({"_Data": {"Coins": )") + c.stored + R"(, "UnlockLevels": 3}})");
+        } else {
+            engine::KeyValueStore profile(dir.path() + "/profile.kvs");
+            profile.setInt("totalCoins", static_cast<int32_t>(std::stoll(c.stored)));
+            ASSERT_TRUE(profile.flush());
+        }
+        testing_support::TestWorld w;
+        w.attachGame(dir.path());
+        if (record)
+            DataBase::shared().LoadDataFromFile();
+        else
+            UserPrefs::Load();
+        EXPECT_EQ(CoinBalances::get(c.which), c.loaded);
+        const std::string warning =
+            record ? "Stored Coins " + std::string(c.stored) + " in \"" + DataBase::shared().path() +
+                         "\" is outside 0..2147483647; " + std::to_string(c.loaded) + " is used"
+                   : "Stored totalCoins " + std::string(c.stored) + " is outside 0..2147483647; 0 is used";
+        EXPECT_EQ(w.logs().has(engine::LogLevel::Warning, warning), c.warned) << warning;
+        EXPECT_FALSE(w.logs().contains("damaged"));
+        if (record) {
+            EXPECT_EQ(DataBase::shared()._data.UnlockLevels, 3);  // the rest of the record stands
+        }
+    }
+}
+
 }  // namespace

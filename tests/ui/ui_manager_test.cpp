@@ -1,6 +1,8 @@
 // Menu switching on the real start-up scene's canvas.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/platform/app_services.hpp"
@@ -40,10 +42,8 @@ TEST_F(Menus, BackTargetsFollowTheMenuShown) {
     struct Case {
         const char* show;
         const char* back;
-    } cases[] = {{"SelectionMenu", "LevelSelection"},
-                 {"ModeSelection", "SelectionMenu"},
-                 {"LevelSelection", "MainMenu"},
-                 {"Setting", "MainMenu"}};
+    } cases[] = {
+        {"SelectionMenu", "LevelSelection"}, {"LevelSelection", "MainMenu"}, {"Setting", "MainMenu"}};
     UserPrefs::isTutorialFinished = true;
     for (auto& c : cases) {
         SCOPED_TRACE(c.show);
@@ -59,6 +59,40 @@ TEST_F(Menus, BackTargetsFollowTheMenuShown) {
     ui->SwitchMenu("SelectionMenu");
     ui->SwitchMenu("LevelComplete");  // leaves the back target alone
     EXPECT_EQ(ui->PreviousMenu, "LevelSelection");
+}
+
+TEST_F(Menus, BackFromTheModeScreenReturnsToTheScreenThatOpenedIt) {
+    // A fresh profile: the open world is not bought, so its main menu button leads to the mode screen.
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        const char* back;
+    } cases[] = {
+        {"the main menu's modes button", [&] { ASSERT_TRUE(w.click("GameManager/MainMenu/Modes")); },
+         "MainMenu"},
+        {"the main menu's locked open world", [&] { ASSERT_TRUE(w.click("GameManager/MainMenu/OpenWorld")); },
+         "MainMenu"},
+        {"the machine selection",
+         [&] {
+             ASSERT_TRUE(w.rt().loadScene("Garage"));
+             w.frames(3);
+             ASSERT_EQ(visibleMenus(), std::vector<std::string>{"SelectionMenu"});
+             ui->SwitchMenu("ModeSelection");
+             w.step();
+         },
+         "SelectionMenu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->SwitchMenu("MainMenu");
+        w.step();
+        c.open();
+        ASSERT_EQ(visibleMenus(), std::vector<std::string>{"ModeSelection"});
+        ASSERT_TRUE(w.click("GameManager/BackButton"));
+        EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.back});
+        EXPECT_EQ(shown("BackButton"), std::string(c.back) != "MainMenu");
+    }
+    EXPECT_FALSE(w.logs().contains("no VehicalSelectionManager"));
 }
 
 TEST_F(Menus, StoreAndBackButtonRules) {
