@@ -496,7 +496,7 @@ void AnimEvent::describe(RecordBuilder<AnimEvent>& b) {
 
 void AnimState::describe(RecordBuilder<AnimState>& b) {
     GW_FIELD(b, name);
-    GW_FIELD(b, length);
+    GW_FIELD(b, length).range(0, 3600);
     GW_FIELD(b, speed);
     GW_FIELD(b, loop);
     GW_FIELD(b, curves);
@@ -508,12 +508,12 @@ void AnimTransition::describe(RecordBuilder<AnimTransition>& b) {
     GW_FIELD(b, to);
     GW_FIELD(b, trigger);
     GW_FIELD(b, exitTime);
-    GW_FIELD(b, duration);
+    GW_FIELD(b, duration).range(0, 3600);
 }
 
 void AnimLayer::describe(RecordBuilder<AnimLayer>& b) {
     GW_FIELD(b, name);
-    GW_FIELD(b, weight);
+    GW_FIELD(b, weight).range(0, 1);
     GW_FIELD(b, defaultState);
     GW_FIELD(b, states);
     GW_FIELD(b, transitions);
