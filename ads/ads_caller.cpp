@@ -115,7 +115,7 @@ void CheckInternetPing_Zentrik::finish() {
 }
 
 void CheckInternetPing_Zentrik::describe(engine::TypeBuilder<CheckInternetPing_Zentrik>& b) {
-    GW_FIELD(b, timeOut);
+    GW_FIELD(b, timeOut).range(0, 3600);
     GW_FIELD(b, tempTime);
 }
 

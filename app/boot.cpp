@@ -88,11 +88,11 @@ std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<
 }
 
 // The frame cap of a windowed run: --max-fps, else "maxFps" of the configuration file (as the game
-// read it), else the display's refresh rate, else 60. 0 means none.
+// read it, when from 0 to 1000), else the display's refresh rate, else 60. 0 means none.
 double frameCap(const Options& opts, const nlohmann::json& config, const engine::Window& w) {
     if (opts.maxFps) return *opts.maxFps;
     if (config.is_object() && config.contains("maxFps") && config["maxFps"].is_number() &&
-        config["maxFps"].get<double>() >= 0)
+        config["maxFps"].get<double>() >= 0 && config["maxFps"].get<double>() <= 1000)
         return config["maxFps"].get<double>();
     int hz = w.refreshRate();
     return hz > 0 ? hz : 60;

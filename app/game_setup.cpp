@@ -8,6 +8,7 @@
 #include "engine/anim/registration.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/registration.hpp"
+#include "engine/core/json_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/registration.hpp"
@@ -101,8 +102,12 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     nlohmann::json j = nlohmann::json::object();
     engine::FileRead file = engine::readRegularFile(config);
     if (file.ok()) {
-        j = nlohmann::json::parse(file.text, nullptr, false);
-        if (j.is_discarded()) rt.log().warning("The configuration file \"" + config + "\" is not valid JSON");
+        engine::JsonTextError bad;
+        if (!engine::parseJsonText(file.text, j, bad)) {
+            rt.log().error(config + ": " + (bad.pointer.empty() ? "/" : bad.pointer) + ": " + bad.reason +
+                           " (the configuration's defaults are used)");
+            j = nlohmann::json::object();
+        }
     } else if (file.status == engine::FileRead::Status::Error) {
         rt.log().error("The configuration file \"" + config + "\" cannot be read: " + file.why);
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -13,30 +14,57 @@ namespace app {
 
 namespace {
 
+// The ranges of the numbers the command line takes: a frame of 0.1 ms to 1 s, a run of up to 10^8 frames
+// or 10^6 s (about eleven days) of game time, a frame cap of up to 1000 a second, a window from 64x64
+// to 16384x16384.
+constexpr double kMinFixedDt = 1e-4, kMaxFixedDt = 1;
+constexpr double kMaxRunSeconds = 1e6;
+constexpr long kMaxFrames = 100'000'000;
+constexpr double kMaxFps = 1000;
+constexpr int kMinWindow = 64, kMaxWindow = 16384;
+
 // Value checks with short messages (CLI11 prefixes the option's name). Each reads the whole text, so
-// "12junk", "nan" or a number past the type's range are refused rather than cut or wrapped.
-std::string positiveSeconds(const std::string& s) {
-    double v = 0;
+// "12junk", "nan" or a number past its range are refused rather than cut or wrapped.
+template <class T>
+bool wholeText(const std::string& s, T& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || v <= 0)
-        return "expected a positive number of seconds, got '" + s + "'";
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string shown(const std::string& s) { return s.size() > 40 ? s.substr(0, 40) + "..." : s; }
+
+std::string fixedStep(const std::string& s) {
+    double v = 0;
+    if (!wholeText(s, v) || !(v >= kMinFixedDt && v <= kMaxFixedDt))
+        return "expected a number of seconds from 0.0001 to 1, got '" + shown(s) + "'";
     return {};
 }
 
-std::string nonNegativeSeconds(const std::string& s) {
+std::string runSeconds(const std::string& s) {
     double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || v < 0)
-        return "expected a number of seconds, 0 or more, got '" + s + "'";
+    if (!wholeText(s, v) || !(v >= 0 && v <= kMaxRunSeconds))
+        return "expected a number of seconds from 0 to 1000000, got '" + shown(s) + "'";
     return {};
 }
 
 std::string frameCount(const std::string& s) {
     long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v < 0)
-        return "expected a whole number from 0 to " + std::to_string(std::numeric_limits<long>::max()) +
-               ", got '" + s + "'";
+    if (!wholeText(s, v) || v < 0 || v > kMaxFrames)
+        return "expected a whole number from 0 to " + std::to_string(kMaxFrames) + ", got '" + shown(s) + "'";
+    return {};
+}
+
+std::string frameRate(const std::string& s) {
+    double v = 0;
+    if (!wholeText(s, v) || !(v >= 0 && v <= kMaxFps))
+        return "expected frames a second from 0 to 1000, got '" + shown(s) + "'";
+    return {};
+}
+
+std::string anySeed(const std::string& s) {
+    uint64_t v = 0;
+    if (!wholeText(s, v))
+        return "expected a whole number from 0 to " + std::to_string(UINT64_MAX) + ", got '" + shown(s) + "'";
     return {};
 }
 
@@ -60,12 +88,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--assets", o.assets, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--data-dir", o.dataDir, "Folder for the player's progress and settings")->check(notEmpty);
     cli.add_option("--config", o.config, "Configuration file (JSON)")->check(regularFile);
-    cli.add_option("--seed", o.seed, "Seed of the random generator");
-    cli.add_option("--fixed-dt", o.fixedDt, "Make every frame this many seconds long")
-        ->check(positiveSeconds);
+    cli.add_option("--seed", o.seed, "Seed of the random generator")->check(anySeed);
+    cli.add_option("--fixed-dt", o.fixedDt, "Make every frame this many seconds long")->check(fixedStep);
     auto* frames = cli.add_option("--frames", o.frames, "Stop after this many frames")->check(frameCount);
     cli.add_option("--seconds", o.seconds, "Stop after this much game-clock time")
-        ->check(nonNegativeSeconds)
+        ->check(runSeconds)
         ->excludes(frames);
     cli.add_option("--script", o.script, "Run the steps of a script file")->check(regularFile);
     cli.add_option("--trace", o.trace, "Write events as JSON lines to this file");
@@ -77,7 +104,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--clock", o.clock, "Fix the wall clock at this local date-time (2026-12-24T10:00:00)");
     cli.add_flag("--verbose", o.verbose, "Also print the game's info lines on the console");
     cli.add_option("--max-fps", o.maxFps, "Cap a windowed run at this many frames a second (0: no cap)")
-        ->check(CLI::Range(0.0, 1000.0));
+        ->check(frameRate);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -88,9 +115,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         char x = 0;
         int used = 0;
         if (std::sscanf(o.window->c_str(), "%5d%c%5d%n", &w, &x, &h, &used) != 3 ||
-            static_cast<size_t>(used) != o.window->size() || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
-            w > 16384 || h > 16384) {
-            std::fprintf(stderr, "--window: expected WxH, like 1280x720\n");
+            static_cast<size_t>(used) != o.window->size() || (x != 'x' && x != 'X') || w < kMinWindow ||
+            h < kMinWindow || w > kMaxWindow || h > kMaxWindow) {
+            std::fprintf(stderr, "--window: expected WxH from 64x64 to 16384x16384, like 1280x720\n");
             return 2;
         }
         o.windowWidth = w;

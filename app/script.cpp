@@ -1,8 +1,10 @@
 #include "app/script.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/text.hpp"
 #include "engine/services/clock.hpp"
@@ -23,10 +25,9 @@ bool ScriptRunner::load(const std::string& path, std::string& err) {
     std::stringstream ss;
     ss << in.rdbuf();
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        err = path + ": invalid JSON: " + e.what();
+    engine::JsonTextError bad;
+    if (!engine::parseJsonText(ss.str(), j, bad)) {
+        err = path + ": " + (bad.pointer.empty() ? "/" : bad.pointer) + ": " + bad.reason;
         return false;
     }
     if (!parse(j, err)) {
@@ -36,9 +37,23 @@ bool ScriptRunner::load(const std::string& path, std::string& err) {
     return true;
 }
 
-static bool number(const nlohmann::json& j, double& out) {
-    if (!j.is_number() || j.get<double>() < 0) return false;
-    out = j.get<double>();
+// What a script may ask for: steps of up to an hour each, touches within 100,000 pixels of the origin,
+// up to 10 fingers of 1000 points each, clock moves of up to 10^9 seconds (about 31 years) either way,
+// and 10,000 steps.
+constexpr double kMaxStepSeconds = 3600;
+constexpr float kMaxTouchPixels = 1e5f;
+constexpr size_t kMaxFingers = 10, kMaxPoints = 1000, kMaxSteps = 10000;
+constexpr int64_t kMaxClockAdvance = 1'000'000'000;
+
+// A step's seconds, 0 to an hour; otherwise false with `err` set from `needs` ("wait needs seconds").
+static bool seconds(const nlohmann::json& j, double& out, const std::string& needs, std::string& err) {
+    if (!j.is_number()) return err = needs, false;
+    const double v = j.get<double>();
+    if (!(v >= 0 && v <= kMaxStepSeconds))
+        return err = needs + " from 0 to " + engine::formatShortest(kMaxStepSeconds) + ", got " +
+                     engine::formatShortest(v),
+               false;
+    out = v;
     return true;
 }
 
@@ -49,6 +64,11 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
         return false;
     }
     const auto& arr = j["steps"];
+    if (arr.size() > kMaxSteps) {
+        err = "a script holds at most " + std::to_string(kMaxSteps) + " steps, this one " +
+              std::to_string(arr.size());
+        return false;
+    }
     for (size_t i = 0; i < arr.size(); ++i) {
         const auto& s = arr[i];
         std::string at = "/steps/" + std::to_string(i) + ": ";
@@ -73,7 +93,7 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
         };
         if (s.contains("wait")) {
             st.kind = Kind::Wait;
-            if (!number(s["wait"], st.duration)) return err = at + "wait needs seconds", false;
+            if (!seconds(s["wait"], st.duration, at + "wait needs seconds", err)) return false;
             if (s.contains("until")) {
                 // Wait at most that long for the expectation to hold.
                 st.expect = s["until"];
@@ -84,8 +104,9 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!s["key"].is_string() ||
                 (st.key = engine::keyFromName(s["key"].get<std::string>())) == KeyCode::None)
                 return err = at + "unknown key", false;
-            if (!s.contains("for") || !number(s["for"], st.duration))
-                return err = at + "key needs \"for\" seconds", false;
+            if (!seconds(s.value("for", nlohmann::json()), st.duration, at + "key needs \"for\" seconds",
+                         err))
+                return false;
         } else if (s.contains("app")) {
             st.kind = Kind::App;
             st.text = s["app"].is_string() ? s["app"].get<std::string>() : "";
@@ -106,39 +127,46 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!s["hold"].is_string() || s["hold"].get<std::string>().empty())
                 return err = at + "hold needs a UI path", false;
             st.text = s["hold"].get<std::string>();
-            if (!s.contains("for") || !number(s["for"], st.duration))
-                return err = at + "hold needs \"for\" seconds", false;
+            if (!seconds(s.value("for", nlohmann::json()), st.duration, at + "hold needs \"for\" seconds",
+                         err))
+                return false;
         } else if (s.contains("touch") || s.contains("fingers")) {
             st.kind = Kind::Touch;
             const auto& pts = s.contains("touch") ? s["touch"] : s["fingers"];
-            auto readPoints = [&](const nlohmann::json& list, std::vector<engine::Vec2>& out) {
-                if (!list.is_array() || list.empty()) return false;
+            // One finger's points: "" when they are fine, else what is wrong with them.
+            auto readPoints = [&](const nlohmann::json& list, std::vector<engine::Vec2>& out) -> std::string {
+                if (!list.is_array() || list.empty()) return "shape";
+                if (list.size() > kMaxPoints)
+                    return "touch takes at most " + std::to_string(kMaxPoints) + " points a finger";
                 for (const auto& p : list) {
                     if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-                        return false;
-                    out.emplace_back(p[0].get<float>(), p[1].get<float>());
+                        return "shape";
+                    const double x = p[0].get<double>(), y = p[1].get<double>();
+                    if (!(std::abs(x) <= kMaxTouchPixels && std::abs(y) <= kMaxTouchPixels))
+                        return "touch points lie within +-" + engine::formatShortest(kMaxTouchPixels) +
+                               " pixels, got [" + engine::formatShortest(x) + ", " +
+                               engine::formatShortest(y) + "]";
+                    out.emplace_back(static_cast<float>(x), static_cast<float>(y));
                 }
-                return true;
+                return "";
             };
             // One finger's points, or (a list whose entries are lists of points) several fingers.
             const bool several =
                 s.contains("fingers") || (pts.is_array() && !pts.empty() && pts[0].is_array() &&
                                           !pts[0].empty() && pts[0][0].is_array());
-            if (several) {
-                if (!pts.is_array() || pts.empty())
-                    return err = at + "touch needs a list of [x, y] points for each finger", false;
-                for (const auto& f : pts) {
-                    st.fingers.emplace_back();
-                    if (!readPoints(f, st.fingers.back()))
-                        return err = at + "touch needs a list of [x, y] points for each finger", false;
-                }
-            } else {
+            const std::string shape = several ? "touch needs a list of [x, y] points for each finger"
+                                              : "touch needs a list of [x, y] points";
+            if (several && (!pts.is_array() || pts.empty())) return err = at + shape, false;
+            if (several && pts.size() > kMaxFingers)
+                return err = at + "touch takes at most " + std::to_string(kMaxFingers) + " fingers", false;
+            for (size_t f = 0; f < (several ? pts.size() : 1); ++f) {
                 st.fingers.emplace_back();
-                if (!readPoints(pts, st.fingers.back()))
-                    return err = at + "touch needs a list of [x, y] points", false;
+                std::string why = readPoints(several ? pts[f] : pts, st.fingers.back());
+                if (!why.empty()) return err = at + (why == "shape" ? shape : why), false;
             }
-            if (!s.contains("for") || !number(s["for"], st.duration))
-                return err = at + "touch needs \"for\" seconds", false;
+            if (!seconds(s.value("for", nlohmann::json()), st.duration, at + "touch needs \"for\" seconds",
+                         err))
+                return false;
         } else if (s.contains("clock")) {
             st.kind = Kind::Clock;
             const auto& c = s["clock"];
@@ -146,8 +174,14 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
                 return err = at + "clock needs one of advance (seconds), set (a date-time) or error (a text)",
                        false;
             if (c.contains("advance")) {
-                if (!c["advance"].is_number_integer())
-                    return err = at + "clock advance needs whole seconds", false;
+                const auto& a = c["advance"];
+                const bool whole =
+                    a.is_number_integer() &&
+                    !(a.is_number_unsigned() && a.get<uint64_t>() > static_cast<uint64_t>(kMaxClockAdvance));
+                if (!whole || a.get<int64_t>() < -kMaxClockAdvance || a.get<int64_t>() > kMaxClockAdvance)
+                    return err = at + "clock advance needs whole seconds from -" +
+                                 std::to_string(kMaxClockAdvance) + " to " + std::to_string(kMaxClockAdvance),
+                           false;
             } else if (c.contains("set")) {
                 if (!c["set"].is_string() || !engine::ClockService::parse(c["set"].get<std::string>()))
                     return err = at + "clock set needs a date-time like 2026-12-24T10:00:00", false;

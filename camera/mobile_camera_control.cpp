@@ -86,8 +86,8 @@ void mobileCameraControl::describe(engine::TypeBuilder<mobileCameraControl>& b) 
     GW_FIELD(b, minDistance);
     GW_FIELD(b, xSpeed);
     GW_FIELD(b, ySpeed);
-    GW_FIELD(b, yMinLimit);
-    GW_FIELD(b, yMaxLimit);
+    GW_FIELD(b, yMinLimit).range(-360, 360);
+    GW_FIELD(b, yMaxLimit).range(-360, 360);
     GW_FIELD(b, zoomRate);
     GW_FIELD(b, panSpeed);
     GW_FIELD(b, zoomDampening);

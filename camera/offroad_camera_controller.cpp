@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "camera/follow_player.hpp"
 #include "camera/follow_upper_body.hpp"
@@ -307,7 +308,8 @@ void OffroadCameraController::describe(engine::TypeBuilder<OffroadCameraControll
     GW_FIELD(b, smoothSpeed);
     GW_FIELD(b, MinSwipeLength);
     GW_FIELD(b, smooth);
-    GW_FIELD(b, CamOcclusion);
+    GW_FIELD(b, CamOcclusion)
+        .range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());  // a mask: any bits
     b.op("SetFreeCamera", &OffroadCameraController::SetFreeCamera);
     b.op("SetRotatingCamera", &OffroadCameraController::SetRotatingCamera);
     b.op("SetPoint1Camera", &OffroadCameraController::SetPoint1Camera);

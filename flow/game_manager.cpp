@@ -119,7 +119,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& b) {
 void SceneShift::describe(engine::TypeBuilder<SceneShift>& b) { b.op("Skip", &SceneShift::Skip); }
 
 void SceneSwitch_Zentrik::describe(engine::TypeBuilder<SceneSwitch_Zentrik>& b) {
-    GW_FIELD(b, TimeDelay);
+    GW_FIELD(b, TimeDelay).range(0, 3600);
     GW_FIELD(b, SceneName);
     b.op("Switch", &SceneSwitch_Zentrik::Switch);
 }

@@ -37,7 +37,7 @@ void DumpTruck::TaskCompleteCall() {
 
 void DumpTruck::describe(engine::TypeBuilder<DumpTruck>& b) {
     GW_FIELD(b, point);
-    GW_FIELD(b, delay);
+    GW_FIELD(b, delay).range(0, 3600);
     GW_FIELD(b, Prefab);
     GW_FIELD(b, ParticalSystem);
     GW_FIELD(b, HVC);

@@ -143,7 +143,7 @@ void HeavyVehicalControls::update() {
 }
 
 void HeavyVehicalControls::describe(engine::TypeBuilder<HeavyVehicalControls>& b) {
-    GW_FIELD(b, vehicalNumberOfHandels);
+    GW_FIELD(b, vehicalNumberOfHandels).range(0, 4);
     GW_FIELD(b, VType);
     GW_FIELD(b, UperBody);
     GW_FIELD(b, RotaionMultiplayer);

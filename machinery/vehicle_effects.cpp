@@ -74,7 +74,7 @@ engine::Routine destroyafter::removeLater() {
 
 void destroyafter::describe(engine::TypeBuilder<destroyafter>& b) {
     GW_FIELD(b, deactiveonly);
-    GW_FIELD(b, sec);
+    GW_FIELD(b, sec).range(0, 3600);
 }
 
 void BeltAnimationRotationOnly::update() {

@@ -42,7 +42,7 @@ void MissionSystemManager::MissionFail() { end(); }
 void MissionSystemManager::describe(engine::TypeBuilder<MissionSystemManager>& b) {
     GW_FIELD(b, CurrentTimmer);
     GW_FIELD(b, currentSessionCoinEarned);
-    GW_FIELD(b, missionTimmer);
+    GW_FIELD(b, missionTimmer).range(0, 86400);
     b.op("MissionStart", &MissionSystemManager::MissionStart);
     b.op("MissionComplete", &MissionSystemManager::MissionComplete);
     b.op("MissionFail", &MissionSystemManager::MissionFail);

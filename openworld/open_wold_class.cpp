@@ -29,7 +29,7 @@ void OpenWoldClass::describe(engine::RecordBuilder<OpenWoldClass>& b) {
     GW_FIELD(b, Instruction);
     GW_FIELD(b, CamPoints);
     GW_FIELD(b, Trailer);
-    GW_FIELD(b, CoinIncrement);
-    GW_FIELD(b, MissionTime);
+    GW_FIELD(b, CoinIncrement).range(0, 1e6);
+    GW_FIELD(b, MissionTime).range(0, 86400);
     GW_FIELD(b, Hurdels);
 }

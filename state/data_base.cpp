@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -76,8 +77,12 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why, st
     auto number = [&](const char* k, float& v) {
         if (!d.contains(k)) return true;
         if (!d[k].is_number()) return false;
-        v = d[k].get<float>();
-        return std::isfinite(v);  // out of float range would be written back as null
+        // Out of float range would be written back as null; it is checked before the conversion, which
+        // would be undefined past it.
+        const double x = d[k].get<double>();
+        if (!(std::abs(x) <= std::numeric_limits<float>::max())) return false;
+        v = static_cast<float>(x);
+        return true;
     };
     auto boolean = [&](const char* k, bool& v) {
         if (!d.contains(k)) return true;
@@ -247,8 +252,8 @@ void DataBase::resetForTests() {
 namespace {
 struct DataBaseRefCodec : engine::FieldCodec {
     std::string describe() const override { return "settings record reference"; }
-    bool read(const engine::Json& j, void* f, engine::LoadContext& ctx,
-              const std::string& ptr) const override {
+    bool read(const engine::Json& j, void* f, engine::LoadContext& ctx, const std::string& ptr,
+              const engine::FieldLimits&) const override {
         auto* field = static_cast<DataBase**>(f);
         if (j.is_null()) {
             *field = nullptr;

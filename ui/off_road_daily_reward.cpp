@@ -197,6 +197,6 @@ void OffRoadDailyReward::describe(engine::TypeBuilder<OffRoadDailyReward>& b) {
 }
 
 void DailyRewardTimer::describe(engine::TypeBuilder<DailyRewardTimer>& b) {
-    GW_FIELD(b, testDayOffset);
+    GW_FIELD(b, testDayOffset).range(-36500, 36500);
     b.op("CheckReward", &DailyRewardTimer::CheckReward);
 }

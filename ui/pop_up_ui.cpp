@@ -158,7 +158,7 @@ void levelcompleteReward::payDoubleReward() {
 
 void PopUpUI::describe(engine::TypeBuilder<PopUpUI>& b) {
     GW_FIELD(b, tag);
-    GW_FIELD(b, multiplayer);
+    GW_FIELD(b, multiplayer).range(0, 1000);
     GW_FIELD(b, levelfailtext);
     GW_FIELD(b, NextButton);
     b.op("OnButtonPress", &PopUpUI::OnButtonPress);

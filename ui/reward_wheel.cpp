@@ -78,7 +78,9 @@ void RewardWheel::WatchVideo() {
     if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewarded();
 }
 
-void RewardValue::describe(engine::TypeBuilder<RewardValue>& b) { GW_FIELD(b, multiplierValue); }
+void RewardValue::describe(engine::TypeBuilder<RewardValue>& b) {
+    GW_FIELD(b, multiplierValue).range(0, 1000);
+}
 
 void RewardWheel::describe(engine::TypeBuilder<RewardWheel>& b) {
     GW_FIELD(b, TapToStop);

@@ -15,22 +15,29 @@ namespace {
 
 struct AnimArgCodec : FieldCodec {
     std::string describe() const override { return "null, bool, number or string"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override {
         auto& v = static_cast<AnimArg*>(f)->value;
-        if (j.is_null())
+        long long whole = 0;
+        if (j.is_null()) {
             v = std::monostate{};
-        else if (j.is_boolean())
+        } else if (j.is_boolean()) {
             v = j.get<bool>();
-        else if (j.is_number_integer())
-            v = j.get<int>();
-        else if (j.is_number())
-            v = j.get<float>();
-        else if (j.is_string())
+        } else if (j.is_number_integer()) {
+            if (!codecs::readInt(j, whole)) return ctx.fail(ptr, "expected " + describe());
+            if (!codecs::checkLimits(static_cast<double>(whole), limits, ctx, ptr)) return false;
+            v = static_cast<int>(whole);
+        } else if (j.is_number()) {
+            if (!codecs::checkLimits(j.get<double>(), limits, ctx, ptr)) return false;
+            v = static_cast<float>(j.get<double>());
+        } else if (j.is_string()) {
             v = j.get<std::string>();
-        else
+        } else {
             return ctx.fail(ptr, "expected " + describe());
+        }
         return true;
     }
+    bool numeric() const override { return true; }
 };
 
 // Where in its clip a layer at normalised time `t` is, 0..1. A looping state at a whole number past 0
@@ -489,7 +496,7 @@ void AnimEvent::describe(RecordBuilder<AnimEvent>& b) {
 
 void AnimState::describe(RecordBuilder<AnimState>& b) {
     GW_FIELD(b, name);
-    GW_FIELD(b, length);
+    GW_FIELD(b, length).range(0, 3600);
     GW_FIELD(b, speed);
     GW_FIELD(b, loop);
     GW_FIELD(b, curves);
@@ -501,12 +508,12 @@ void AnimTransition::describe(RecordBuilder<AnimTransition>& b) {
     GW_FIELD(b, to);
     GW_FIELD(b, trigger);
     GW_FIELD(b, exitTime);
-    GW_FIELD(b, duration);
+    GW_FIELD(b, duration).range(0, 3600);
 }
 
 void AnimLayer::describe(RecordBuilder<AnimLayer>& b) {
     GW_FIELD(b, name);
-    GW_FIELD(b, weight);
+    GW_FIELD(b, weight).range(0, 1);
     GW_FIELD(b, defaultState);
     GW_FIELD(b, states);
     GW_FIELD(b, transitions);

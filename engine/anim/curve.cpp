@@ -11,20 +11,25 @@ namespace {
 
 struct CurveValueCodec : FieldCodec {
     std::string describe() const override { return "number or [x, y, z]"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override {
         auto& out = static_cast<CurveValue*>(f)->v;
         out = Vec3(0.0f);
         if (j.is_number()) {
-            out.x = j.get<float>();
+            if (!codecs::checkLimits(j.get<double>(), limits, ctx, ptr)) return false;
+            out.x = static_cast<float>(j.get<double>());
             return true;
         }
         if (!j.is_array() || j.empty() || j.size() > 3) return ctx.fail(ptr, "expected " + describe());
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return ctx.fail(ptr + "/" + std::to_string(i), "expected a number");
-            out[static_cast<int>(i)] = j[i].get<float>();
+            const std::string at = ptr + "/" + std::to_string(i);
+            if (!j[i].is_number()) return ctx.fail(at, "expected a number");
+            if (!codecs::checkLimits(j[i].get<double>(), limits, ctx, at)) return false;
+            out[static_cast<int>(i)] = static_cast<float>(j[i].get<double>());
         }
         return true;
     }
+    bool numeric() const override { return true; }
 };
 
 // Slope at key i: between its neighbours, flat at the ends.

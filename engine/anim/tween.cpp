@@ -149,8 +149,8 @@ void Tween::update() {
 void Tween::describe(TypeBuilder<Tween>& b) {
     GW_FIELD(b, kind);
     GW_FIELD(b, target);
-    GW_FIELD(b, duration);
-    GW_FIELD(b, delay);
+    GW_FIELD(b, duration).range(0, 3600);
+    GW_FIELD(b, delay).range(0, 3600);
     GW_FIELD(b, easing);
     GW_FIELD(b, unscaledTime);
     GW_FIELD(b, playOnEnable);
@@ -164,8 +164,8 @@ void Tween::describe(TypeBuilder<Tween>& b) {
     GW_FIELD(b, toRotation);
     GW_FIELD(b, toTransform);
     GW_FIELD(b, punch);
-    GW_FIELD(b, fromAlpha);
-    GW_FIELD(b, toAlpha);
+    GW_FIELD(b, fromAlpha).range(0, 1);
+    GW_FIELD(b, toAlpha).range(0, 1);
     GW_FIELD(b, fadeChildren);
     GW_FIELD(b, onComplete);
     b.op("Play", &Tween::Play);

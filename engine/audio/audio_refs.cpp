@@ -23,7 +23,8 @@ namespace {
 
 struct ClipRefCodec : FieldCodec {
     std::string describe() const override { return "audio clip name"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         auto& r = *static_cast<AudioClipRef*>(f);
         if (j.is_null()) {
             r = AudioClipRef();
@@ -43,7 +44,8 @@ struct ClipRefCodec : FieldCodec {
 
 struct MixerRefCodec : FieldCodec {
     std::string describe() const override { return "audio mixer name"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         auto& r = *static_cast<AudioMixerRef*>(f);
         if (j.is_null()) {
             r.name.clear();

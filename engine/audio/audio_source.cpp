@@ -156,8 +156,8 @@ void AudioSource::renderVoice(Voice& v, bool loop, float gain, double step, floa
 
 void AudioSource::describe(TypeBuilder<AudioSource>& b) {
     GW_FIELD(b, clip);
-    GW_FIELD(b, volume);
-    GW_FIELD(b, pitch);
+    GW_FIELD(b, volume).range(0, 1);
+    GW_FIELD(b, pitch).range(0, 3);
     GW_FIELD(b, loop);
     GW_FIELD(b, mute);
     GW_FIELD(b, playOnAwake);

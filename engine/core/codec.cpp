@@ -1,5 +1,6 @@
 #include "engine/core/codec.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "engine/core/registration.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/core/text.hpp"
 
 namespace engine {
 
@@ -31,6 +33,13 @@ bool readBool(const Json& j, bool& out) {
 }
 
 bool readInt(const Json& j, long long& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<unsigned long long>() >
+            static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return false;
+        out = static_cast<long long>(j.get<unsigned long long>());
+        return true;
+    }
     if (j.is_number_integer()) {
         out = j.get<long long>();
         return true;
@@ -50,11 +59,21 @@ bool readNumber(const Json& j, double& out) {
     return true;
 }
 
-bool readFloats(const Json& j, float* out, int n) {
-    if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
-    for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+bool checkLimits(double v, const FieldLimits& b, LoadContext& ctx, const std::string& ptr) {
+    if (b.admits(v)) return true;
+    return ctx.fail(ptr, formatShortest(v) + " is outside this field's range [" + formatShortest(b.min) +
+                             ", " + formatShortest(b.max) + "]");
+}
+
+bool readFloats(const Json& j, float* out, int n, const FieldLimits& b, LoadContext& ctx,
+                const std::string& ptr, const std::string& expected) {
+    if (!j.is_array() || j.size() != static_cast<size_t>(n)) return ctx.fail(ptr, expected);
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!j[i].is_number()) return ctx.fail(ptr, expected);
+    for (size_t i = 0; i < j.size(); ++i) {
+        const double d = j[i].get<double>();
+        if (!checkLimits(d, b, ctx, ptr + "/" + std::to_string(i))) return false;
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -92,7 +111,8 @@ struct EnumCodec : FieldCodec {
     int size;
     EnumCodec(std::type_index t, int s) : type(t), size(s) {}
     std::string describe() const override { return "enumeration"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         long long v = 0;
         const EnumInfo* info = ctx.registry().enumeration(type);
         if (j.is_string()) {
@@ -103,6 +123,9 @@ struct EnumCodec : FieldCodec {
             v = *p;
         } else if (!readInt(j, v)) {
             return ctx.fail(ptr, "expected an enumerator name or an integer");
+        } else if (info && std::none_of(info->values.begin(), info->values.end(),
+                                        [v](const auto& e) { return e.second == v; })) {
+            return ctx.fail(ptr, std::to_string(v) + " is not a value of " + info->name);
         }
         switch (size) {
             case 1: {
@@ -134,14 +157,15 @@ struct RecordCodec : FieldCodec {
     std::type_index type;
     explicit RecordCodec(std::type_index t) : type(t) {}
     std::string describe() const override { return "record"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         const RecordInfo* info = ctx.registry().record(type);
         if (!info) return ctx.fail(ptr, std::string("record type is not registered: ") + type.name());
         if (!j.is_object()) return ctx.fail(ptr, "expected an object (" + info->name + ")");
         for (auto& [k, v] : j.items()) {
             const FieldInfo* fi = info->field(k);
             if (!fi) return ctx.fail(ptr + "/" + k, "unknown field '" + k + "' of " + info->name);
-            if (!fi->codec->read(v, fi->access(f), ctx, ptr + "/" + k)) return false;
+            if (!fi->codec->read(v, fi->access(f), ctx, ptr + "/" + k, fi->limits)) return false;
         }
         return true;
     }
@@ -154,7 +178,8 @@ struct RecordCodec : FieldCodec {
 
 struct ObjectRefCodec : FieldCodec {
     std::string describe() const override { return "object reference"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         auto* field = static_cast<Ref<SceneObject>*>(f);
         return readRef(j, ctx, ptr, [field](SceneObject& t, std::string&) {
             *field = Ref<SceneObject>(&t);
@@ -169,7 +194,8 @@ struct ObjectRefCodec : FieldCodec {
 
 struct TransformRefCodec : FieldCodec {
     std::string describe() const override { return "transform reference"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         auto* field = static_cast<Ref<Transform>*>(f);
         return readRef(j, ctx, ptr, [field](SceneObject& t, std::string&) {
             *field = Ref<Transform>(&t.transform());
@@ -183,14 +209,19 @@ struct TransformRefCodec : FieldCodec {
     }
 };
 
+// A call's argument; its numbers are held to the default limits.
 bool argFromJson(const Json& j, Value& out, LoadContext& ctx, const std::string& ptr, EventCall& call) {
-    if (j.is_boolean())
+    long long whole = 0;
+    if (j.is_boolean()) {
         out = j.get<bool>();
-    else if (j.is_number_integer())
-        out = j.get<int>();
-    else if (j.is_number_float())
-        out = j.get<float>();
-    else if (j.is_string())
+    } else if (j.is_number_integer()) {
+        if (!readInt(j, whole)) return ctx.fail(ptr, "expected an int");
+        if (!checkLimits(static_cast<double>(whole), FieldLimits{}, ctx, ptr)) return false;
+        out = static_cast<int>(whole);
+    } else if (j.is_number_float()) {
+        if (!checkLimits(j.get<double>(), FieldLimits{}, ctx, ptr)) return false;
+        out = static_cast<float>(j.get<double>());
+    } else if (j.is_string())
         out = j.get<std::string>();
     else if (j.is_object()) {
         out = Ref<SceneObject>();
@@ -205,15 +236,20 @@ bool argFromJson(const Json& j, Value& out, LoadContext& ctx, const std::string&
 
 struct EventListCodec : FieldCodec {
     std::string describe() const override { return "event list"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
-        auto& list = *static_cast<EventList*>(f);
+    bool list() const override { return true; }
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override {
+        auto& events = *static_cast<EventList*>(f);
         if (!j.is_array()) return ctx.fail(ptr, "expected a list of calls");
-        list.calls.clear();
-        list.calls.resize(j.size());
+        if (j.size() > limits.maxCount)
+            return ctx.fail(ptr, "a list of " + std::to_string(j.size()) +
+                                     " calls; this field holds at most " + std::to_string(limits.maxCount));
+        events.calls.clear();
+        events.calls.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             const Json& c = j[i];
             std::string p = ptr + "/" + std::to_string(i);
-            EventCall& call = list.calls[i];
+            EventCall& call = events.calls[i];
             if (!c.is_object()) return ctx.fail(p, "expected a call object");
             for (auto& [k, v] : c.items())
                 if (k != "target" && k != "component" && k != "call" && k != "arg" && k != "dynamic")
@@ -300,7 +336,8 @@ std::string Simple<bool>::describe() const {
     return "bool";
 }
 template <>
-bool Simple<bool>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<bool>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                        const FieldLimits&) const {
     return readBool(j, *static_cast<bool*>(f)) || ctx.fail(ptr, "expected a bool");
 }
 
@@ -309,10 +346,12 @@ std::string Simple<int>::describe() const {
     return "int";
 }
 template <>
-bool Simple<int>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<int>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                       const FieldLimits& limits) const {
     long long v;
     if (!readInt(j, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         return ctx.fail(ptr, "expected an int");
+    if (!checkLimits(static_cast<double>(v), limits, ctx, ptr)) return false;
     *static_cast<int*>(f) = static_cast<int>(v);
     return true;
 }
@@ -322,9 +361,11 @@ std::string Simple<float>::describe() const {
     return "float";
 }
 template <>
-bool Simple<float>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<float>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                         const FieldLimits& limits) const {
     double v;
     if (!readNumber(j, v)) return ctx.fail(ptr, "expected a number");
+    if (!checkLimits(v, limits, ctx, ptr)) return false;
     *static_cast<float*>(f) = static_cast<float>(v);
     return true;
 }
@@ -334,8 +375,13 @@ std::string Simple<double>::describe() const {
     return "number";
 }
 template <>
-bool Simple<double>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
-    return readNumber(j, *static_cast<double*>(f)) || ctx.fail(ptr, "expected a number");
+bool Simple<double>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                          const FieldLimits& limits) const {
+    double v;
+    if (!readNumber(j, v)) return ctx.fail(ptr, "expected a number");
+    if (!checkLimits(v, limits, ctx, ptr)) return false;
+    *static_cast<double*>(f) = v;
+    return true;
 }
 
 template <>
@@ -343,7 +389,8 @@ std::string Simple<std::string>::describe() const {
     return "string";
 }
 template <>
-bool Simple<std::string>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<std::string>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                               const FieldLimits&) const {
     if (!j.is_string()) return ctx.fail(ptr, "expected a string");
     *static_cast<std::string*>(f) = j.get<std::string>();
     return true;
@@ -354,9 +401,10 @@ std::string Simple<Vec2>::describe() const {
     return "[x, y]";
 }
 template <>
-bool Simple<Vec2>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<Vec2>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                        const FieldLimits& limits) const {
     float v[2];
-    if (!readFloats(j, v, 2)) return ctx.fail(ptr, "expected [x, y]");
+    if (!readFloats(j, v, 2, limits, ctx, ptr, "expected [x, y]")) return false;
     *static_cast<Vec2*>(f) = {v[0], v[1]};
     return true;
 }
@@ -366,9 +414,10 @@ std::string Simple<Vec3>::describe() const {
     return "[x, y, z]";
 }
 template <>
-bool Simple<Vec3>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<Vec3>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                        const FieldLimits& limits) const {
     float v[3];
-    if (!readFloats(j, v, 3)) return ctx.fail(ptr, "expected [x, y, z]");
+    if (!readFloats(j, v, 3, limits, ctx, ptr, "expected [x, y, z]")) return false;
     *static_cast<Vec3*>(f) = {v[0], v[1], v[2]};
     return true;
 }
@@ -378,9 +427,10 @@ std::string Simple<Vec4>::describe() const {
     return "[x, y, z, w]";
 }
 template <>
-bool Simple<Vec4>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<Vec4>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                        const FieldLimits& limits) const {
     float v[4];
-    if (!readFloats(j, v, 4)) return ctx.fail(ptr, "expected [x, y, z, w]");
+    if (!readFloats(j, v, 4, limits, ctx, ptr, "expected [x, y, z, w]")) return false;
     *static_cast<Vec4*>(f) = {v[0], v[1], v[2], v[3]};
     return true;
 }
@@ -390,9 +440,10 @@ std::string Simple<Quat>::describe() const {
     return "Euler angles [x, y, z]";
 }
 template <>
-bool Simple<Quat>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<Quat>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                        const FieldLimits& limits) const {
     float v[3];
-    if (!readFloats(j, v, 3)) return ctx.fail(ptr, "expected Euler angles [x, y, z] in degrees");
+    if (!readFloats(j, v, 3, limits, ctx, ptr, "expected Euler angles [x, y, z] in degrees")) return false;
     *static_cast<Quat*>(f) = fromEuler({v[0], v[1], v[2]});
     return true;
 }
@@ -409,8 +460,10 @@ std::string Simple<Color>::describe() const {
     return "colour";
 }
 template <>
-bool Simple<Color>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<Color>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                         const FieldLimits& limits) const {
     auto* c = static_cast<Color*>(f);
+    static const std::string expected = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]";
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
@@ -426,11 +479,11 @@ bool Simple<Color>::read(const Json& j, void* f, LoadContext& ctx, const std::st
                 return true;
             }
         }
-        return ctx.fail(ptr, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]");
+        return ctx.fail(ptr, expected);
     }
     float v[4] = {1, 1, 1, 1};
-    if (!(readFloats(j, v, 3) || readFloats(j, v, 4)))
-        return ctx.fail(ptr, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]");
+    const int n = j.is_array() && j.size() == 4 ? 4 : 3;
+    if (!readFloats(j, v, n, limits, ctx, ptr, expected)) return false;
     *c = {v[0], v[1], v[2], v[3]};
     return true;
 }
@@ -440,7 +493,8 @@ std::string Simple<TemplatePath>::describe() const {
     return "template path";
 }
 template <>
-bool Simple<TemplatePath>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const {
+bool Simple<TemplatePath>::read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+                                const FieldLimits&) const {
     auto* t = static_cast<TemplatePath*>(f);
     if (j.is_null()) {
         t->path.clear();

@@ -3,6 +3,7 @@
 // references are re-pointed when an object tree is cloned. Other engine folders add codecs for their own
 // resource types by specialising CodecFor<T>.
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,12 +52,33 @@ struct CloneMap {
     Component* component(Component* c) const;
 };
 
+// What a field accepts beyond its kind: the range every number in it lies in (each component of a
+// vector, each entry of a list) and how many entries its lists hold. Set where the field is registered,
+//     GW_FIELD(b, segments).range(3, 256);
+//     GW_FIELD(b, layers).maxCount(8);
+// and kept at the defaults otherwise: numbers within +-1e6 (far past any length, mass, force, time or
+// pixel size real content uses) and lists of at most 4096 entries. NaN and infinities never pass.
+struct FieldLimits {
+    static constexpr double kDefaultMagnitude = 1e6;
+    static constexpr size_t kDefaultMaxCount = 4096;
+    double min = -kDefaultMagnitude;
+    double max = kDefaultMagnitude;
+    size_t maxCount = kDefaultMaxCount;
+    bool admits(double v) const { return v >= min && v <= max; }  // false for NaN
+};
+
 class FieldCodec {
   public:
     virtual ~FieldCodec() = default;
     virtual std::string describe() const = 0;
-    virtual bool read(const Json& j, void* field, LoadContext& ctx, const std::string& ptr) const = 0;
+    // Reads the field from `j`; false after ctx.fail when it is of the wrong kind or out of `limits`.
+    virtual bool read(const Json& j, void* field, LoadContext& ctx, const std::string& ptr,
+                      const FieldLimits& limits) const = 0;
     virtual void remap(void* /*field*/, const CloneMap& /*map*/) const {}
+    // Whether the field holds numbers, so that a range applies to it, and whether it is a list whose
+    // length is bounded.
+    virtual bool numeric() const { return false; }
+    virtual bool list() const { return false; }
 };
 
 // A resource path to a template (assets/templates/<path>.json), checked when content loads.
@@ -67,9 +89,14 @@ struct TemplatePath {
 
 namespace codecs {
 bool readBool(const Json& j, bool& out);
+// A whole number (an integer, or a float without a fraction) that fits a long long.
 bool readInt(const Json& j, long long& out);
 bool readNumber(const Json& j, double& out);
-bool readFloats(const Json& j, float* out, int n);
+// Fails with the value, its pointer and the range when `v` is outside `b` (or not a number at all).
+bool checkLimits(double v, const FieldLimits& b, LoadContext& ctx, const std::string& ptr);
+// A list of exactly n numbers, each inside `b`; on a list of another shape it fails with `expected`.
+bool readFloats(const Json& j, float* out, int n, const FieldLimits& b, LoadContext& ctx,
+                const std::string& ptr, const std::string& expected);
 // Reads {"ref": "path"} (or null) and defers the assignment.
 bool readRef(const Json& j, LoadContext& ctx, const std::string& ptr, LoadContext::Assign assign);
 // Finds a component on `target` by registered name (or the first that `match` accepts when empty).
@@ -81,7 +108,12 @@ const FieldCodec& recordCodec(std::type_index t);
 template <class T>
 struct Simple : FieldCodec {
     std::string describe() const override;
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override;
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override;
+    bool numeric() const override {
+        return !std::is_same_v<T, bool> && !std::is_same_v<T, std::string> &&
+               !std::is_same_v<T, TemplatePath>;
+    }
 };
 }  // namespace codecs
 
@@ -137,7 +169,8 @@ struct CodecFor<Ref<Transform>> {
 template <class T>
 struct ComponentRefCodec : FieldCodec {
     std::string describe() const override { return "component reference"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override;
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override;
     void remap(void* f, const CloneMap& m) const override {
         auto& r = *static_cast<Ref<T>*>(f);
         if (auto* c = r.get())
@@ -157,7 +190,10 @@ struct CodecFor<Ref<T>> {
 template <class E>
 struct ListCodec : FieldCodec {
     std::string describe() const override { return "list of " + CodecFor<E>::get().describe(); }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override;
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override;
+    bool numeric() const override { return CodecFor<E>::get().numeric(); }
+    bool list() const override { return true; }
     void remap(void* f, const CloneMap& m) const override {
         for (auto& e : *static_cast<std::vector<E>*>(f)) CodecFor<E>::get().remap(&e, m);
     }
@@ -175,7 +211,9 @@ struct ArrayCodec : FieldCodec {
     std::string describe() const override {
         return "list of " + std::to_string(N) + " " + CodecFor<E>::get().describe();
     }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override;
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits& limits) const override;
+    bool numeric() const override { return CodecFor<E>::get().numeric(); }
     void remap(void* f, const CloneMap& m) const override {
         for (auto& e : *static_cast<std::array<E, N>*>(f)) CodecFor<E>::get().remap(&e, m);
     }

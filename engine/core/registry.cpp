@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/text.hpp"
+
 namespace engine {
 
 std::string cppTypeName(std::type_index t) {
@@ -18,6 +20,39 @@ std::string memberFieldName(std::string_view member) {
     if (member.size() > 1 && member.back() == '_') member.remove_suffix(1);
     return std::string(member);
 }
+
+namespace detail {
+
+static FieldInfo& lastField(const std::string& owner, std::vector<FieldInfo>& fields, size_t last,
+                            const char* what) {
+    if (last >= fields.size())
+        throw RegistryError(std::string(what) + " on '" + owner +
+                            "' follows no field: call it right after the field it limits");
+    return fields[last];
+}
+
+void setRange(const std::string& owner, std::vector<FieldInfo>& fields, size_t last, double min, double max) {
+    FieldInfo& f = lastField(owner, fields, last, "range()");
+    if (!f.codec->numeric())
+        throw RegistryError("field '" + f.name + "' of '" + owner + "' holds no numbers (" +
+                            f.codec->describe() + "); a range cannot apply to it");
+    constexpr double kLargest = 3.4e38;  // every numeric field type holds this much
+    if (!(min >= -kLargest && max <= kLargest && min <= max))
+        throw RegistryError("field '" + f.name + "' of '" + owner + "': the range [" + formatGeneral(min) +
+                            ", " + formatGeneral(max) + "] is empty or not finite");
+    f.limits.min = min;
+    f.limits.max = max;
+}
+
+void setMaxCount(const std::string& owner, std::vector<FieldInfo>& fields, size_t last, size_t n) {
+    FieldInfo& f = lastField(owner, fields, last, "maxCount()");
+    if (!f.codec->list())
+        throw RegistryError("field '" + f.name + "' of '" + owner + "' is not a list (" +
+                            f.codec->describe() + "); a count cannot apply to it");
+    f.limits.maxCount = n;
+}
+
+}  // namespace detail
 
 const char* argKindName(ArgKind k) {
     switch (k) {

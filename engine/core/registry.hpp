@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/codec.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/value.hpp"
 
@@ -23,11 +24,12 @@ class FieldCodec;
 class LoadContext;
 
 // One editor-set field. `access` maps the owner (Component* for component types, the record itself for
-// records, passed as void*) to the field's storage.
+// records, passed as void*) to the field's storage; `limits` is what its numbers and lists may be.
 struct FieldInfo {
     std::string name;
     const FieldCodec* codec = nullptr;
     std::function<void*(void*)> access;
+    FieldLimits limits;
 };
 
 // One bindable operation. Overloads share a name and differ in argument kind.
@@ -78,6 +80,11 @@ std::string cppTypeName(std::type_index t);
 std::string memberFieldName(std::string_view member);
 
 namespace detail {
+// The limits of the field registered last on `owner` (npos: none, or an inherit() came after it), for
+// the builders' range() and maxCount(); throws RegistryError on a bound that cannot apply.
+void setRange(const std::string& owner, std::vector<FieldInfo>& fields, size_t last, double min, double max);
+void setMaxCount(const std::string& owner, std::vector<FieldInfo>& fields, size_t last, size_t n);
+
 template <class A>
 struct ArgOf;
 template <>
@@ -133,9 +140,20 @@ class TypeBuilder {
 
     template <class M, class Owner>
     TypeBuilder& field(std::string name, M Owner::*member);
+    // Bound the field registered just before: every number in it lies in [min, max] (a field of
+    // numbers, vectors or lists of them); a list holds at most n entries.
+    TypeBuilder& range(double min, double max) {
+        detail::setRange(info_.name, info_.fields, last_, min, max);
+        return *this;
+    }
+    TypeBuilder& maxCount(size_t n) {
+        detail::setMaxCount(info_.name, info_.fields, last_, n);
+        return *this;
+    }
 
     template <class R, class Owner>
     TypeBuilder& op(std::string name, R (Owner::*fn)()) {
+        last_ = kNoField;
         info_.ops.push_back({std::move(name), ArgKind::None,
                              [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
@@ -143,6 +161,7 @@ class TypeBuilder {
     template <class R, class Owner, class A>
     TypeBuilder& op(std::string name, R (Owner::*fn)(A)) {
         using D = std::remove_cvref_t<A>;
+        last_ = kNoField;
         info_.ops.push_back({std::move(name), detail::ArgOf<D>::kind, [fn](Component& c, const Value& v) {
                                  (static_cast<T&>(c).*fn)(detail::ArgOf<D>::get(v));
                              }});
@@ -154,8 +173,10 @@ class TypeBuilder {
     TypeBuilder& inherit();
 
   private:
+    static constexpr size_t kNoField = static_cast<size_t>(-1);
     Registry& reg_;
     TypeInfo& info_;
+    size_t last_ = kNoField;
 };
 
 template <class R>
@@ -165,9 +186,20 @@ class RecordBuilder {
     explicit RecordBuilder(RecordInfo& r) : info_(r) {}
     template <class M, class Owner>
     RecordBuilder& field(std::string name, M Owner::*member);
+    // As TypeBuilder's: bound the field registered just before.
+    RecordBuilder& range(double min, double max) {
+        detail::setRange(info_.name, info_.fields, last_, min, max);
+        return *this;
+    }
+    RecordBuilder& maxCount(size_t n) {
+        detail::setMaxCount(info_.name, info_.fields, last_, n);
+        return *this;
+    }
 
   private:
+    static constexpr size_t kNoField = static_cast<size_t>(-1);
     RecordInfo& info_;
+    size_t last_ = kNoField;
 };
 
 template <class T, class B>
@@ -264,5 +296,3 @@ class Registry {
     (b).field(::engine::memberFieldName(#member), &std::remove_reference_t<decltype(b)>::Self::member)
 
 }  // namespace engine
-
-#include "engine/core/codec.hpp"

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -23,8 +24,6 @@ static bool safeRelative(std::string_view rel) {
 
 // Far deeper than any real hierarchy; a limit keeps hostile content from exhausting the stack.
 constexpr int kMaxNesting = 128;
-// Far larger than any content file; larger ones (and anything but a regular file) are refused unread.
-constexpr std::uintmax_t kMaxContentBytes = 64u << 20;
 
 namespace {
 struct DepthGuard {
@@ -58,8 +57,8 @@ std::shared_ptr<const Json> AssetStore::json(const std::string& rel, AssetError&
         err.reason = "not a regular file";
         return nullptr;
     }
-    if (fs::file_size(full, ec) > kMaxContentBytes) {
-        err.reason = "larger than " + std::to_string(kMaxContentBytes) + " bytes";
+    if (fs::file_size(full, ec) > kMaxFileBytes) {
+        err.reason = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
         return nullptr;
     }
     std::ifstream in(full, std::ios::binary);
@@ -69,14 +68,16 @@ std::shared_ptr<const Json> AssetStore::json(const std::string& rel, AssetError&
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        auto j = std::make_shared<const Json>(Json::parse(ss.str()));
-        cache_[rel] = j;
-        return j;
-    } catch (const Json::parse_error& e) {
-        err.reason = std::string("invalid JSON: ") + e.what();
+    Json doc;
+    JsonTextError bad;
+    if (!parseJsonText(ss.str(), doc, bad)) {
+        err.pointer = bad.pointer;
+        err.reason = bad.reason;
         return nullptr;
     }
+    auto j = std::make_shared<const Json>(std::move(doc));
+    cache_[rel] = j;
+    return j;
 }
 
 Staging::Staging() = default;
@@ -209,6 +210,10 @@ SceneObject* SceneLoader::buildNode(const Json& node, const std::string& ptr, Fi
         if (!applyNode(*obj, node, ptr, fc, st, true)) return nullptr;
         return obj;
     }
+    if (++objects_ > kMaxObjects) {
+        fail(ptr, "more than " + std::to_string(kMaxObjects) + " objects in one load");
+        return nullptr;
+    }
     auto owned = rt_.newStagedObject("SceneObject");
     obj = owned.get();
     st.objects.push_back(std::move(owned));
@@ -217,13 +222,22 @@ SceneObject* SceneLoader::buildNode(const Json& node, const std::string& ptr, Fi
     return obj;
 }
 
+// What a transform holds: positions within 100 km of the parent, rotations within ten turns either way
+// (in degrees), scales up to 10,000 either way (a negative one mirrors).
+constexpr FieldLimits kPositionLimits{-1e5, 1e5};
+constexpr FieldLimits kRotationLimits{-3600, 3600};
+constexpr FieldLimits kScaleLimits{-1e4, 1e4};
+
 bool SceneLoader::applyTransform(SceneObject& obj, const Json& t, const std::string& ptr) {
     if (!t.is_object()) return fail(ptr, "expected an object");
     for (auto& [k, v] : t.items()) {
         float f[3];
         if (k != "position" && k != "rotation" && k != "scale")
             return fail(ptr + "/" + k, "unknown key '" + k + "' in transform");
-        if (!codecs::readFloats(v, f, 3)) return fail(ptr + "/" + k, "expected [x, y, z]");
+        const FieldLimits& b = k == "position"   ? kPositionLimits
+                               : k == "rotation" ? kRotationLimits
+                                                 : kScaleLimits;
+        if (!codecs::readFloats(v, f, 3, b, *this, ptr + "/" + k, "expected [x, y, z]")) return false;
         Vec3 vec{f[0], f[1], f[2]};
         if (k == "position")
             obj.transform().setLocalPosition(vec);
@@ -259,7 +273,7 @@ bool SceneLoader::applyComponent(SceneObject& obj, const Json& c, const std::str
         }
         const FieldInfo* f = type->field(k);
         if (!f) return fail(p, "unknown field '" + k + "' of " + typeName);
-        if (!f->codec->read(v, f->access(comp), *this, p)) return false;
+        if (!f->codec->read(v, f->access(comp), *this, p, f->limits)) return false;
     }
     return true;
 }

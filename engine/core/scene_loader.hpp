@@ -3,6 +3,7 @@
 // the build list. Everything is validated against the registry while it is built; the first problem
 // stops the build with the file, the JSON pointer and the reason. Built trees are "staged": their
 // components exist but have had no lifecycle call until the runtime adopts them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ class SceneLoader;
 // Parsed content files, cached by path relative to the assets folder.
 class AssetStore {
   public:
+    // Far larger than any content file (the largest is a quarter of a megabyte); larger ones (and
+    // anything but a regular file) are refused unread. Parsed, a file this size takes at most some
+    // 150 MB.
+    static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
     explicit AssetStore(std::string dir) : dir_(std::move(dir)) {}
     const std::string& dir() const { return dir_; }
     std::string fullPath(std::string_view rel) const;
@@ -56,6 +62,10 @@ class Staging {
 
 class SceneLoader : public LoadContext {
   public:
+    // Objects one load may build, its nested templates included (the largest scene has some 2,200):
+    // small files that include each other many times over cannot multiply into millions.
+    static constexpr size_t kMaxObjects = 20000;
+
     SceneLoader(Runtime& rt, AssetStore& assets);
     ~SceneLoader() override;
 
@@ -103,7 +113,8 @@ class SceneLoader : public LoadContext {
     AssetStore& assets_;
     FileCtx* current_ = nullptr;
     std::vector<std::string> templateStack_;
-    int depth_ = 0;  // objects nested in the one being built, across templates
+    int depth_ = 0;       // objects nested in the one being built, across templates
+    size_t objects_ = 0;  // objects built by this loader
     AssetError error_;
     bool failed_ = false;
     std::unique_ptr<FileCtx> sceneCtx_;

@@ -161,6 +161,15 @@ bool expect(std::string_view s, size_t& pos, char c) {
 
 }  // namespace
 
+std::string formatShortest(double v) {
+    // Plain digits while they stay short ("2000000000", "0.0001"), the exponent form beyond.
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr - buf <= 16) return std::string(buf, r.ptr);
+    r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 std::string formatGeneral(double v) {
     if (!std::isfinite(v)) return nonFinite(v);
     if (v == std::floor(v) && std::fabs(v) < 1e15) return fmt::format("{}", static_cast<int64_t>(v));

@@ -14,6 +14,11 @@ namespace engine {
 // exponent is 7 or more, or -5 or less. "NaN", "Infinity", "-Infinity".
 std::string formatGeneral(double v);
 
+// The shortest text that reads back as exactly `v`, in plain digits up to 16 characters ("2000000000",
+// "100000.01", "0.0001") and in the exponent form beyond ("1e+300"), for messages that must show a value
+// precisely.
+std::string formatShortest(double v);
+
 // Exactly `decimals` digits after the point (0..99), rounded half away from zero on the shortest decimal
 // form of the value, so 2.345 gives "2.35". Negative values that round to zero print without a sign.
 std::string formatFixed(double v, int decimals);

@@ -138,43 +138,43 @@ void HeightFieldCollider::followTerrain() {
 
 void Collider::describe(TypeBuilder<Collider>& b) {
     GW_FIELD(b, isTrigger_);
-    GW_FIELD(b, friction_);
-    GW_FIELD(b, bounciness_);
+    GW_FIELD(b, friction_).range(0, 100);
+    GW_FIELD(b, bounciness_).range(0, 1);
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& b) {
     b.inherit<Collider>();
-    GW_FIELD(b, size_);
+    GW_FIELD(b, size_).range(0, 1e4);
     GW_FIELD(b, center_);
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& b) {
     b.inherit<Collider>();
-    GW_FIELD(b, radius_);
+    GW_FIELD(b, radius_).range(0, 1e4);
     GW_FIELD(b, center_);
 }
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& b) {
     b.inherit<Collider>();
-    GW_FIELD(b, radius_);
-    GW_FIELD(b, height_);
-    GW_FIELD(b, direction_);
+    GW_FIELD(b, radius_).range(0, 1e4);
+    GW_FIELD(b, height_).range(0, 1e4);
+    GW_FIELD(b, direction_).range(0, 2);
     GW_FIELD(b, center_);
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& b) {
     b.inherit<Collider>();
-    GW_FIELD(b, vertices_);
-    GW_FIELD(b, indices_);
+    GW_FIELD(b, vertices_).maxCount(65536);
+    GW_FIELD(b, indices_).maxCount(3 * 65536).range(0, 65535);
     GW_FIELD(b, convex_);
 }
 
 void HeightFieldCollider::describe(TypeBuilder<HeightFieldCollider>& b) {
     b.inherit<Collider>();
-    GW_FIELD(b, heights_);
-    GW_FIELD(b, samplesX_);
-    GW_FIELD(b, samplesZ_);
-    GW_FIELD(b, size_);
+    GW_FIELD(b, heights_).maxCount(257 * 257).range(0, 1);
+    GW_FIELD(b, samplesX_).range(0, 1025);
+    GW_FIELD(b, samplesZ_).range(0, 1025);
+    GW_FIELD(b, size_).range(0, 1e4);
 }
 
 }  // namespace engine

@@ -14,12 +14,12 @@ void Collider2D::describe(TypeBuilder<Collider2D>& b) {
 
 void BoxCollider2D::describe(TypeBuilder<BoxCollider2D>& b) {
     b.inherit<Collider2D>();
-    GW_FIELD(b, size);
+    GW_FIELD(b, size).range(0, 1e4);
 }
 
 void CircleCollider2D::describe(TypeBuilder<CircleCollider2D>& b) {
     b.inherit<Collider2D>();
-    GW_FIELD(b, radius);
+    GW_FIELD(b, radius).range(0, 1e4);
 }
 
 void Rigidbody2D::describe(TypeBuilder<Rigidbody2D>& b) { GW_FIELD(b, isKinematic); }

@@ -207,9 +207,9 @@ void RigidBody::addExplosionForce(float force, Vec3 centre, float radius, float 
 }
 
 void RigidBody::describe(TypeBuilder<RigidBody>& b) {
-    GW_FIELD(b, mass_);
-    GW_FIELD(b, drag_);
-    GW_FIELD(b, angularDrag_);
+    GW_FIELD(b, mass_).range(0, 1e6);
+    GW_FIELD(b, drag_).range(0, 1e4);
+    GW_FIELD(b, angularDrag_).range(0, 1e4);
     GW_FIELD(b, useGravity_);
     GW_FIELD(b, isKinematic_);
     GW_FIELD(b, isDebris_);

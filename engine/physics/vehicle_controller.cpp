@@ -112,9 +112,9 @@ void VehicleController::describe(TypeBuilder<VehicleController>& b) {
     GW_FIELD(b, canControl);
     GW_FIELD(b, maxMotorTorque);
     GW_FIELD(b, maxBrakeTorque);
-    GW_FIELD(b, maxSteerAngle);
-    GW_FIELD(b, maxSpeed);
-    GW_FIELD(b, maxReverseSpeed);
+    GW_FIELD(b, maxSteerAngle).range(0, 90);
+    GW_FIELD(b, maxSpeed).range(0, 1000);
+    GW_FIELD(b, maxReverseSpeed).range(0, 1000);
     GW_FIELD(b, steerSpeed);
     GW_FIELD(b, tracked);
     GW_FIELD(b, trackTurnTorque);

@@ -54,12 +54,12 @@ void WheelCollider::rebuild() {
 }
 
 void WheelCollider::describe(TypeBuilder<WheelCollider>& b) {
-    GW_FIELD(b, radius);
-    GW_FIELD(b, suspensionDistance);
-    GW_FIELD(b, suspensionSpring);
-    GW_FIELD(b, suspensionDamper);
-    GW_FIELD(b, friction);
-    GW_FIELD(b, rollInfluence);
+    GW_FIELD(b, radius).range(0, 100);
+    GW_FIELD(b, suspensionDistance).range(0, 100);
+    GW_FIELD(b, suspensionSpring).range(0, 1e7);
+    GW_FIELD(b, suspensionDamper).range(0, 1e7);
+    GW_FIELD(b, friction).range(0, 100);
+    GW_FIELD(b, rollInfluence).range(0, 1);
     GW_FIELD(b, center);
     GW_FIELD(b, motorTorque);
     GW_FIELD(b, brakeTorque);

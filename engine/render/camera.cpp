@@ -101,22 +101,22 @@ void Light::onDisable() {
 }
 
 void Camera::describe(TypeBuilder<Camera>& b) {
-    GW_FIELD(b, fieldOfView);
-    GW_FIELD(b, nearClipPlane);
-    GW_FIELD(b, farClipPlane);
+    GW_FIELD(b, fieldOfView).range(1, 179);
+    GW_FIELD(b, nearClipPlane).range(0.001, 1e5);
+    GW_FIELD(b, farClipPlane).range(0.01, 1e6);
     GW_FIELD(b, depth);
     GW_FIELD(b, clearFlags);
     GW_FIELD(b, backgroundColor);
-    GW_FIELD(b, rect);
+    GW_FIELD(b, rect).range(0, 1);
 }
 
 void Light::describe(TypeBuilder<Light>& b) {
     b.field("lightType", &Light::type);
     GW_FIELD(b, color);
-    GW_FIELD(b, intensity);
-    GW_FIELD(b, range);
+    GW_FIELD(b, intensity).range(0, 100);
+    GW_FIELD(b, range).range(0, 1e5);
     GW_FIELD(b, shadows);
-    GW_FIELD(b, shadowStrength);
+    GW_FIELD(b, shadowStrength).range(0, 1);
 }
 
 }  // namespace engine

@@ -227,25 +227,25 @@ void LensFlare::onDisable() {
 
 void Billboard::describe(TypeBuilder<Billboard>& b) {
     b.inherit<Renderer>();
-    GW_FIELD(b, size);
+    GW_FIELD(b, size).range(0, 1e4);
 }
 
 void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
     b.inherit<Renderer>();
     GW_FIELD(b, playOnAwake);
     GW_FIELD(b, looping);
-    GW_FIELD(b, duration);
-    GW_FIELD(b, emissionRate);
-    GW_FIELD(b, burst);
-    GW_FIELD(b, startLifetime);
+    GW_FIELD(b, duration).range(0, 3600);
+    GW_FIELD(b, emissionRate).range(0, 1000);
+    GW_FIELD(b, burst).range(0, 10000);
+    GW_FIELD(b, startLifetime).range(0, 3600);
     GW_FIELD(b, startSpeed);
-    GW_FIELD(b, startSizeX);
-    GW_FIELD(b, startSizeY);
+    GW_FIELD(b, startSizeX).range(0, 1e4);
+    GW_FIELD(b, startSizeY).range(0, 1e4);
     GW_FIELD(b, startColor);
     GW_FIELD(b, force);
-    GW_FIELD(b, spread);
-    GW_FIELD(b, sizeOverLifetime);
-    GW_FIELD(b, maxParticles);
+    GW_FIELD(b, spread).range(0, 180);
+    GW_FIELD(b, sizeOverLifetime).range(0, 1000);
+    GW_FIELD(b, maxParticles).range(0, 10000);
     GW_FIELD(b, worldSpace);
     b.op("Play", &ParticleSystem::play);
     b.op("Stop", &ParticleSystem::stopEmitting);
@@ -256,19 +256,19 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
 void TrailRenderer::describe(TypeBuilder<TrailRenderer>& b) {
     b.inherit<Renderer>();
     GW_FIELD(b, emitting);
-    GW_FIELD(b, time);
-    GW_FIELD(b, startWidth);
-    GW_FIELD(b, endWidth);
-    GW_FIELD(b, minVertexDistance);
+    GW_FIELD(b, time).range(0, 3600);
+    GW_FIELD(b, startWidth).range(0, 1e4);
+    GW_FIELD(b, endWidth).range(0, 1e4);
+    GW_FIELD(b, minVertexDistance).range(0, 1e4);
     GW_FIELD(b, color);
-    GW_FIELD(b, maxPoints);
+    GW_FIELD(b, maxPoints).range(0, 4096);
     b.op("Clear", &TrailRenderer::clear);
 }
 
 void LensFlare::describe(TypeBuilder<LensFlare>& b) {
-    GW_FIELD(b, brightness);
+    GW_FIELD(b, brightness).range(0, 100);
     GW_FIELD(b, color);
-    GW_FIELD(b, size);
+    GW_FIELD(b, size).range(0, 4096);
 }
 
 }  // namespace engine

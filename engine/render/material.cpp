@@ -14,7 +14,8 @@ namespace engine {
 namespace {
 struct MaterialRefCodec : FieldCodec {
     std::string describe() const override { return "material path"; }
-    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr) const override {
+    bool read(const Json& j, void* f, LoadContext& ctx, const std::string& ptr,
+              const FieldLimits&) const override {
         auto* r = static_cast<MaterialRef*>(f);
         if (j.is_null()) {
             *r = {};
@@ -47,7 +48,7 @@ struct FileContext : LoadContext {
 template <class T>
 bool readKey(const Json& j, const char* key, T& out, FileContext& ctx) {
     if (!j.contains(key)) return true;
-    return CodecFor<T>::get().read(j[key], &out, ctx, std::string("/") + key);
+    return CodecFor<T>::get().read(j[key], &out, ctx, std::string("/") + key, FieldLimits{});
 }
 }  // namespace
 

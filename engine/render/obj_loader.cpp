@@ -10,9 +10,10 @@
 namespace engine {
 
 namespace {
+// A coordinate within +-1e6, as every number content gives (no NaN or infinity).
 bool parseFloat(std::string_view s, float& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= -1e6f && out <= 1e6f;
 }
 
 std::string_view nextToken(std::string_view& line) {
@@ -62,7 +63,7 @@ MeshPtr parseObj(std::string_view text, std::string& err) {
             int need = kw == "vt" ? 2 : 3;
             for (int i = 0; i < need; ++i)
                 if (!parseFloat(nextToken(line), f[i]))
-                    return fail("expected " + std::to_string(need) + " numbers");
+                    return fail("expected " + std::to_string(need) + " numbers within +-1e6");
             if (kw == "v") pos.push_back({-f[0], f[1], f[2]});
             if (kw == "vn") nrm.push_back({-f[0], f[1], f[2]});
             if (kw == "vt") tex.push_back({f[0], 1 - f[1]});

@@ -248,20 +248,20 @@ void Renderer::describe(TypeBuilder<Renderer>& b) {
 
 void MeshFilter::describe(TypeBuilder<MeshFilter>& b) {
     GW_FIELD(b, primitive);
-    GW_FIELD(b, size);
-    GW_FIELD(b, radius);
-    GW_FIELD(b, height);
-    GW_FIELD(b, segments);
-    GW_FIELD(b, divisions);
+    GW_FIELD(b, size).range(0, 1e4);
+    GW_FIELD(b, radius).range(0, 1e4);
+    GW_FIELD(b, height).range(0, 1e4);
+    GW_FIELD(b, segments).range(3, 256);
+    GW_FIELD(b, divisions).range(1, 256);
     GW_FIELD(b, file);
-    GW_FIELD(b, blendShapes);
+    GW_FIELD(b, blendShapes).maxCount(64);
 }
 
 void MeshBlendShape::describe(RecordBuilder<MeshBlendShape>& b) {
     GW_FIELD(b, name);
     GW_FIELD(b, scale);
     GW_FIELD(b, offset);
-    GW_FIELD(b, deltaVertices);
+    GW_FIELD(b, deltaVertices).maxCount(65536);
 }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& b) { b.inherit<Renderer>(); }

@@ -389,8 +389,8 @@ void Environment::describe(TypeBuilder<Environment>& b) {
     GW_FIELD(b, skyMaterial);
     GW_FIELD(b, fog);
     GW_FIELD(b, fogColor);
-    GW_FIELD(b, fogStartFraction);
-    GW_FIELD(b, shadowDistance);
+    GW_FIELD(b, fogStartFraction).range(0, 1);
+    GW_FIELD(b, shadowDistance).range(0, 1e4);
 }
 
 }  // namespace engine

@@ -198,11 +198,11 @@ void TerrainLayer::describe(RecordBuilder<TerrainLayer>& b) { GW_FIELD(b, color)
 
 void Terrain::describe(TypeBuilder<Terrain>& b) {
     b.inherit<Renderer>();
-    GW_FIELD(b, size);
-    GW_FIELD(b, heightmapResolution);
-    GW_FIELD(b, alphamapResolution);
-    GW_FIELD(b, layers);
-    GW_FIELD(b, initialHeight);
+    GW_FIELD(b, size).range(0.01, 1e4);
+    GW_FIELD(b, heightmapResolution).range(2, 1025);
+    GW_FIELD(b, alphamapResolution).range(1, 512);
+    GW_FIELD(b, layers).maxCount(8);
+    GW_FIELD(b, initialHeight).range(0, 1);
 }
 
 }  // namespace engine

@@ -128,8 +128,8 @@ void RadarDisplay::describe(TypeBuilder<RadarDisplay>& b) {
     GW_FIELD(b, center);
     GW_FIELD(b, centerTag);
     GW_FIELD(b, fallbackTag);
-    GW_FIELD(b, range);
-    GW_FIELD(b, markerSize);
+    GW_FIELD(b, range).range(0, 1e5);
+    GW_FIELD(b, markerSize).range(0, 1000);
     GW_FIELD(b, rotateWithCenter);
     GW_FIELD(b, face);
 }

@@ -165,11 +165,11 @@ void Image::describe(TypeBuilder<Image>& b) {
     GW_FIELD(b, color);
     GW_FIELD(b, raycastTarget);
     GW_FIELD(b, sprite);
-    GW_FIELD(b, cornerRadius);
+    GW_FIELD(b, cornerRadius).range(0, 1e4);
     b.field("imageType", &Image::type);
     GW_FIELD(b, fillMethod);
-    GW_FIELD(b, fillOrigin);
-    GW_FIELD(b, fillAmount);
+    GW_FIELD(b, fillOrigin).range(0, 3);
+    GW_FIELD(b, fillAmount).range(0, 1);
     GW_FIELD(b, fillClockwise);
     b.op("SetFillAmount", &Image::setFillAmount);
 }
@@ -178,10 +178,10 @@ void Text::describe(TypeBuilder<Text>& b) {
     GW_FIELD(b, text);
     GW_FIELD(b, color);
     GW_FIELD(b, raycastTarget);
-    GW_FIELD(b, fontSize);
+    GW_FIELD(b, fontSize).range(1, 1000);
     GW_FIELD(b, alignment);
     GW_FIELD(b, wrap);
-    GW_FIELD(b, lineSpacing);
+    GW_FIELD(b, lineSpacing).range(0, 100);
     b.op("SetText", &Text::setText);
 }
 

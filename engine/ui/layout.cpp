@@ -253,13 +253,13 @@ void SafeArea::apply(LayoutRect& self, const ScreenInfo& s) const {
 }
 
 void Canvas::describe(TypeBuilder<Canvas>& b) {
-    GW_FIELD(b, referenceResolution);
+    GW_FIELD(b, referenceResolution).range(1, 16384);
     GW_FIELD(b, sortOrder);
 }
 
 void LayoutRect::describe(TypeBuilder<LayoutRect>& b) {
-    GW_FIELD(b, anchorMin);
-    GW_FIELD(b, anchorMax);
+    GW_FIELD(b, anchorMin).range(0, 1);
+    GW_FIELD(b, anchorMax).range(0, 1);
     GW_FIELD(b, pivot);
     GW_FIELD(b, anchoredPosition);
     GW_FIELD(b, sizeDelta);
@@ -267,23 +267,23 @@ void LayoutRect::describe(TypeBuilder<LayoutRect>& b) {
 
 void VerticalLayoutGroup::describe(TypeBuilder<VerticalLayoutGroup>& b) {
     GW_FIELD(b, padding);
-    GW_FIELD(b, spacing);
+    GW_FIELD(b, spacing).range(-1e4, 1e4);
     GW_FIELD(b, fitContent);
     GW_FIELD(b, controlChildWidth);
 }
 
 void HorizontalLayoutGroup::describe(TypeBuilder<HorizontalLayoutGroup>& b) {
     GW_FIELD(b, padding);
-    GW_FIELD(b, spacing);
+    GW_FIELD(b, spacing).range(-1e4, 1e4);
     GW_FIELD(b, fitContent);
     GW_FIELD(b, controlChildHeight);
 }
 
 void GridLayoutGroup::describe(TypeBuilder<GridLayoutGroup>& b) {
     GW_FIELD(b, padding);
-    GW_FIELD(b, cellSize);
-    GW_FIELD(b, spacing);
-    GW_FIELD(b, columns);
+    GW_FIELD(b, cellSize).range(0, 1e4);
+    GW_FIELD(b, spacing).range(0, 1e4);
+    GW_FIELD(b, columns).range(0, 1000);
     GW_FIELD(b, fitContent);
 }
 

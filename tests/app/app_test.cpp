@@ -164,6 +164,16 @@ TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {
         {"--headless --frames 1 --config /dev/zero", "not a regular file"},
         {"--headless --frames 1 --config /no/such/file.json", "--config"},
         {"--headless --script /dev/zero", "not a regular file"},
+        // Numbers past their ranges, or past what any number type holds.
+        {"--headless --frames 1 --fixed-dt 1e400", "--fixed-dt"},
+        {"--headless --frames 1 --fixed-dt 2", "from 0.0001 to 1"},
+        {"--headless --frames 100000001", "from 0 to 100000000"},
+        {"--headless --seconds 1e7", "from 0 to 1000000"},
+        {"--headless --frames 1 --max-fps nan", "--max-fps"},
+        {"--headless --frames 1 --max-fps 1001", "from 0 to 1000"},
+        {"--headless --frames 1 --seed -1", "--seed"},
+        {"--headless --frames 1 --seed 1e400", "--seed"},
+        {"--headless --frames 1 --window 16385x720", "from 64x64 to 16384x16384"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -16,8 +16,16 @@ TEST(CheckAssets, ALevelRecordWithoutTasksIsRefused) {
     struct Case {
         int tasks;
         int status;
+        const char* says;  // "" for a clean check
     };
-    for (Case c : {Case{0, 1}, Case{-2, 1}, Case{1, 0}}) {
+    const Case cases[] = {
+        {0, 1, "scenes/Play.json: LevelManager: LevelManager ChallangeMode/0: TaskAmount is 0"},
+        // A negative count is out of the field's range before the level check sees it.
+        {-2, 1,
+         "scenes/Play.json: /0/components/0/ChallangeMode/0/TaskAmount: -2 is outside this field's range"},
+        {1, 0, ""},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.tasks);
         testing_support::TempDir assets;
         assets.write("scenes/build.json", R"({"scenes": ["Play"]})");
@@ -26,9 +34,10 @@ TEST(CheckAssets, ALevelRecordWithoutTasksIsRefused) {
         int status =
             testing_support::runCommand(std::string(GW_BIN_DIR) + "/check-assets " + assets.path(), out);
         EXPECT_EQ(status, c.status) << out;
-        bool named = out.find("scenes/Play.json: LevelManager: LevelManager ChallangeMode/0: TaskAmount is " +
-                              std::to_string(c.tasks)) != std::string::npos;
-        EXPECT_EQ(named, c.status == 1) << out;
+        if (*c.says) {
+            EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        }
+        EXPECT_EQ(out.find("TaskAmount") != std::string::npos, c.status == 1) << out;
         // The second record and the open-world record are not complained about.
         EXPECT_EQ(out.find("ChallangeMode/1"), std::string::npos) << out;
         EXPECT_EQ(out.find("OpenWorld"), std::string::npos) << out;

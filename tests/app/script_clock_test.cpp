@@ -49,6 +49,8 @@ TEST(ScriptClock, MalformedClockStepsAreRefused) {
         {R"({"clock": {}})", "clock needs one of"},
         {R"({"clock": {"advance": 1, "set": "2026-12-24T10:00:00"}})", "clock needs one of"},
         {R"({"clock": {"advance": 1.5}})", "clock advance needs whole seconds"},
+        {R"({"clock": {"advance": 1000000001}})", "from -1000000000 to 1000000000"},
+        {R"({"clock": {"advance": 18446744073709551615}})", "clock advance needs whole seconds"},
         {R"({"clock": {"set": "tomorrow"}})", "clock set needs a date-time"},
         {R"({"clock": {"error": 3}})", "clock error needs a text"},
         {R"({"clock": {"stop": true}})", "clock needs one of advance, set or error"},

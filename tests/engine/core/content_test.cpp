@@ -39,6 +39,7 @@ void registerTypes(Registry& r) {
     r.record<Spot>("Spot").field("label", &Spot::label).field("at", &Spot::at);
     r.type<Pile>("Pile")
         .field("DirtNumber", &Pile::DirtNumber)
+        .range(0, 100)
         .field("DirtAmount", &Pile::DirtAmount)
         .field("Label", &Pile::Label)
         .field("Offset", &Pile::Offset)
@@ -48,6 +49,8 @@ void registerTypes(Registry& r) {
         .field("Other", &Pile::Other)
         .field("AfterPickup", &Pile::AfterPickup)
         .field("Values", &Pile::Values)
+        .range(0, 9)
+        .maxCount(3)
         .field("Spots", &Pile::Spots)
         .field("Spawn", &Pile::Spawn)
         .op("Hit", &Pile::Hit)
@@ -279,6 +282,39 @@ TEST_F(Content, AssetErrorsNameFilePointerAndReason) {
          "/components/0/Spots/0/lable", "unknown field 'lable'"},
         {"error inside a nested template", "props/broken",
          R"({"components": [{"type": "Pile", "Label": 5}]})", "/components/0/Label", "expected a string"},
+        // Numbers: a field's own range, the default one, a transform's, and literals past a double or an int.
+        {"past a field's range", "bad", R"({"components": [{"type": "Pile", "DirtNumber": 101}]})",
+         "/components/0/DirtNumber", "101 is outside this field's range [0, 100]"},
+        {"a list entry past its range", "bad", R"({"components": [{"type": "Pile", "Values": [1, 10]}]})",
+         "/components/0/Values/1", "10 is outside this field's range [0, 9]"},
+        {"a list longer than its field holds", "bad",
+         R"({"components": [{"type": "Pile", "Values": [1, 2, 3, 4]}]})", "/components/0/Values",
+         "a list of 4 entries; this field holds at most 3"},
+        {"past the default range", "bad", R"({"components": [{"type": "Pile", "DirtAmount": 1e300}]})",
+         "/components/0/DirtAmount", "1e+300 is outside this field's range [-1000000, 1000000]"},
+        {"a vector's component", "bad", R"({"components": [{"type": "Pile", "Offset": [0, 0, -2e6]}]})",
+         "/components/0/Offset/2", "-2000000 is outside"},
+        {"a record's number", "bad",
+         R"({"components": [{"type": "Pile", "Spots": [{"at": [0, 3.5e38, 0]}]}]})",
+         "/components/0/Spots/0/at/1", "is outside"},
+        {"a call's argument", "bad",
+         R"({"components": [{"type": "Pile", "AfterPickup": [{"target": {"ref": "."}, "component": "Pile", "call": "SetCount", "arg": 5e9}]}]})",
+         "/components/0/AfterPickup/0/arg", "5000000000 is outside"},
+        {"an enumeration's number that names none", "bad", R"({"components": [{"type": "Pile", "mode": 7}]})",
+         "/components/0/mode", "7 is not a value of Mode"},
+        {"an integer past a long long", "bad",
+         R"({"components": [{"type": "Pile", "DirtNumber": 18446744073709551615}]})",
+         "/components/0/DirtNumber", "expected an int"},
+        {"a position past 100 km", "bad", R"({"transform": {"position": [0, 100000.5, 0]}})",
+         "/transform/position/1", "100000.5 is outside this field's range [-100000, 100000]"},
+        {"a scale past 10,000", "bad", R"({"transform": {"scale": [1, 1, -10001]}})", "/transform/scale/2",
+         "outside"},
+        {"a number no double holds", "bad", R"({"children": [{"transform": {"position": [1e400, 0.8, 0]}}]})",
+         "/children/0/transform/position/0", "the number 1e400 is out of range"},
+        {"a number no double holds, as a key's value", "bad",
+         R"({"components": [{"type": "Pile", "DirtAmount": -1e999}]})", "/components/0/DirtAmount",
+         "the number -1e999 is out of range"},
+        {"a file cut short", "bad", R"({"children": [{"name": )", "/children/0/name", "invalid JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

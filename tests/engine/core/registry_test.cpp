@@ -1,4 +1,6 @@
 // Types describing themselves to the registry, and the registration mistakes it refuses at boot.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/registration.hpp"
@@ -122,6 +124,54 @@ TEST(Registry, RegisteringTwiceOrInheritingFromAnUnregisteredBaseFailsNamingTheT
         }
         EXPECT_EQ(reg.record(typeid(Mark))->name, "Mark") << c.what;
         EXPECT_EQ(reg.enumeration(typeid(Needle))->name, "Needle") << c.what;
+    }
+}
+
+struct Meter : Component {
+    std::string caption;
+    float level = 0;
+    Vec3 offset{0};
+    std::vector<int> marks;
+    void Reset() {}
+};
+
+TEST(Registry, ARangeOrCountIsKeptOnItsFieldOrRefusedWhereItCannotApply) {
+    Registry ok;
+    ok.type<Meter>("Meter")
+        .field("level", &Meter::level)
+        .range(0, 5)
+        .field("marks", &Meter::marks)
+        .range(1, 9)
+        .maxCount(3);
+    const TypeInfo* m = ok.find("Meter");
+    EXPECT_EQ(m->field("level")->limits.max, 5);
+    EXPECT_EQ(m->field("marks")->limits.min, 1);
+    EXPECT_EQ(m->field("marks")->limits.maxCount, 3u);
+
+    struct Case {
+        const char* what;
+        std::function<void(TypeBuilder<Meter>&)> bound;
+        const char* says;
+    } cases[] = {
+        {"a range on a field of text", [](auto& b) { b.field("caption", &Meter::caption).range(0, 1); },
+         "holds no numbers"},
+        {"an empty range", [](auto& b) { b.field("level", &Meter::level).range(2, 1); },
+         "is empty or not finite"},
+        {"an unbounded range",
+         [](auto& b) { b.field("offset", &Meter::offset).range(0, std::numeric_limits<double>::infinity()); },
+         "is empty or not finite"},
+        {"a range after an operation",
+         [](auto& b) { b.field("level", &Meter::level).op("Reset", &Meter::Reset).range(0, 1); },
+         "follows no field"},
+        {"a count on a field that is no list", [](auto& b) { b.field("level", &Meter::level).maxCount(2); },
+         "is not a list"},
+    };
+    for (auto& c : cases) {
+        Registry reg;
+        auto b = reg.type<Meter>("Meter");
+        std::string msg = errorOf([&] { c.bound(b); });
+        EXPECT_NE(msg.find(c.says), std::string::npos) << c.what << ": " << msg;
+        EXPECT_NE(msg.find("'Meter'"), std::string::npos) << c.what << ": " << msg;
     }
 }
 

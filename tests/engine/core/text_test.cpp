@@ -41,6 +41,17 @@ TEST(TextFormat, General) {
     for (const Case& c : cases) EXPECT_EQ(formatGeneral(c.v), c.want) << c.want;
 }
 
+TEST(TextFormat, ShortestShowsTheExactValue) {
+    struct Case {
+        double v;
+        const char* want;
+    } cases[] = {
+        {2000000000, "2000000000"}, {100000.01, "100000.01"}, {1025, "1025"},           {0.0001, "0.0001"},
+        {-1e6, "-1000000"},         {1e300, "1e+300"},        {-2.5e-300, "-2.5e-300"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatShortest(c.v), c.want) << c.want;
+}
+
 TEST(TextFormat, FixedRoundsHalfAwayFromZero) {
     struct Case {
         double v;

@@ -48,6 +48,14 @@ TEST(ScriptSteps, MalformedPointerStepsAndExpectationsAreRefusedWithTheirPlace) 
         {R"({"expect": {"object": "A", "active": "yes"}})", "/steps/0: expect active needs true or false"},
         {R"({"expect": {"object": "A", "text": 5}})", "/steps/0: expect text needs a string"},
         {R"({"expect": {"colour": "red"}})", "/steps/0: expect cannot test 'colour'"},
+        {R"({"wait": 3600.5})", "/steps/0: wait needs seconds from 0 to 3600, got 3600.5"},
+        {R"({"wait": -1})", "/steps/0: wait needs seconds from 0 to 3600, got -1"},
+        {R"({"hold": "Canvas/A", "for": 1e300})",
+         "/steps/0: hold needs \"for\" seconds from 0 to 3600, got 1e+300"},
+        {R"({"touch": [[0, 0], [100001, 5]], "for": 1})",
+         "/steps/0: touch points lie within +-100000 pixels, got [100001, 5]"},
+        {R"({"fingers": [[[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]], [[0, 0]]], "for": 1})",
+         "/steps/0: touch takes at most 10 fingers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
