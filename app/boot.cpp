@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/content_check.hpp"
 #include "app/game_setup.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
@@ -120,7 +121,8 @@ struct Session {
     std::shared_ptr<engine::FileSink> logFile;  // the --log-file one, whose writes decide the exit status
     ScriptRunner* script = nullptr;
     engine::Input* input = nullptr;
-    nlohmann::json config;  // the configuration file as the game read it
+    nlohmann::json config;     // the configuration file as the game read it
+    std::string brokenConfig;  // its line when it is broken
     engine::RenderSystem* render = nullptr;
     std::unique_ptr<engine::StatsOverlay> stats;
 };
@@ -227,7 +229,8 @@ void addSystems(Session& s) {
     s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
     s.config = attachGame(
-        rt, {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0});
+        rt, {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0},
+        &s.brokenConfig);
     if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (s.gl)
@@ -244,11 +247,18 @@ void addSystems(Session& s) {
     if (opts.stats) s.stats = std::make_unique<engine::StatsOverlay>(*s.render);
 }
 
-// The build list, then --scene or else the scene at build index 0.
+// The build list, everything it reaches (see content_check.hpp), then --scene or else the scene at build
+// index 0. A broken content file, like the configuration file, ends the start: its line is logged (and
+// so on the console), and the exit status is that of any start-up error.
 Exit loadFirstScene(Session& s) {
-    if (!s.rt->loadBuildList()) return 1;
+    if (!s.brokenConfig.empty()) return 2;
+    if (!s.rt->loadBuildList()) return 2;
+    if (std::optional<std::string> broken = checkReachableContent(*s.rt)) {
+        s.rt->log().error(*broken);
+        return 2;
+    }
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
-    if (!loaded) return 1;
+    if (!loaded) return 2;
     return {};
 }
 

@@ -31,7 +31,9 @@ struct GameSetup {
 // Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the
 // profile, the settings record and the game's runtime pointer. Call after the input system is added and
 // before the first scene loads. Returns the configuration file as read (an empty object when there is none),
-// for the settings the boot takes from it.
-nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& setup);
+// for the settings the boot takes from it. A configuration file that cannot be read, is not JSON or holds
+// a setting of the wrong kind is logged as an error line ("file: /pointer: reason"), which `broken` (when
+// given) receives too; the game then goes on as if there were none.
+nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& setup, std::string* broken = nullptr);
 
 }  // namespace app

@@ -55,15 +55,15 @@ void LevelManager::ShowInstraction() {
 
 void LevelManager::SpawnEnvironment() {
     if (!References::Instance) return;
-    for (const std::string& path : References::Instance->currentLevel.EnvPrefabs)
-        if (engine::SceneObject* o = runtime().instantiate(path)) References::Env = o;
+    for (const engine::TemplatePath& path : References::Instance->currentLevel.EnvPrefabs)
+        if (engine::SceneObject* o = runtime().instantiate(path.path)) References::Env = o;
 }
 
 void LevelManager::SpawnLevelData() {
     if (!References::Instance) return;
     const auto& paths = References::Instance->currentLevel.LevelPrefabPath;
     if (paths.empty() || currentInstruction < static_cast<int>(paths.size()) - 1) return;
-    if (engine::SceneObject* o = runtime().instantiate(paths[static_cast<size_t>(currentInstruction)]))
+    if (engine::SceneObject* o = runtime().instantiate(paths[static_cast<size_t>(currentInstruction)].path))
         References::CurrentLevelData = o;
 }
 
@@ -83,7 +83,7 @@ void LevelManager::SpawnPlayer() {
         const VehicleChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
                                           ? VehicleChoices::forLevel(Variables::selectedLevel)
                                           : nullptr;
-        const std::string& path = paths[static_cast<size_t>(currentInstruction)];
+        const std::string& path = paths[static_cast<size_t>(currentInstruction)].path;
         if (engine::SceneObject* o = runtime().instantiate(path, t.position(), t.rotation())) {
             References::Player = o;
             if (choice) applyChoice(*o, *choice);

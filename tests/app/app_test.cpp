@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <csignal>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(App, BrokenTemplateStopsTheProgramWithFilePointerAndField) {
     assets.write("templates/props/crate.json",
                  R"({"name": "Crate", "transform": {"position": [0, 0, 0], "spin": 3}})");
     Result r = runGame("--headless --frames 5 --assets " + assets.path());
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("templates/props/crate.json: /transform/spin: unknown key 'spin' in transform"),
               std::string::npos)
         << r.output;
@@ -283,16 +284,18 @@ TEST(App, DeeplyNestedContentIsRefusedByTheGameAndTheChecker) {
     assets.write("scenes/Deep.json", "[" + deep + "]");
     const std::string says = "scenes/Deep.json: /0/children/0/children/0/";
     TempDir data;
-    const std::string commands[] = {
-        std::string(GW_BIN_DIR) + "/groundworks --headless --frames 1 --assets " + assets.path() +
-            " --data-dir " + data.path(),
-        std::string(GW_BIN_DIR) + "/check-assets " + assets.path(),
+    // The game ends its start (status 2); the checker reports a broken file (status 1).
+    const std::pair<std::string, int> commands[] = {
+        {std::string(GW_BIN_DIR) + "/groundworks --headless --frames 1 --assets " + assets.path() +
+             " --data-dir " + data.path(),
+         2},
+        {std::string(GW_BIN_DIR) + "/check-assets " + assets.path(), 1},
     };
-    for (auto& cmd : commands) {
+    for (auto& [cmd, expected] : commands) {
         SCOPED_TRACE(cmd);
         std::string out;
         int status = testing_support::runCommand(cmd, out);
-        EXPECT_EQ(status, 1) << out.substr(0, 300);  // an exit, not a crash (-1)
+        EXPECT_EQ(status, expected) << out.substr(0, 300);  // an exit, not a crash (-1)
         EXPECT_NE(out.find(says), std::string::npos) << out.substr(0, 300);
         EXPECT_NE(out.find(": objects nested deeper than 128 levels"), std::string::npos)
             << out.substr(0, 300);
