@@ -1,5 +1,7 @@
 #include "ui/ui_manager.hpp"
 
+#include <algorithm>
+
 #include "audio_env/sounds_manager.hpp"
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
@@ -77,11 +79,13 @@ void UIManager::ShowNotice(const std::string& message) {
     if (engine::SceneObject* t = NoticePanel->findChild("Text"))
         if (auto* text = t->getComponent<engine::Text>()) text->text = message;
     NoticePanel->setActive(true);
-    startRoutine(hideNoticeLater(++notices_));
+    // Five seconds, or about as long as it takes to read it (some fifteen characters a second).
+    const double seconds = std::clamp(static_cast<double>(message.size()) / 15.0, 5.0, 15.0);
+    startRoutine(hideNoticeLater(++notices_, seconds));
 }
 
-engine::Routine UIManager::hideNoticeLater(int shown) {
-    co_await engine::realSeconds(5.0);
+engine::Routine UIManager::hideNoticeLater(int shown, double seconds) {
+    co_await engine::realSeconds(seconds);
     if (shown == notices_ && NoticePanel) NoticePanel->setActive(false);  // a newer notice keeps it up
 }
 

@@ -80,8 +80,8 @@ class UIManager : public engine::Component, public GameMenus {
     bool backKeyUsedThisFrame() const {
         return backKeyFrame_ == runtime().time().frameCount() && backKeyFrame_ != 0;
     }
-    // Shows a message for a few seconds.
-    void ShowNotice(const std::string& message);
+    // Shows a message for a few seconds, longer for a long one.
+    void ShowNotice(const std::string& message) override;
     // Bound by screen buttons; they change nothing.
     void ShowControls(bool) {}
     void AddTrailler() {}
@@ -137,7 +137,7 @@ class UIManager : public engine::Component, public GameMenus {
     // Calls a registered operation on the first active component of a type found by its registered name
     // (for parts that arrive later, such as checkpoints and open-world missions); false when none exists.
     bool callByTypeName(std::string_view type, std::string_view op);
-    engine::Routine hideNoticeLater(int shown);
+    engine::Routine hideNoticeLater(int shown, double seconds);
 
     int notices_ = 0;
 
