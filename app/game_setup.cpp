@@ -136,6 +136,8 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
     DataBase::shared().bind(s.dataFolder, &rt.log(), [&rt](const std::string& file) {
         if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", file}});
     });
+    DataBase::shared().setSaving(s.notSaving.empty());
+    if (!s.notSaving.empty()) stores->stopSaving(s.notSaving);
 
     std::string config =
         s.configFile.empty() ? engine::joinPath(rt.assetsDir(), "config.json") : s.configFile;

@@ -26,6 +26,9 @@ struct GameSetup {
     // Delays of the background work (the advert start-up) follow the runtime's unscaled clock instead of
     // the machine's: for tests and fixed-step runs, where a frame's time is not the time that passed.
     bool gameClockDelays = false;
+    // Why progress is not saved in this run (the data folder could not be locked or written), as the
+    // main menu tells the player; empty when it is saved.
+    std::string notSaving;
 };
 
 // Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the

@@ -7,6 +7,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/app_services.hpp"
+#include "engine/platform/stores.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -32,6 +33,13 @@ void UIManager::awake() {
     PreviousMenu = "MainMenu";
     ShowBackButton(false);
     setTopBar(false);
+    if (SaveWarning) {
+        auto* stores = runtime().system<engine::Stores>();
+        const bool unsaved = stores && !stores->notSaving().empty();
+        if (engine::SceneObject* t = SaveWarning->findChild("Text"); t && unsaved)
+            if (auto* text = t->getComponent<engine::Text>()) text->text = stores->notSaving();
+        SaveWarning->setActive(unsaved);
+    }
     if (auto* s = runtime().system<engine::AppServices>()) {
         engine::Ref<UIManager> self = this;
         s->setOpenFailedHandler([self](const std::string& url) {
@@ -282,6 +290,7 @@ void UIManager::describe(engine::TypeBuilder<UIManager>& b) {
     b.op("Fade_In", &UIManager::Fade_In);
     GW_FIELD(b, OffroadCameraCont);
     GW_FIELD(b, NoticePanel);
+    GW_FIELD(b, SaveWarning);
     b.op("BackKey", &UIManager::BackKey);
     b.op("ShowNotice", &UIManager::ShowNotice);
     b.op("ChangeCameButton", &UIManager::ChangeCameButton);

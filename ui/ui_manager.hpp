@@ -54,6 +54,9 @@ class UIManager : public engine::Component, public GameMenus {
     engine::Ref<OffroadCameraController> OffroadCameraCont;
     // A short message over every screen (an address that could not be opened); a "Text" child shows it.
     engine::Ref<engine::SceneObject> NoticePanel;
+    // On the main menu while nothing is saved (the data folder could not be locked or written): says
+    // which folder, what is wrong and that progress will not be saved, in its "Text" child.
+    engine::Ref<engine::SceneObject> SaveWarning;
 
     void awake() override;
     void update() override;

@@ -228,6 +228,61 @@ TEST(App, ASecondCopyOnTheSameDataFolderSaysSoAndExits) {
     EXPECT_FALSE(std::filesystem::exists(data.path() + "/DataBase"));  // it saved nothing
 }
 
+// A data folder the game cannot lock or write: it plays on, saves nothing, and the main menu says which
+// folder, what is wrong and that progress will not be saved. `prefix` runs the game as another user.
+void expectSaveWarning(const TempDir& tmp, const std::string& data, const std::string& reason,
+                       const std::string& prefix = "") {
+    const std::string banner = "The data folder " + data + " " + reason + ": progress will not be saved.";
+    const nlohmann::json script = {
+        {"steps",
+         {{{"wait", 10}, {"until", {{"object", "GameManager/MainMenu"}, {"active", true}}}},
+          {{"expect", {{"object", "GameManager/MainMenu/SaveWarning/Text"}, {"text", banner}}}}}}};
+    const std::string path = tmp.write("banner.json", script.dump());
+    Result r = runGame("--headless --fixed-dt 0.0166667 --data-dir " + data + " --script " + path, prefix);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(banner + "\n"), std::string::npos) << r.output;  // the console's warning
+    for (const char* saved : {"DataBase", "DataBase.lastgood", "profile.kvs"})
+        EXPECT_FALSE(std::filesystem::exists(data + "/" + saved)) << saved;
+}
+
+TEST(App, ADataFolderThatCannotBeLockedIsNamedOnTheMainMenuAndNothingIsSaved) {
+    TempDir lockIsAFolder, isAFile;
+    std::filesystem::create_directories(lockIsAFolder.path() + "/data/.lock");
+    expectSaveWarning(lockIsAFolder, lockIsAFolder.path() + "/data",
+                      "cannot be locked (.lock is a folder, not a file)");
+    const std::string file = isAFile.write("data", "not a folder");
+    expectSaveWarning(isAFile, file, "is a file, not a folder");
+}
+
+TEST(App, AReadOnlyDataFolderIsNamedOnTheMainMenuAndNothingIsSaved) {
+    // The superuser writes anywhere: the game then runs as the unprivileged user "nobody".
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (!testing_support::haveCommand("setpriv")) GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    namespace fs = std::filesystem;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    // A lock file left from an earlier run can still be locked; the folder still takes no saves.
+    for (bool lockFileThere : {false, true}) {
+        SCOPED_TRACE(lockFileThere);
+        TempDir tmp;
+        const std::string data = tmp.path() + "/data";
+        fs::create_directory(data);
+        if (lockFileThere) {
+            tmp.write("data/.lock", "");
+            fs::permissions(data + "/.lock", fs::perms::all);
+        }
+        fs::permissions(data, readOnly);
+        expectSaveWarning(tmp, data,
+                          lockFileThere ? "cannot be written (Permission denied)"
+                                        : "cannot be locked (it is read-only: Permission denied)",
+                          prefix);
+        fs::permissions(data, fs::perms::owner_all);  // so the folder can be removed
+    }
+}
+
 TEST(App, StartUpRemovesTheTemporariesOfInterruptedSaves) {
     TempDir data;
     data.write(".DataBase.tmp-4242", "{\"_Data\": {\"Coi");
