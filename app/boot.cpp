@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/content_check.hpp"
 #include "app/game_setup.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
@@ -117,10 +118,12 @@ struct Session {
     std::string dataDir;
     std::shared_ptr<engine::StderrSink> stderrSink;
     engine::FolderLock lock;
+    std::string notSaving;                      // why progress is not saved in this run; empty when it is
     std::shared_ptr<engine::FileSink> logFile;  // the --log-file one, whose writes decide the exit status
     ScriptRunner* script = nullptr;
     engine::Input* input = nullptr;
-    nlohmann::json config;  // the configuration file as the game read it
+    nlohmann::json config;     // the configuration file as the game read it
+    std::string brokenConfig;  // its line when it is broken
     engine::RenderSystem* render = nullptr;
     std::unique_ptr<engine::StatsOverlay> stats;
 };
@@ -154,28 +157,49 @@ Exit buildRuntime(Session& s) {
     return {};
 }
 
+// What keeps the data folder from taking saves, as the player is told it; empty when nothing does. A
+// folder that cannot be locked is not written either: another copy of the game may be using it unseen.
+std::string dataFolderProblem(Session& s, bool& busy) {
+    busy = false;
+    const std::string& dir = s.dataDir;
+    const std::string unsaved = ": progress will not be saved.";
+    if (!engine::ensureFolder(dir)) {
+        std::error_code ec;
+        if (fs::exists(dir, ec)) return "The data folder " + dir + " is a file, not a folder" + unsaved;
+        return "The data folder " + dir + " cannot be made" + unsaved;
+    }
+    std::string why;
+    // One running copy per data folder, or the later save would undo what the other one earned.
+    if (!s.lock.acquire(dir, &busy, &why)) {
+        if (busy) return {};
+        return "The data folder " + dir + " cannot be locked (" + why + ")" + unsaved;
+    }
+    if (!engine::folderWritable(dir, &why))
+        return "The data folder " + dir + " cannot be written (" + why + ")" + unsaved;
+    return {};
+}
+
 // The data folder, named on the console, the console's log lines, and the folder's lock.
 Exit openDataFolder(Session& s) {
     engine::Runtime& rt = *s.rt;
     // The console keeps to warnings and errors (and one first line naming the data folder); the
     // game's info lines go to the log file, and to the console too with --verbose.
     s.dataDir = engine::dataFolder(s.opts.dataDir);
-    engine::ensureFolder(s.dataDir);
     std::printf("Groundworks data folder: %s\n", s.dataDir.c_str());
     std::fflush(stdout);
     s.stderrSink = std::make_shared<engine::StderrSink>(s.opts.verbose ? engine::LogLevel::Info
                                                                        : engine::LogLevel::Warning);
     rt.log().addSink(s.stderrSink);
-    // One running copy per data folder, or the later save would undo what the other one earned.
     bool busy = false;
-    std::string why;
-    if (!s.lock.acquire(s.dataDir, &busy, &why)) {
-        if (busy) {
-            std::fprintf(stderr, "Groundworks is already running with the data folder %s\n",
-                         s.dataDir.c_str());
-            return 1;
-        }
-        rt.log().warning("Could not lock the data folder \"" + s.dataDir + "\": " + why);
+    s.notSaving = dataFolderProblem(s, busy);
+    if (busy) {
+        std::fprintf(stderr, "Groundworks is already running with the data folder %s\n", s.dataDir.c_str());
+        return 1;
+    }
+    if (!s.notSaving.empty()) {
+        // The game plays on; the main menu says the same.
+        rt.log().warning(s.notSaving);
+        return {};
     }
     // Only this copy writes here, so any temporary file left is from a save that was cut short.
     engine::removeStaleTemporaries(s.dataDir);
@@ -227,7 +251,9 @@ void addSystems(Session& s) {
     s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
     s.config = attachGame(
-        rt, {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0});
+        rt,
+        {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0, s.notSaving},
+        &s.brokenConfig);
     if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (s.gl)
@@ -244,11 +270,18 @@ void addSystems(Session& s) {
     if (opts.stats) s.stats = std::make_unique<engine::StatsOverlay>(*s.render);
 }
 
-// The build list, then --scene or else the scene at build index 0.
+// The build list, everything it reaches (see content_check.hpp), then --scene or else the scene at build
+// index 0. A broken content file, like the configuration file, ends the start: its line is logged (and
+// so on the console), and the exit status is that of any start-up error.
 Exit loadFirstScene(Session& s) {
-    if (!s.rt->loadBuildList()) return 1;
+    if (!s.brokenConfig.empty()) return 2;
+    if (!s.rt->loadBuildList()) return 2;
+    if (std::optional<std::string> broken = checkReachableContent(*s.rt)) {
+        s.rt->log().error(*broken);
+        return 2;
+    }
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
-    if (!loaded) return 1;
+    if (!loaded) return 2;
     return {};
 }
 

@@ -1,5 +1,8 @@
 #include "app/game_setup.hpp"
 
+#include <optional>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "ads/registration.hpp"
@@ -53,6 +56,44 @@ void registerGame(engine::Registry& reg) {
 }
 
 namespace {
+// The kinds of JSON value the configuration's settings take; a setting that is absent is fine.
+std::optional<engine::AssetError> checkConfig(const nlohmann::json& j, const std::string& file) {
+    if (!j.is_object()) return engine::AssetError{file, "", "expected an object of settings"};
+    enum Kind { Object, String, Number };
+    static const std::pair<const char*, Kind> settings[] = {{"/links", Object},
+                                                            {"/links/privacyPolicy", String},
+                                                            {"/links/rateUs", String},
+                                                            {"/links/moreGames", String},
+                                                            {"/ads", Object},
+                                                            {"/ads/network", String},
+                                                            {"/ads/appId", String},
+                                                            {"/ads/bannerId", String},
+                                                            {"/ads/interstitialId", String},
+                                                            {"/ads/rewardedId", String},
+                                                            {"/ads/nativeId", String},
+                                                            {"/ads/testDeviceId", String},
+                                                            {"/ads/fillRate", Number},
+                                                            {"/ads/loadSeconds", Number},
+                                                            {"/ads/showSeconds", Number},
+                                                            {"/ads/seed", Number},
+                                                            {"/connectivity", Object},
+                                                            {"/connectivity/probe", String},
+                                                            {"/deviceModel", String},
+                                                            {"/clock", String},
+                                                            {"/clockError", String},
+                                                            {"/maxFps", Number}};
+    static const char* names[] = {"an object", "a string", "a number"};
+    for (const auto& [pointer, kind] : settings) {
+        const nlohmann::json::json_pointer p(pointer);
+        // A setting inside a section of the wrong kind: that section is reported first.
+        if (!j.contains(p)) continue;
+        const nlohmann::json& v = j.at(p);
+        bool ok = kind == Object ? v.is_object() : kind == String ? v.is_string() : v.is_number();
+        if (!ok) return engine::AssetError{file, pointer, std::string("expected ") + names[kind]};
+    }
+    return std::nullopt;
+}
+
 // "clock": a fixed local date-time ("2026-12-24T10:00:00"); "clockError": every reading fails with it.
 // A date-time given on the command line wins over the file's.
 void configureClock(engine::Runtime& rt, engine::ClockService& clock, const nlohmann::json& config,
@@ -72,7 +113,7 @@ void configureClock(engine::Runtime& rt, engine::ClockService& clock, const nloh
 }
 }  // namespace
 
-nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
+nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* broken) {
     engine::ensureFolder(s.dataFolder);
     rt.addSystem(std::make_unique<engine::PhysicsSystem>());
     engine::AudioOptions ao;
@@ -96,20 +137,29 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s) {
     DataBase::shared().bind(s.dataFolder, &rt.log(), [&rt](const std::string& file) {
         if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", file}});
     });
+    DataBase::shared().setSaving(s.notSaving.empty());
+    if (!s.notSaving.empty()) stores->stopSaving(s.notSaving);
 
     std::string config =
         s.configFile.empty() ? engine::joinPath(rt.assetsDir(), "config.json") : s.configFile;
+    // Named like the other content files, by its path under the assets folder, unless given by path.
+    const std::string named = s.configFile.empty() ? "config.json" : s.configFile;
     nlohmann::json j = nlohmann::json::object();
+    std::optional<engine::AssetError> problem;
     engine::FileRead file = engine::readRegularFile(config);
     if (file.ok()) {
         engine::JsonTextError bad;
-        if (!engine::parseJsonText(file.text, j, bad)) {
-            rt.log().error(config + ": " + (bad.pointer.empty() ? "/" : bad.pointer) + ": " + bad.reason +
-                           " (the configuration's defaults are used)");
-            j = nlohmann::json::object();
-        }
+        if (!engine::parseJsonText(file.text, j, bad))
+            problem = engine::AssetError{named, bad.pointer, bad.reason};
+        else
+            problem = checkConfig(j, named);
     } else if (file.status == engine::FileRead::Status::Error) {
-        rt.log().error("The configuration file \"" + config + "\" cannot be read: " + file.why);
+        problem = engine::AssetError{named, "", "cannot be read: " + file.why};
+    }
+    if (problem) {
+        rt.log().error(problem->str());
+        if (broken) *broken = problem->str();
+        j = nlohmann::json::object();
     }
     Constants::loadConfig(j);
     configureClock(rt, *clock, j, s.clock);

@@ -26,12 +26,17 @@ struct GameSetup {
     // Delays of the background work (the advert start-up) follow the runtime's unscaled clock instead of
     // the machine's: for tests and fixed-step runs, where a frame's time is not the time that passed.
     bool gameClockDelays = false;
+    // Why progress is not saved in this run (the data folder could not be locked or written), as the
+    // main menu tells the player; empty when it is saved.
+    std::string notSaving;
 };
 
 // Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the
 // profile, the settings record and the game's runtime pointer. Call after the input system is added and
 // before the first scene loads. Returns the configuration file as read (an empty object when there is none),
-// for the settings the boot takes from it.
-nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& setup);
+// for the settings the boot takes from it. A configuration file that cannot be read, is not JSON or holds
+// a setting of the wrong kind is logged as an error line ("file: /pointer: reason"), which `broken` (when
+// given) receives too; the game then goes on as if there were none.
+nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& setup, std::string* broken = nullptr);
 
 }  // namespace app

@@ -157,7 +157,7 @@ double measure(std::string scene, int timed) {
     engine::Runtime rt(reg, app::findAssets(""));
     auto* input = rt.addSystem(std::make_unique<engine::Input>());
     std::string data = "/tmp/gw-frame-bench";
-    app::attachGame(rt, {data, "", false, "", true});
+    app::attachGame(rt, {data, "", false, "", true, ""});
     auto* render =
         rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);

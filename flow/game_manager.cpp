@@ -1,5 +1,7 @@
 #include "flow/game_manager.hpp"
 
+#include <utility>
+
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/services/analytics.hpp"
@@ -36,6 +38,11 @@ void GameManager::awake() {
     }
     Instance = this;
     runtime().dontDestroyOnLoad(&object());
+    // Noted here, acted on in the next update: the failed call is still running when this is told.
+    engine::Ref<GameManager> self(this);
+    runtime().setContentErrorHandler([self](const engine::AssetError& e) {
+        if (self && self->failedLine_.empty()) self->failedLine_ = e.str();
+    });
     if (Data) {
         Data->LoadDataFromFile();
         GameQuality(Data->_data.quality);
@@ -49,6 +56,38 @@ void GameManager::start() {
     const FlowServices& sounds = FlowServices::get();
     if (!UserPrefs::isSound) FlowServices::call(sounds.MuteSound);
     if (!UserPrefs::isMusic) FlowServices::call(sounds.MuteMusic);
+}
+
+void GameManager::onDestroy() {
+    if (!duplicate_) runtime().setContentErrorHandler({});
+}
+
+void GameManager::update() {
+    if (!failedLine_.empty()) backToMainMenu(std::exchange(failedLine_, {}));
+    if (!noticeOnArrival_.empty() && runtime().activeScene().buildIndex == kMenuScene) {
+        homeForFailure_ = false;
+        if (GameMenus* menus = GameMenus::current()) menus->ShowNotice(noticeOnArrival_);
+        noticeOnArrival_.clear();
+    }
+}
+
+void GameManager::backToMainMenu(const std::string& line) {
+    const std::string notice = "Broken content: " + line;
+    // On the way there already: the first line is the one shown.
+    if (homeForFailure_ && !(operation && operation->failed())) return;
+    // At the menu already, or the menu scene itself is what cannot load: the main menu where we are.
+    if (runtime().activeScene().buildIndex == kMenuScene || homeForFailure_) {
+        homeForFailure_ = false;
+        noticeOnArrival_.clear();
+        if (GameMenus* menus = GameMenus::current()) {
+            menus->SwitchMenu("MainMenu");
+            menus->ShowNotice(notice);
+        }
+        return;
+    }
+    homeForFailure_ = true;
+    noticeOnArrival_ = notice;
+    SelectHomeScene();
 }
 
 void GameManager::onApplicationFocus(bool focus) {

@@ -1,8 +1,11 @@
 #pragma once
 // The application controller: created in the start-up scene, it survives every scene change, owns the
 // settings record, loads the profile on its first frame, applies the graphics quality, remembers the game
-// mode and moves between the menu, vehicle-selection and gameplay scenes behind the loading screen.
+// mode and moves between the menu, vehicle-selection and gameplay scenes behind the loading screen. Content
+// that fails at run time (a template that cannot be built, a scene that cannot load) takes the player
+// back to the main menu, which shows the file's line.
 #include <memory>
+#include <string>
 
 #include "engine/core/runtime.hpp"
 #include "state/data_base.hpp"
@@ -19,6 +22,8 @@ class GameManager : public engine::Component {
 
     void awake() override;
     void start() override;
+    void update() override;
+    void onDestroy() override;
     void onApplicationFocus(bool focus) override;
     void onApplicationPause(bool pause) override;
     void onApplicationQuit() override;
@@ -37,7 +42,13 @@ class GameManager : public engine::Component {
   private:
     void beginLoad(int buildIndex, bool muteFirst);
     engine::Routine loadScene(int buildIndex);
+    // To the main menu with the line of content that failed: shown there at once, or once the menu
+    // scene has loaded.
+    void backToMainMenu(const std::string& line);
     bool duplicate_ = false;
+    std::string failedLine_;  // the first content error since the last frame, not handled yet
+    std::string noticeOnArrival_;
+    bool homeForFailure_ = false;  // the menu scene is loading because content failed
 };
 
 // The intro scene's controller: on its first frame it starts loading the start-up scene.

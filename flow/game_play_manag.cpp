@@ -38,6 +38,7 @@ void GamePlayManag::start() {
     References::levelstart = false;
     References::levelend = false;
     References::levelfail = false;
+    References::levelbroken = false;
     runtime().log().info("Call level start");
     LevelStart();
 }
@@ -75,6 +76,7 @@ void GamePlayManag::LevelStart() {
     if (References::Instance && References::Instance->TutorialUI)
         if (auto* tm = References::Instance->TutorialUI->getComponent<TutorialManager>())
             tm->LoadTutorialOrGame();
+    if (References::levelbroken) return;  // its content could not be built: it never starts
     FlowServices::call(FlowServices::get().PlayGamePlaySound);
     if (runtime().trace().enabled())
         runtime().trace().event(
@@ -86,6 +88,7 @@ void GamePlayManag::LevelStart() {
 }
 
 void GamePlayManag::StartGameplay() {
+    if (References::levelbroken) return;
     References::levelstart = true;
     Timmer_Start();
 }

@@ -48,32 +48,53 @@ void LevelManager::ShowInstraction() {
                 ins->InstuctionText->setText(
                     refs->currentLevel.GamePlayInstruction[static_cast<size_t>(currentInstruction)]);
     }
-    SpawnEnvironment();
-    SpawnLevelData();
-    SpawnPlayer();
+    spawned_.clear();
+    if (!spawnEnvironment() || !spawnLevelData() || !spawnPlayer()) dropBrokenLevel();
 }
 
-void LevelManager::SpawnEnvironment() {
-    if (!References::Instance) return;
-    for (const std::string& path : References::Instance->currentLevel.EnvPrefabs)
-        if (engine::SceneObject* o = runtime().instantiate(path)) References::Env = o;
+engine::SceneObject* LevelManager::spawn(const engine::TemplatePath& t, const engine::Transform* at) {
+    engine::SceneObject* o =
+        at ? runtime().instantiate(t.path, at->position(), at->rotation()) : runtime().instantiate(t.path);
+    if (o) spawned_.emplace_back(o);
+    return o;
 }
 
-void LevelManager::SpawnLevelData() {
-    if (!References::Instance) return;
+void LevelManager::dropBrokenLevel() {
+    for (auto& o : spawned_)
+        if (o) runtime().destroy(o.get());
+    spawned_.clear();
+    References::Player.reset();
+    References::Env.reset();
+    References::CurrentLevelData.reset();
+    References::levelbroken = true;
+}
+
+bool LevelManager::spawnEnvironment() {
+    if (!References::Instance) return true;
+    for (const engine::TemplatePath& path : References::Instance->currentLevel.EnvPrefabs) {
+        engine::SceneObject* o = spawn(path);
+        if (!o) return false;
+        References::Env = o;
+    }
+    return true;
+}
+
+bool LevelManager::spawnLevelData() {
+    if (!References::Instance) return true;
     const auto& paths = References::Instance->currentLevel.LevelPrefabPath;
-    if (paths.empty() || currentInstruction < static_cast<int>(paths.size()) - 1) return;
-    if (engine::SceneObject* o = runtime().instantiate(paths[static_cast<size_t>(currentInstruction)]))
-        References::CurrentLevelData = o;
+    if (paths.empty() || currentInstruction < static_cast<int>(paths.size()) - 1) return true;
+    engine::SceneObject* o = spawn(paths[static_cast<size_t>(currentInstruction)]);
+    if (o) References::CurrentLevelData = o;
+    return o != nullptr;
 }
 
-void LevelManager::SpawnPlayer() {
+bool LevelManager::spawnPlayer() {
     References* refs = References::Instance.get();
-    if (!refs) return;
+    if (!refs) return true;
     const auto& paths = refs->currentLevel.VehicalPrefabs;
     if (paths.empty()) {
         if (refs->_UIController) refs->_UIController->setActive(false);
-        return;
+        return true;
     }
     engine::SceneObject* point = runtime().find("PlayerPoint");
     if (point && currentInstruction >= static_cast<int>(paths.size()) - 1) {
@@ -83,14 +104,14 @@ void LevelManager::SpawnPlayer() {
         const VehicleChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
                                           ? VehicleChoices::forLevel(Variables::selectedLevel)
                                           : nullptr;
-        const std::string& path = paths[static_cast<size_t>(currentInstruction)];
-        if (engine::SceneObject* o = runtime().instantiate(path, t.position(), t.rotation())) {
-            References::Player = o;
-            if (choice) applyChoice(*o, *choice);
-        }
+        engine::SceneObject* o = spawn(paths[static_cast<size_t>(currentInstruction)], &t);
+        if (!o) return false;
+        References::Player = o;
+        if (choice) applyChoice(*o, *choice);
     }
     if (References::Player)
         if (auto* vc = References::Player->getComponent<engine::VehicleController>()) vc->canControl = true;
+    return true;
 }
 
 void LevelManager::applyChoice(engine::SceneObject& vehicle, const VehicleChoice& choice) {

@@ -19,10 +19,13 @@ class LevelManager : public engine::Component {
 
     void awake() override;
 
+    // Shows the instructions and spawns the level. When any of its content cannot be built, what was
+    // spawned goes again and the level never starts (References::levelbroken); the runtime has
+    // reported the file's line, and the scene flow takes the player back to the main menu with it.
     void ShowInstraction();
-    void SpawnEnvironment();
-    void SpawnLevelData();
-    void SpawnPlayer();
+    void SpawnEnvironment() { spawnEnvironment(); }
+    void SpawnLevelData() { spawnLevelData(); }
+    void SpawnPlayer() { spawnPlayer(); }
     void TaskComplete();
     void CheckLevelComplete();
     void RestartLevel();
@@ -36,6 +39,15 @@ class LevelManager : public engine::Component {
     static void applyChoice(engine::SceneObject& vehicle, const VehicleChoice& choice);
 
   private:
+    // Each false when a template it instantiates cannot be built.
+    bool spawnEnvironment();
+    bool spawnLevelData();
+    bool spawnPlayer();
+    // A template instantiated for the level, kept so a level that cannot be built takes it away again.
+    engine::SceneObject* spawn(const engine::TemplatePath& t, const engine::Transform* at = nullptr);
+    void dropBrokenLevel();
+
     GameManager::GameMode _currentGameMode = GameManager::GameMode::ChallangeMode;
     int currentInstruction = 0;
+    std::vector<engine::Ref<engine::SceneObject>> spawned_;
 };

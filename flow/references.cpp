@@ -58,7 +58,7 @@ void References::resetStatics() {
     Player.reset();
     Env.reset();
     CurrentLevelData.reset();
-    levelstart = levelfail = levelend = false;
+    levelstart = levelfail = levelend = levelbroken = false;
 }
 
 void References::describe(engine::TypeBuilder<References>& b) {

@@ -22,6 +22,8 @@ class References : public engine::Component {
     static inline bool levelstart = false;
     static inline bool levelfail = false;
     static inline bool levelend = false;
+    // Some of the level's content could not be built: the level never starts.
+    static inline bool levelbroken = false;
 
     void awake() override { Instance = this; }
 

@@ -126,6 +126,7 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why, st
 bool DataBase::write() {
     std::string text = toJson(_data);
     if (log_) log_->info(text);
+    if (!saving_) return false;  // the player was told at start that nothing is saved
     if (!writable_) {
         if (log_) log_->warning("The settings are not saved: \"" + path() + "\" could not be read at start");
         return false;
@@ -145,7 +146,7 @@ bool DataBase::write() {
 void DataBase::SaveDataToJson() { write(); }
 
 void DataBase::ResetFile() {
-    if (writable_ && engine::fileExists(path())) engine::removeFile(path());
+    if (saving_ && writable_ && engine::fileExists(path())) engine::removeFile(path());
 }
 
 void DataBase::resetValues() {
@@ -200,12 +201,13 @@ void DataBase::LoadDataFromFile() {
                         "); it is left untouched and the settings are not saved in this run");
     } else if (file.ok()) {
         // Never overwrite what the player had: the damaged file goes aside, then the last good copy is used.
-        std::string moved = engine::moveAside(p);
+        std::string moved = saving_ ? engine::moveAside(p) : std::string();
         if (moved.empty()) writable_ = false;  // not kept elsewhere: never written over
         if (log_)
-            log_->error(
-                "The settings file \"" + p + "\" is damaged (" + why + "); " +
-                (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
+            log_->error("The settings file \"" + p + "\" is damaged (" + why + "); " +
+                        (!saving_        ? std::string("it is left as it is (nothing is saved in this run)")
+                         : moved.empty() ? std::string("it could not be moved aside")
+                                         : "it was moved to \"" + moved + "\""));
     } else if (log_) {
         log_->warning("File \"" + p + "\" not found!");
     }
@@ -227,7 +229,7 @@ void DataBase::LoadDataFromFile() {
             log_->error("The last good settings file \"" + b + "\" cannot be read (" + backup.why +
                         "); it is left untouched");
     } else if (backup.ok()) {
-        if (engine::moveAside(b).empty())
+        if (!saving_ || engine::moveAside(b).empty())
             backupWritable_ = false;  // damaged too: keep it, don't overwrite it
     }
     if (file.missing() && backup.missing()) {
@@ -246,7 +248,7 @@ void DataBase::resetForTests() {
     folder_.clear();
     log_ = nullptr;
     saved_ = {};
-    writable_ = backupWritable_ = true;
+    writable_ = backupWritable_ = saving_ = true;
 }
 
 namespace {

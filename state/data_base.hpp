@@ -50,6 +50,9 @@ class DataBase {
     static std::string toJson(const Data& d);
     static bool fromJson(const std::string& text, Data& out, std::string* why = nullptr,
                          std::string* outOfRange = nullptr);
+    // Off: the record is read but never written, nor a damaged file moved aside (the data folder could
+    // not be locked or written).
+    void setSaving(bool on) { saving_ = on; }
     // Back to an unloaded record with no folder, for tests.
     void resetForTests();
 
@@ -67,6 +70,7 @@ class DataBase {
     // False for the rest of the run when the file (or its last good copy) existed but could not be read.
     bool writable_ = true;
     bool backupWritable_ = true;
+    bool saving_ = true;
 };
 
 // Components refer to the shared record in content as "Data": "DataBase".

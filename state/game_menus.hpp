@@ -26,6 +26,8 @@ class GameMenus {
     virtual bool payDoubleReward() = 0;
     // The top bar's coin counter counts the settings record's balance up or down by `amount`.
     virtual void countCoins(int amount, bool up) = 0;
+    // A message over every screen for a while (long enough to read it), and in the log.
+    virtual void ShowNotice(const std::string& message) = 0;
 
     static GameMenus* current() { return owner_ ? menus_ : nullptr; }
     static void setCurrent(engine::Component* owner, GameMenus* menus) {

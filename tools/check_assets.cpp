@@ -1,13 +1,17 @@
 // Validates every material, template and scene under an assets folder against the registry, the same way
-// the game loads them (a material's texture must be a file there or one the build generates). Prints one line
-// per broken file ("file: /json/pointer: reason") and exits 1 if any.
+// the game loads them (a material's texture must be a file there or one the build generates), then what the
+// game checks at start (the materials content names exist, the level catalogue lists levels). Prints one
+// line per broken file ("file: /json/pointer: reason") and exits 1 if any.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/boot.hpp"
+#include "app/content_check.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
 #include "engine/render/material.hpp"
@@ -42,10 +46,13 @@ int main(int argc, char** argv) {
     app::registerAll(registry);
     engine::Runtime rt(registry, dir);
     int bad = 0, checked = 0;
-    auto report = [&](const engine::AssetError& e) {
-        std::printf("%s\n", e.str().c_str());
+    std::set<std::string> reported;
+    auto print = [&](const std::string& line) {
+        reported.insert(line);
+        std::printf("%s\n", line.c_str());
         ++bad;
     };
+    auto report = [&](const engine::AssetError& e) { print(e.str()); };
     if (!rt.loadBuildList()) report(*rt.lastError());
 
     std::vector<std::string> templates, scenes;
@@ -70,10 +77,7 @@ int main(int argc, char** argv) {
 
     for (auto& m : materials) {
         std::string err;
-        if (!engine::checkMaterial(rt, m, err)) {
-            std::printf("%s\n", err.c_str());
-            ++bad;
-        }
+        if (!engine::checkMaterial(rt, m, err)) print(err);
         ++checked;
     }
     for (auto& t : templates) {
@@ -97,6 +101,10 @@ int main(int argc, char** argv) {
             bad += checkLevelRecords(st, file);
         ++checked;
     }
+    // The start-up check stops at its first problem; one already printed is not printed again.
+    if (std::optional<std::string> broken = app::checkReachableContent(rt);
+        broken && !reported.count(*broken))
+        print(*broken);
     std::printf("check-assets: %d files checked, %d broken\n", checked, bad);
     return bad ? 1 : 0;
 }

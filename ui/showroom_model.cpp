@@ -8,11 +8,8 @@
 
 void ShowroomModel::awake() {
     if (Prefab.empty() || model_) return;
-    engine::SceneObject* o = runtime().instantiate(Prefab, &transform());
-    if (!o) {
-        runtime().log().error("ShowroomModel " + name() + ": no template " + Prefab);
-        return;
-    }
+    engine::SceneObject* o = runtime().instantiate(Prefab.path, &transform());
+    if (!o) return;  // the runtime has reported the template's line
     model_ = engine::Ref<engine::SceneObject>(o);
     o->setTag("Untagged");  // not the player's machine
     std::vector<engine::RigidBody*> bodies;

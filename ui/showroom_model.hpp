@@ -8,7 +8,7 @@
 class ShowroomModel : public engine::Component {
   public:
     static void describe(engine::TypeBuilder<ShowroomModel>& b);
-    std::string Prefab;
+    engine::TemplatePath Prefab;
     void awake() override;
     engine::SceneObject* model() const { return model_.get(); }
 

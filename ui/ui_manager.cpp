@@ -1,10 +1,13 @@
 #include "ui/ui_manager.hpp"
 
+#include <algorithm>
+
 #include "audio_env/sounds_manager.hpp"
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/app_services.hpp"
+#include "engine/platform/stores.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -30,6 +33,13 @@ void UIManager::awake() {
     PreviousMenu = "MainMenu";
     ShowBackButton(false);
     setTopBar(false);
+    if (SaveWarning) {
+        auto* stores = runtime().system<engine::Stores>();
+        const bool unsaved = stores && !stores->notSaving().empty();
+        if (engine::SceneObject* t = SaveWarning->findChild("Text"); t && unsaved)
+            if (auto* text = t->getComponent<engine::Text>()) text->text = stores->notSaving();
+        SaveWarning->setActive(unsaved);
+    }
     if (auto* s = runtime().system<engine::AppServices>()) {
         engine::Ref<UIManager> self = this;
         s->setOpenFailedHandler([self](const std::string& url) {
@@ -77,11 +87,13 @@ void UIManager::ShowNotice(const std::string& message) {
     if (engine::SceneObject* t = NoticePanel->findChild("Text"))
         if (auto* text = t->getComponent<engine::Text>()) text->text = message;
     NoticePanel->setActive(true);
-    startRoutine(hideNoticeLater(++notices_));
+    // Five seconds, or about as long as it takes to read it (some fifteen characters a second).
+    const double seconds = std::clamp(static_cast<double>(message.size()) / 15.0, 5.0, 15.0);
+    startRoutine(hideNoticeLater(++notices_, seconds));
 }
 
-engine::Routine UIManager::hideNoticeLater(int shown) {
-    co_await engine::realSeconds(5.0);
+engine::Routine UIManager::hideNoticeLater(int shown, double seconds) {
+    co_await engine::realSeconds(seconds);
     if (shown == notices_ && NoticePanel) NoticePanel->setActive(false);  // a newer notice keeps it up
 }
 
@@ -283,6 +295,7 @@ void UIManager::describe(engine::TypeBuilder<UIManager>& b) {
     b.op("Fade_In", &UIManager::Fade_In);
     GW_FIELD(b, OffroadCameraCont);
     GW_FIELD(b, NoticePanel);
+    GW_FIELD(b, SaveWarning);
     b.op("BackKey", &UIManager::BackKey);
     b.op("ShowNotice", &UIManager::ShowNotice);
     b.op("ChangeCameButton", &UIManager::ChangeCameButton);

@@ -54,6 +54,9 @@ class UIManager : public engine::Component, public GameMenus {
     engine::Ref<OffroadCameraController> OffroadCameraCont;
     // A short message over every screen (an address that could not be opened); a "Text" child shows it.
     engine::Ref<engine::SceneObject> NoticePanel;
+    // On the main menu while nothing is saved (the data folder could not be locked or written): says
+    // which folder, what is wrong and that progress will not be saved, in its "Text" child.
+    engine::Ref<engine::SceneObject> SaveWarning;
 
     void awake() override;
     void update() override;
@@ -80,8 +83,8 @@ class UIManager : public engine::Component, public GameMenus {
     bool backKeyUsedThisFrame() const {
         return backKeyFrame_ == runtime().time().frameCount() && backKeyFrame_ != 0;
     }
-    // Shows a message for a few seconds.
-    void ShowNotice(const std::string& message);
+    // Shows a message for a few seconds, longer for a long one.
+    void ShowNotice(const std::string& message) override;
     // Bound by screen buttons; they change nothing.
     void ShowControls(bool) {}
     void AddTrailler() {}
@@ -138,7 +141,7 @@ class UIManager : public engine::Component, public GameMenus {
     // Calls a registered operation on the first active component of a type found by its registered name
     // (for parts that arrive later, such as checkpoints and open-world missions); false when none exists.
     bool callByTypeName(std::string_view type, std::string_view op);
-    engine::Routine hideNoticeLater(int shown);
+    engine::Routine hideNoticeLater(int shown, double seconds);
 
     int notices_ = 0;
 

@@ -25,7 +25,7 @@ void VehicalSkinManager::ChangeLogo(int n) {
 std::string VehicalSkinManager::paint() const {
     if (TextureArray.empty()) return {};
     int n = std::clamp(TextureNumer, 0, static_cast<int>(TextureArray.size()) - 1);
-    return TextureArray[static_cast<size_t>(n)];
+    return TextureArray[static_cast<size_t>(n)].path;
 }
 
 int VehicalSkinManager::paintModel(engine::SceneObject& root, const std::string& body,
@@ -38,10 +38,10 @@ void VehicalSkinManager::repaint() {
         int n = TextureNumer;
         if (n < 0 || n >= static_cast<int>(TextureArray.size()))
             n = clampIndex(runtime(), n, static_cast<int>(TextureArray.size()), "TextureNumer");
-        paintModel(object(), Body, TextureArray[static_cast<size_t>(n)]);
+        paintModel(object(), Body, TextureArray[static_cast<size_t>(n)].path);
         if (!OtherBody.empty() && !OtherTextureArray.empty()) {
             int m = std::clamp(n, 0, static_cast<int>(OtherTextureArray.size()) - 1);
-            paintModel(object(), OtherBody, OtherTextureArray[static_cast<size_t>(m)]);
+            paintModel(object(), OtherBody, OtherTextureArray[static_cast<size_t>(m)].path);
         }
     }
     paintLogo();

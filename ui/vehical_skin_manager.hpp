@@ -5,14 +5,15 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/material.hpp"
 
 class VehicalSkinManager : public engine::Component {
   public:
     static void describe(engine::TypeBuilder<VehicalSkinManager>& b);
     // Paints by material: each entry's colour and main texture go onto the body.
-    std::vector<std::string> TextureArray;
+    std::vector<engine::MaterialRef> TextureArray;
     std::string LogoTexure;
-    std::vector<std::string> OtherTextureArray;
+    std::vector<engine::MaterialRef> OtherTextureArray;
     // Which materials of the model are the body, the logo and the second body part.
     std::string Body, LogoBody, OtherBody;
     int TextureNumer = 0;

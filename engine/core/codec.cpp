@@ -503,6 +503,7 @@ bool Simple<TemplatePath>::read(const Json& j, void* f, LoadContext& ctx, const 
     if (!j.is_string()) return ctx.fail(ptr, "expected a template path");
     std::string p = j.get<std::string>();
     if (!p.empty() && !ctx.templateExists(p)) return ctx.fail(ptr, "no template '" + p + "'");
+    if (!p.empty()) ctx.namesResource("template", p, ptr);
     t->path = std::move(p);
     return true;
 }

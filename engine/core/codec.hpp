@@ -41,6 +41,11 @@ class LoadContext {
     // A reference {"ref": path} to resolve once the tree of the file that wrote it is built.
     virtual void deferRef(const std::string& pointer, std::string path, Assign assign) = 0;
     virtual bool templateExists(std::string_view resourcePath) const = 0;
+    // Content names a file that is only built later: a template a component instantiates
+    // (`kind` "template") or a material a renderer draws with ("material"). A check of everything the
+    // content reaches follows these names; loading itself ignores them.
+    virtual void namesResource(std::string_view /*kind*/, const std::string& /*path*/,
+                               const std::string& /*pointer*/) {}
 };
 
 // Object and component mapping from an original tree to its clone.

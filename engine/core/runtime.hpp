@@ -8,6 +8,7 @@
 //
 // Components are called in creation order. There are no global singletons: a process can hold several.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,11 @@ class Runtime {
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name) { return scenes_->loadSceneAsync(name); }
     const SceneInfo& activeScene() const { return scenes_->activeScene(); }
     const std::optional<AssetError>& lastError() const { return scenes_->lastError(); }
+    // Called with every content error a load or an instantiation meets after it is logged (one handler;
+    // an empty function removes it). The handler runs inside the failed call: it should only take note.
+    void setContentErrorHandler(std::function<void(const AssetError&)> f) {
+        scenes_->setErrorHandler(std::move(f));
+    }
     // Root objects built per frame by asynchronous loads.
     void setAsyncRootsPerFrame(int n) { scenes_->setAsyncRootsPerFrame(n); }
 

@@ -106,6 +106,10 @@ bool SceneLoader::templateExists(std::string_view resourcePath) const {
     return assets_.exists(AssetStore::templateFile(resourcePath));
 }
 
+void SceneLoader::namesResource(std::string_view kind, const std::string& path, const std::string& pointer) {
+    named_.push_back({std::string(kind), path, current_ ? current_->file : std::string(), pointer});
+}
+
 SceneObject* SceneLoader::lookup(const FileCtx& fc, std::string_view path) const {
     if (fc.root) {
         if (path == "." || path.empty()) return fc.root;
@@ -155,11 +159,6 @@ SceneObject* SceneLoader::buildTemplate(std::string_view resourcePath, Staging& 
 
 SceneObject* SceneLoader::buildFile(const std::string& resourcePath, Staging& st, Transform* parent) {
     std::string file = AssetStore::templateFile(resourcePath);
-    for (auto& t : templateStack_)
-        if (t == resourcePath) {
-            fail("", "template '" + resourcePath + "' includes itself");
-            return nullptr;
-        }
     AssetError err;
     auto doc = assets_.json(file, err);
     if (!doc) {
@@ -204,6 +203,11 @@ SceneObject* SceneLoader::buildNode(const Json& node, const std::string& ptr, Fi
             fail(ptr + "/template", "no template '" + path + "'");
             return nullptr;
         }
+        for (auto& t : templateStack_)
+            if (t == path) {
+                fail(ptr + "/template", "template '" + path + "' includes itself");
+                return nullptr;
+            }
         obj = buildFile(path, st, parent);
         if (!obj) return nullptr;
         current_ = &fc;

@@ -60,6 +60,14 @@ class Staging {
     std::string sceneFile;
 };
 
+// A file that content names to be built later (see LoadContext::namesResource), and where it is named.
+struct NamedResource {
+    std::string kind;  // "template" or "material"
+    std::string path;
+    std::string file;     // the content file that names it
+    std::string pointer;  // where in that file
+};
+
 class SceneLoader : public LoadContext {
   public:
     // Objects one load may build, its nested templates included (the largest scene has some 2,200):
@@ -85,6 +93,9 @@ class SceneLoader : public LoadContext {
     bool fail(const std::string& pointer, std::string reason) override;
     void deferRef(const std::string& pointer, std::string path, Assign assign) override;
     bool templateExists(std::string_view resourcePath) const override;
+    void namesResource(std::string_view kind, const std::string& path, const std::string& pointer) override;
+    // Every template and material the files built so far name for later, in the order they were read.
+    const std::vector<NamedResource>& namedResources() const { return named_; }
 
   private:
     struct PendingRef {
@@ -118,6 +129,7 @@ class SceneLoader : public LoadContext {
     AssetError error_;
     bool failed_ = false;
     std::unique_ptr<FileCtx> sceneCtx_;
+    std::vector<NamedResource> named_;
 };
 
 }  // namespace engine

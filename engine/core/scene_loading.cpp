@@ -24,6 +24,7 @@ int SceneLoading::buildIndexOf(std::string_view name) const {
 void SceneLoading::failLoad(const AssetError& e) {
     lastError_ = e;
     rt_.log().error(e.str());
+    if (onError_) onError_(e);
 }
 
 bool SceneLoading::loadBuildList() {

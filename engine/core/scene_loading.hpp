@@ -1,6 +1,7 @@
 #pragma once
 // Scene loading of one runtime: the build list, the active scene, loads now and over several frames, and
 // the switch at the end of a frame. The runtime owns it and forwards its public scene calls here.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,8 +57,9 @@ class SceneLoading {
     const std::optional<AssetError>& lastError() const { return lastError_; }
     void setAsyncRootsPerFrame(int n) { asyncRootsPerFrame_ = n < 1 ? 1 : n; }
 
-    // Records and logs an asset error.
+    // Records and logs an asset error, then tells the handler.
     void failLoad(const AssetError& e);
+    void setErrorHandler(std::function<void(const AssetError&)> f) { onError_ = std::move(f); }
     // End of frame: one more step of the newest asynchronous load, then a switch that fell due.
     void endOfFrame();
     // Drops loads in flight and a switch not made yet.
@@ -82,6 +84,7 @@ class SceneLoading {
     std::optional<PendingSwitch> pendingSwitch_;
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
     std::optional<AssetError> lastError_;
+    std::function<void(const AssetError&)> onError_;
     int asyncRootsPerFrame_ = 1;
 };
 

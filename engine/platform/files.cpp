@@ -262,6 +262,18 @@ std::string joinPath(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
+bool folderWritable(const std::string& folder, std::string* why) {
+    const std::string probe = joinPath(folder, ".write-check-" + std::to_string(::getpid()));
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -271,7 +283,15 @@ bool FolderLock::acquire(const std::string& folder, bool* busy, std::string* why
     std::string path = joinPath(folder, ".lock");
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        if (why) *why = errnoText("cannot open the lock file");
+        const int e = errno;
+        if (why) {
+            if (e == EISDIR)
+                *why = ".lock is a folder, not a file";
+            else if (e == EACCES || e == EPERM || e == EROFS)
+                *why = std::string("it is read-only: ") + std::strerror(e);
+            else
+                *why = std::string("its lock file cannot be made: ") + std::strerror(e);
+        }
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

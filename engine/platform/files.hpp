@@ -43,6 +43,8 @@ std::string moveAside(const std::string& path);
 int removeStaleTemporaries(const std::string& folder);
 // Creates the folder and its parents; true when it exists afterwards.
 bool ensureFolder(const std::string& path);
+// Whether a file can be made in the folder (one is made and removed again); false with the reason.
+bool folderWritable(const std::string& folder, std::string* why = nullptr);
 // The data folder: `option` if given, else $XDG_DATA_HOME/groundworks, else ~/.local/share/groundworks.
 std::string dataFolder(const std::string& option);
 // Joins a folder and a file name with one separator.
@@ -56,7 +58,8 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock();
-    // False when another process holds it (`busy` then true) or the lock file cannot be made.
+    // False when another process holds it (`busy` then true) or the lock file cannot be made; `why` then
+    // says what is wrong in a few plain words (".lock is a folder, not a file", "it is read-only ...").
     bool acquire(const std::string& folder, bool* busy = nullptr, std::string* why = nullptr);
 
   private:

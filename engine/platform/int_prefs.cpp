@@ -25,11 +25,12 @@ void IntPrefs::load() {
     if (!file.ok()) return;
     nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
     if (!j.is_object()) {
-        std::string moved = moveAside(path_);
+        std::string moved = saving_ ? moveAside(path_) : std::string();
         if (log_)
-            log_->error(
-                "The preferences file \"" + path_ + "\" is damaged; " +
-                (moved.empty() ? "it could not be moved aside" : "it was moved to \"" + moved + "\""));
+            log_->error("The preferences file \"" + path_ + "\" is damaged; " +
+                        (!saving_        ? std::string("it is left as it is (nothing is saved in this run)")
+                         : moved.empty() ? std::string("it could not be moved aside")
+                                         : "it was moved to \"" + moved + "\""));
         return;
     }
     int skipped = 0;
@@ -46,15 +47,17 @@ void IntPrefs::load() {
         if (log_) log_->warning("Skipping the preference '" + k + "': not a 32-bit integer");
     }
     if (skipped > 0) {
-        std::string copy = keepDamagedCopy(path_, file.text);
+        std::string copy = saving_ ? keepDamagedCopy(path_, file.text) : std::string();
         if (log_)
             log_->error("The preferences file \"" + path_ + "\" has unreadable entries; " +
-                        (copy.empty() ? "no copy could be kept" : "a copy is kept as \"" + copy + "\""));
+                        (!saving_       ? std::string("nothing is saved over it in this run")
+                         : copy.empty() ? std::string("no copy could be kept")
+                                        : "a copy is kept as \"" + copy + "\""));
     }
 }
 
 void IntPrefs::save() {
-    if (readOnly_) return;
+    if (readOnly_ || !saving_) return;
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) j[k] = v;
     std::string why;

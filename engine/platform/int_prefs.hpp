@@ -17,6 +17,8 @@ class IntPrefs {
     bool hasKey(std::string_view key);
     void deleteKey(std::string_view key);
     const std::string& path() const { return path_; }
+    // Off: the file is read but nothing is ever written, a damaged copy included.
+    void setSaving(bool on) { saving_ = on; }
 
   private:
     void load();
@@ -26,6 +28,7 @@ class IntPrefs {
     std::map<std::string, int, std::less<>> values_;
     bool loaded_ = false;
     bool readOnly_ = false;  // the file exists but could not be read: never written over
+    bool saving_ = true;
 };
 
 }  // namespace engine

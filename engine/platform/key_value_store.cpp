@@ -215,6 +215,11 @@ void KeyValueStore::keepOriginal(const std::string& what) {
     // The next flush rewrites the file without what could not be read: keep the original beside it.
     if (originalKept_ || original_.empty()) return;
     originalKept_ = true;
+    if (!saving_) {
+        // Nothing is written over it in this run, so it needs no copy.
+        if (log_) log_->error("The profile file \"" + path_ + "\" has " + what);
+        return;
+    }
     std::string copy = keepDamagedCopy(path_, original_);
     if (copy.empty()) readOnly_ = true;  // the next save would lose what could not be read
     if (log_)
@@ -299,6 +304,7 @@ const std::vector<KeyValueStore::Entry>& KeyValueStore::entries() {
 bool KeyValueStore::flush() {
     load();
     if (!dirty_) return true;
+    if (!saving_) return false;
     if (readOnly_) {
         if (log_) log_->warning("The profile is not saved: \"" + path_ + "\" could not be read at start");
         return false;

@@ -54,6 +54,9 @@ class KeyValueStore {
     int writes() const { return writes_; }
     // Called after every write that reached the disk.
     void setWrittenHook(std::function<void()> f) { written_ = std::move(f); }
+    // Off: the file is read but nothing is ever written, a damaged copy included (the data folder could
+    // not be locked or written).
+    void setSaving(bool on) { saving_ = on; }
 
     // The text form, exposed for tests and the fuzzer. parse() skips malformed entries, reporting each
     // through `report` (level 2 warning, 3 error) and returns how many it skipped.
@@ -77,6 +80,7 @@ class KeyValueStore {
     bool loaded_ = false;
     bool dirty_ = false;
     bool readOnly_ = false;
+    bool saving_ = true;
     std::string original_;  // the file as read, for the damaged copy
     bool originalKept_ = false;
     int writes_ = 0;

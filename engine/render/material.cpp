@@ -25,6 +25,7 @@ struct MaterialRefCodec : FieldCodec {
             return ctx.fail(ptr, "expected a material path such as \"machines/yellow\"");
         r->path = j.get<std::string>();
         r->material.reset();
+        ctx.namesResource("material", r->path, ptr);
         return true;
     }
 };

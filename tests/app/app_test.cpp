@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <csignal>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(App, BrokenTemplateStopsTheProgramWithFilePointerAndField) {
     assets.write("templates/props/crate.json",
                  R"({"name": "Crate", "transform": {"position": [0, 0, 0], "spin": 3}})");
     Result r = runGame("--headless --frames 5 --assets " + assets.path());
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("templates/props/crate.json: /transform/spin: unknown key 'spin' in transform"),
               std::string::npos)
         << r.output;
@@ -237,6 +238,61 @@ TEST(App, ASecondCopyOnTheSameDataFolderSaysSoAndExits) {
     EXPECT_FALSE(std::filesystem::exists(data.path() + "/DataBase"));  // it saved nothing
 }
 
+// A data folder the game cannot lock or write: it plays on, saves nothing, and the main menu says which
+// folder, what is wrong and that progress will not be saved. `prefix` runs the game as another user.
+void expectSaveWarning(const TempDir& tmp, const std::string& data, const std::string& reason,
+                       const std::string& prefix = "") {
+    const std::string banner = "The data folder " + data + " " + reason + ": progress will not be saved.";
+    const nlohmann::json script = {
+        {"steps",
+         {{{"wait", 10}, {"until", {{"object", "GameManager/MainMenu"}, {"active", true}}}},
+          {{"expect", {{"object", "GameManager/MainMenu/SaveWarning/Text"}, {"text", banner}}}}}}};
+    const std::string path = tmp.write("banner.json", script.dump());
+    Result r = runGame("--headless --fixed-dt 0.0166667 --data-dir " + data + " --script " + path, prefix);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(banner + "\n"), std::string::npos) << r.output;  // the console's warning
+    for (const char* saved : {"DataBase", "DataBase.lastgood", "profile.kvs"})
+        EXPECT_FALSE(std::filesystem::exists(data + "/" + saved)) << saved;
+}
+
+TEST(App, ADataFolderThatCannotBeLockedIsNamedOnTheMainMenuAndNothingIsSaved) {
+    TempDir lockIsAFolder, isAFile;
+    std::filesystem::create_directories(lockIsAFolder.path() + "/data/.lock");
+    expectSaveWarning(lockIsAFolder, lockIsAFolder.path() + "/data",
+                      "cannot be locked (.lock is a folder, not a file)");
+    const std::string file = isAFile.write("data", "not a folder");
+    expectSaveWarning(isAFile, file, "is a file, not a folder");
+}
+
+TEST(App, AReadOnlyDataFolderIsNamedOnTheMainMenuAndNothingIsSaved) {
+    // The superuser writes anywhere: the game then runs as the unprivileged user "nobody".
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (!testing_support::haveCommand("setpriv")) GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    namespace fs = std::filesystem;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    // A lock file left from an earlier run can still be locked; the folder still takes no saves.
+    for (bool lockFileThere : {false, true}) {
+        SCOPED_TRACE(lockFileThere);
+        TempDir tmp;
+        const std::string data = tmp.path() + "/data";
+        fs::create_directory(data);
+        if (lockFileThere) {
+            tmp.write("data/.lock", "");
+            fs::permissions(data + "/.lock", fs::perms::all);
+        }
+        fs::permissions(data, readOnly);
+        expectSaveWarning(tmp, data,
+                          lockFileThere ? "cannot be written (Permission denied)"
+                                        : "cannot be locked (it is read-only: Permission denied)",
+                          prefix);
+        fs::permissions(data, fs::perms::owner_all);  // so the folder can be removed
+    }
+}
+
 TEST(App, StartUpRemovesTheTemporariesOfInterruptedSaves) {
     TempDir data;
     data.write(".DataBase.tmp-4242", "{\"_Data\": {\"Coi");
@@ -293,16 +349,18 @@ TEST(App, DeeplyNestedContentIsRefusedByTheGameAndTheChecker) {
     assets.write("scenes/Deep.json", "[" + deep + "]");
     const std::string says = "scenes/Deep.json: /0/children/0/children/0/";
     TempDir data;
-    const std::string commands[] = {
-        std::string(GW_BIN_DIR) + "/groundworks --headless --frames 1 --assets " + assets.path() +
-            " --data-dir " + data.path(),
-        std::string(GW_BIN_DIR) + "/check-assets " + assets.path(),
+    // The game ends its start (status 2); the checker reports a broken file (status 1).
+    const std::pair<std::string, int> commands[] = {
+        {std::string(GW_BIN_DIR) + "/groundworks --headless --frames 1 --assets " + assets.path() +
+             " --data-dir " + data.path(),
+         2},
+        {std::string(GW_BIN_DIR) + "/check-assets " + assets.path(), 1},
     };
-    for (auto& cmd : commands) {
+    for (auto& [cmd, expected] : commands) {
         SCOPED_TRACE(cmd);
         std::string out;
         int status = testing_support::runCommand(cmd, out);
-        EXPECT_EQ(status, 1) << out.substr(0, 300);  // an exit, not a crash (-1)
+        EXPECT_EQ(status, expected) << out.substr(0, 300);  // an exit, not a crash (-1)
         EXPECT_NE(out.find(says), std::string::npos) << out.substr(0, 300);
         EXPECT_NE(out.find(": objects nested deeper than 128 levels"), std::string::npos)
             << out.substr(0, 300);

@@ -340,14 +340,14 @@ TEST(BoundedContent, ANumberNoDoubleHoldsIsALineNeverAnAbort) {
         int status;
         std::string line;
     } cases[] = {
-        {"a scene", game + dir.path() + "/assets --scene S --frames 1" + data, 1,
+        {"a scene", game + dir.path() + "/assets --scene S --frames 1" + data, 2,
          "scenes/S.json: /0/transform/position/0: the number 1e400 is out of range"},
         {"the same scene checked", bin + "check-assets " + dir.path() + "/assets", 1,
          "scenes/S.json: /0/transform/position/0: the number 1e400 is out of range"},
         {"a script", game + testing_support::realAssets() + " --script " + script + data, 2,
          script + ": /steps/0/wait: the number 1e400 is out of range"},
         {"the configuration", game + testing_support::realAssets() + " --frames 1 --config " + config + data,
-         0, config + ": /maxFps: the number 1e400 is out of range"},
+         2, config + ": /maxFps: the number 1e400 is out of range"},
         {"the settings record",
          game + testing_support::realAssets() + " --frames 5 --data-dir " + dir.path() + "/saved", 0,
          "is damaged (not valid JSON)"},

@@ -1,6 +1,9 @@
 // Start-up and scene flow through the real scenes: the intro, the start-up scene, the menu scene.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "audio_env/sounds_manager.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -9,8 +12,10 @@
 #include "engine/platform/stores.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
+#include "flow/references.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
 #include "tests/support/test_world.hpp"
@@ -18,6 +23,40 @@
 #include "ui/ui_manager.hpp"
 
 namespace {
+
+// Content that breaks after the start-up check (or that it could not see) fails as the level spawns: the
+// level never starts, and the player is back at the main menu with the line.
+TEST(BrokenLevel, NeverStartsAndTheMainMenuShowsTheBrokenFilesLine) {
+    testing_support::TempDir dir;
+    const std::string assets = dir.path() + "/assets";
+    std::filesystem::copy(testing_support::realAssets(), assets, std::filesystem::copy_options::recursive);
+    std::ofstream(assets + "/templates/levels/level00.json", std::ios::trunc)
+        << R"({"name": "Level00", "chi)";
+    testing_support::TestWorld w(assets);
+    ASSERT_TRUE(w.bootToMenuScene());
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    Variables::selectedLevel = 0;
+    GameManager::Instance->LoadLoadingScreen();  // as the level list's Play button does
+    ASSERT_TRUE(w.stepUntil([] { return References::levelbroken; }));
+    bool reached = false;
+    for (auto& e : w.rt().trace().named("scene_loaded")) reached |= e["name"] == "GamePlayScene";
+    EXPECT_TRUE(reached);
+
+    std::string line;
+    for (auto& l : w.logs().lines())
+        if (l.level == engine::LogLevel::Error && line.empty()) line = l.text;
+    EXPECT_EQ(line.rfind("templates/levels/level00.json: /: invalid JSON: ", 0), 0u) << line;
+    engine::SceneObject* notice = w.rt().find("GameManager")->findChild("Notice");
+    ASSERT_TRUE(
+        w.stepUntil([&] { return w.rt().activeScene().name == "MenuScene" && notice->activeSelf(); }));
+    EXPECT_EQ(notice->findChild("Text")->getComponent<engine::Text>()->text, "Broken content: " + line);
+    EXPECT_EQ(UIManager::instance->currentMenu().name, "MainMenu");
+    EXPECT_TRUE(w.rt().find("GameManager")->findChild("MainMenu")->activeSelf());
+    // It never started: no start, no clock, no HUD.
+    EXPECT_TRUE(w.rt().trace().named("level_started").empty());
+    EXPECT_FALSE(References::levelstart);
+    for (auto& e : w.rt().trace().named("menu_shown")) EXPECT_NE(e["name"], "HUD");
+}
 
 struct Flow : ::testing::Test {
     std::unique_ptr<testing_support::TestWorld> w;

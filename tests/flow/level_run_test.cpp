@@ -315,7 +315,7 @@ TEST_F(Level, OutOfRangeFileValuesAreClampedWithAWarning) {
 TEST_F(Level, TheOpenWorldPlaysItsOwnEntryAndIsNeverFailedByTheClock) {
     GameManager::Instance->_currentGameMode = GameManager::GameMode::OpenWorld;
     open(0);
-    EXPECT_EQ(References::Instance->currentLevel.LevelPrefabPath[0], "levels/open_world");
+    EXPECT_EQ(References::Instance->currentLevel.LevelPrefabPath[0].path, "levels/open_world");
     EXPECT_TRUE(References::Player);
     w.run(20.0);
     EXPECT_FALSE(References::levelfail);
@@ -415,8 +415,8 @@ TEST_F(Level, FinishingTheNewestLevelUnlocksTheNextOnce) {
 
 TEST_F(Level, EveryEnvironmentIsSpawnedAndALevelWithNoTasksLeftCompletesAtOnce) {
     open(0, false);
-    References::Instance->currentLevel.EnvPrefabs = {"environments/yard", "environments/depot",
-                                                     "environments/yard"};
+    References::Instance->currentLevel.EnvPrefabs = {
+        {"environments/yard"}, {"environments/depot"}, {"environments/yard"}};
     auto* lm = w.rt().findObjectOfType<LevelManager>();
     lm->SpawnEnvironment();
     w.step();

@@ -113,7 +113,7 @@ void TestWorld::attachGame(const std::string& dataFolder) {
     render->setScreenSize(1280, 720);
     rt_->addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
-    app::attachGame(*rt_, {dataFolder, "", false, "", true});
+    app::attachGame(*rt_, {dataFolder, "", false, "", true, ""});
 }
 
 bool TestWorld::click(const std::string& path) {

@@ -207,11 +207,11 @@ TEST_F(Garage, PaintAndLogoRepaintTheShownModel) {
     vs->ChangeColour(2);
     w.step();
     EXPECT_NE(bodyColour(), red);
-    EXPECT_EQ(skin->paint(), skin->TextureArray[2]);
+    EXPECT_EQ(skin->paint(), skin->TextureArray[2].path);
     // The choice the level spawns keeps the paint shown.
     const VehicleChoice* c = VehicleChoices::forLevel(0);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->paint, skin->TextureArray[2]);
+    EXPECT_EQ(c->paint, skin->TextureArray[2].path);
 
     engine::Renderer* logo = stand->findChild("Logo")->getComponent<engine::Renderer>();
     vs->ChangeLogo(-1);
@@ -223,7 +223,7 @@ TEST_F(Garage, PaintAndLogoRepaintTheShownModel) {
 
     // A colour number past the paints is clamped with a warning.
     skin->ChangeColour(99);
-    EXPECT_EQ(skin->paint(), skin->TextureArray.back());
+    EXPECT_EQ(skin->paint(), skin->TextureArray.back().path);
     bool warned = false;
     for (auto& l : w.logs().lines()) warned |= l.text.find("TextureNumer 99") != std::string::npos;
     EXPECT_TRUE(warned);

@@ -201,7 +201,7 @@ TEST_F(Menus, AnAddressThatCannotBeOpenedIsSaidOnScreen) {
     ASSERT_TRUE(shown("Notice"));
     auto* text = panel("Notice")->findChild("Text")->getComponent<engine::Text>();
     EXPECT_NE(text->text.find(Constants::rateUsURL), std::string::npos) << text->text;
-    w.run(6.0);
+    w.run(15.1);  // a notice stays as long as it takes to read it, at most 15 s
     EXPECT_FALSE(shown("Notice"));
 }
 
