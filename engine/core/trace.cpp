@@ -58,16 +58,20 @@ std::string dumpSafe(const nlohmann::json& j) {
 std::string Trace::validUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
+    // Well-formed runs are copied whole, so text that needs no replacement is one append.
+    size_t run = 0;  // start of the well-formed run not copied yet
     for (size_t i = 0; i < s.size();) {
         long n = utf8Length(s, i);
         if (n < 0) {
+            out.append(s.data() + run, i - run);
             out += "\xEF\xBF\xBD";
             i += static_cast<size_t>(-n);
+            run = i;
         } else {
-            out.append(s.substr(i, static_cast<size_t>(n)));
             i += static_cast<size_t>(n);
         }
     }
+    out.append(s.data() + run, s.size() - run);
     return out;
 }
 

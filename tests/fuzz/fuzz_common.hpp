@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -29,11 +30,21 @@ inline const std::string& scratch() {
     return *dir;
 }
 
-// Empties the scratch folder, so damaged copies of earlier inputs do not pile up.
+// Empties the scratch folder, so damaged copies of earlier inputs do not pile up. The readers put only
+// files there, so each entry is unlinked as it is (remove_all would first try to open it as a folder).
 inline void clearScratch() {
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(scratch(), ec))
-        std::filesystem::remove_all(e.path(), ec);
+        if (::unlink(e.path().c_str()) != 0) std::filesystem::remove_all(e.path(), ec);
+}
+
+// Lays a file down for a reader to find, with one open, write and close: the readers' own durable writes
+// (sync, rename, folder sync) are what is under test, not the way an input reaches the disk.
+inline bool putFile(const std::string& path, std::string_view text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool whole = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && whole;
 }
 
 inline bool sameFloat(float a, float b) {

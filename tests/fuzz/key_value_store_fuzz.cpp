@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same text as a file on disk: loaded, read by every type, saved, loaded again.
     fuzzing::clearScratch();
     const std::string path = engine::joinPath(fuzzing::scratch(), "profile.kvs");
-    FUZZ_CHECK(engine::writeFileAtomic(path, text));
+    FUZZ_CHECK(fuzzing::putFile(path, text));
     KeyValueStore store(path);
     const auto loaded = store.entries();  // a repeated key keeps its last entry
     for (auto& e : first) {

@@ -32,12 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // From disk, with a last good copy beside it: a record that reads is used as it is; one that does not
     // is moved aside and the last good copy takes its place.
     fuzzing::clearScratch();
-    DataBase::Data good;
-    good.Coins = 4321;
-    good.MusicVolume = -12.5f;
-    FUZZ_CHECK(engine::writeFileAtomic(engine::joinPath(fuzzing::scratch(), "DataBase.lastgood"),
-                                       DataBase::toJson(good)));
-    FUZZ_CHECK(engine::writeFileAtomic(engine::joinPath(fuzzing::scratch(), "DataBase"), text));
+    static const DataBase::Data good = [] {
+        DataBase::Data g;
+        g.Coins = 4321;
+        g.MusicVolume = -12.5f;
+        return g;
+    }();
+    static const std::string goodText = DataBase::toJson(good);
+    static const std::string lastGoodPath = engine::joinPath(fuzzing::scratch(), "DataBase.lastgood");
+    static const std::string recordPath = engine::joinPath(fuzzing::scratch(), "DataBase");
+    FUZZ_CHECK(fuzzing::putFile(lastGoodPath, goodText));
+    FUZZ_CHECK(fuzzing::putFile(recordPath, text));
     DataBase db;
     db.bind(fuzzing::scratch(), nullptr);
     db.LoadDataFromFile();
