@@ -73,6 +73,16 @@ bool UIManager::BackKey() {
     };
     consider(subMenus);
     consider(specialMenus);
+    // No overlay open: the screen itself. A running level pauses and its pause screen resumes; the mode
+    // screen goes back to the screen that opened it. Each through the button a player would press.
+    if (!top) {
+        const char* button = currentMenu_.name == "HUD"             ? "HUD/PauseButton"
+                             : currentMenu_.name == "Pause"         ? "Pause/Card/Resume"
+                             : currentMenu_.name == "ModeSelection" ? "BackButton"
+                                                                    : nullptr;
+        engine::SceneObject* b = button ? object().findChild(button) : nullptr;
+        if (b && b->activeInHierarchy() && b->getComponent<engine::Button>()) top = b;
+    }
     if (top) {
         backKeyFrame_ = runtime().time().frameCount();
         top->getComponent<engine::Button>()->press();

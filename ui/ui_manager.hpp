@@ -77,7 +77,8 @@ class UIManager : public engine::Component, public GameMenus {
     void MoreGames();
     void ExitApplication();
     // The device back key (Escape): closes the topmost open popup or overlay through its "Close"
-    // button; on the level list it returns to the main menu. True when it did something.
+    // button; with none open, pauses a running level, resumes a paused one and leaves the mode screen
+    // by its Back button; on the level list it returns to the main menu. True when it did something.
     bool BackKey();
     // True when the back key of this frame closed an overlay, so menus under it leave it alone.
     bool backKeyUsedThisFrame() const {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <functional>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
@@ -122,20 +123,39 @@ TEST_F(Level, LeftIdleItFailsAtItsLimitAndPaysNothing) {
 }
 
 TEST_F(Level, PausedTheTimerStandsStillAndResumesAfter) {
-    open(0);
-    w.run(1.0);
-    ASSERT_TRUE(w.click("GameManager/HUD/PauseButton"));
-    w.run(0.2);
-    EXPECT_TRUE(shown("Pause"));
-    EXPECT_EQ(w.rt().time().timeScale(), 0);
-    const std::string frozen = timerText();
-    w.run(4.0);
-    EXPECT_EQ(timerText(), frozen);
-    ASSERT_TRUE(w.click("GameManager/Pause/Card/Resume"));
-    EXPECT_TRUE(shown("HUD"));
-    EXPECT_EQ(w.rt().time().timeScale(), 1);
-    w.run(2.1);
-    EXPECT_NE(timerText(), frozen);
+    // By the buttons, and by the back key (Escape) as a desktop player does.
+    auto escape = [&] {
+        w.key(engine::KeyCode::Escape, true);
+        w.step();
+        w.key(engine::KeyCode::Escape, false);
+        w.step();
+        return true;
+    };
+    const struct Case {
+        const char* how;
+        std::function<bool()> pause, resume;
+    } cases[] = {
+        {"buttons", [&] { return w.click("GameManager/HUD/PauseButton"); },
+         [&] { return w.click("GameManager/Pause/Card/Resume"); }},
+        {"the back key", escape, escape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        open(0);
+        w.run(1.0);
+        ASSERT_TRUE(c.pause());
+        w.run(0.2);
+        EXPECT_TRUE(shown("Pause"));
+        EXPECT_EQ(w.rt().time().timeScale(), 0);
+        const std::string frozen = timerText();
+        w.run(4.0);
+        EXPECT_EQ(timerText(), frozen);
+        ASSERT_TRUE(c.resume());
+        EXPECT_TRUE(shown("HUD"));
+        EXPECT_EQ(w.rt().time().timeScale(), 1);
+        w.run(2.1);
+        EXPECT_NE(timerText(), frozen);
+    }
 }
 
 TEST_F(Level, ALevelEndsOnce) {

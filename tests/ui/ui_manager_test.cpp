@@ -82,16 +82,26 @@ TEST_F(Menus, BackFromTheModeScreenReturnsToTheScreenThatOpenedIt) {
          },
          "SelectionMenu"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ui->SwitchMenu("MainMenu");
-        w.step();
-        c.open();
-        ASSERT_EQ(visibleMenus(), std::vector<std::string>{"ModeSelection"});
-        ASSERT_TRUE(w.click("GameManager/BackButton"));
-        EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.back});
-        EXPECT_EQ(shown("BackButton"), std::string(c.back) != "MainMenu");
-    }
+    // Back by its button, and by the back key (Escape).
+    const std::function<bool()> backs[] = {[&] { return w.click("GameManager/BackButton"); },
+                                           [&] {
+                                               w.key(engine::KeyCode::Escape, true);
+                                               w.step();
+                                               w.key(engine::KeyCode::Escape, false);
+                                               w.step();
+                                               return true;
+                                           }};
+    for (const Case& c : cases)
+        for (size_t b = 0; b < std::size(backs); ++b) {
+            SCOPED_TRACE(std::string(c.what) + (b ? ", the back key" : ", the button"));
+            ui->SwitchMenu("MainMenu");
+            w.step();
+            c.open();
+            ASSERT_EQ(visibleMenus(), std::vector<std::string>{"ModeSelection"});
+            ASSERT_TRUE(backs[b]());
+            EXPECT_EQ(visibleMenus(), std::vector<std::string>{c.back});
+            EXPECT_EQ(shown("BackButton"), std::string(c.back) != "MainMenu");
+        }
     EXPECT_FALSE(w.logs().contains("no VehicalSelectionManager"));
 }
 
