@@ -27,7 +27,8 @@ void pauseLevel(bool val) {
 
 void PopUpUI::onEnable() {
     if (tag == "LevelComplete") {
-        if (Variables::selectedLevel >= kLastLevel && NextButton) NextButton->setActive(false);
+        // Hidden after the last level only: shown again for every other level of the run.
+        if (NextButton) NextButton->setActive(Variables::selectedLevel < kLastLevel);
         AdsCaller::setPlacement(tag);
         AdsCaller::HideBanner();
         AdsCaller::ShowInterstitialAd();

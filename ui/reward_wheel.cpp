@@ -1,5 +1,8 @@
 #include "ui/reward_wheel.hpp"
 
+#include <algorithm>
+#include <climits>
+
 #include "ads/rewarded_ads_controller.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
@@ -8,6 +11,7 @@
 #include "state/data_base.hpp"
 #include "ui/auto_rotate.hpp"
 #include "ui/coins_counter.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 void show(engine::Ref<engine::SceneObject>& o, bool on) {
@@ -63,8 +67,13 @@ void RewardWheel::DisbleTaptoRotate() {
 void RewardWheel::OnRewardWheelClick() {
     show(TapToStop, false);
     show(watchVideoToRotateAgain, true);
-    reward = levelReward * rewardMultiplier;
-    CoinBalances::change(CoinBalance::Coins, reward);  // the payout is kept the moment it is made
+    // Worked out wide and never below nothing, so no multiplier can wrap it or take coins away.
+    const long long payout = std::max(0LL, static_cast<long long>(levelReward) * rewardMultiplier);
+    reward = static_cast<int>(std::min<long long>(payout, INT_MAX));
+    // The count runs on the top bar: after a level it is hidden, so the wheel shows it first, while it
+    // still shows the balance before the payout it then counts up from.
+    if (UIManager::instance) UIManager::instance->setTopBar(true);
+    CoinBalances::change(CoinBalance::Coins, payout);  // the payout is kept the moment it is made
     if (CoinsCounter::instance) CoinsCounter::instance->UpdateCoins(reward, true);
 }
 

@@ -225,7 +225,8 @@ TEST_F(Level, TheRewardIsPaidAndSavedInOneStepAndDoublesOnce) {
 }
 
 TEST_F(Level, NextStopsAtTheLastLevel) {
-    for (int level : {13, 14}) {
+    // In one run: the last level hides Next, and a level played after it shows it again.
+    for (int level : {13, 14, 12}) {
         SCOPED_TRACE(level);
         open(level, false);
         UIManager::instance->SwitchMenu("LevelComplete");
@@ -234,7 +235,6 @@ TEST_F(Level, NextStopsAtTheLastLevel) {
         popup->OnButtonPress("Next");
         EXPECT_EQ(Variables::selectedLevel, level < 14 ? level + 1 : 14);
         w.run(1.0);
-        popup->NextButton->setActive(true);
     }
 }
 

@@ -536,6 +536,21 @@ TEST_F(Wheel, AStopOnTheTimesThreeSegmentPaysOneHundredFifty) {
     EXPECT_EQ(DataBase::shared()._data.Coins, 150);
 }
 
+TEST_F(Wheel, AfterALevelItShowsTheTopBarAndCountsThePayoutOnIt) {
+    setCoins(100);
+    ui->setTopBar(false);  // as a level leaves it
+    open();
+    find("RewardWheel/Dial/Spinner")->transform().setLocalEulerAngles({0, 0, -90});  // the x3 segment
+    wheel->Tap();
+    spin->SetRotate(false);
+    w.run(0.1);
+    wheel->Tap();
+    EXPECT_TRUE(find("TopBar")->activeInHierarchy());
+    w.run(1.0);
+    EXPECT_EQ(textOf("TopBar/Coins"), "250");
+    EXPECT_FALSE(w.logs().contains("is inactive"));
+}
+
 TEST_F(Wheel, TheSpinnerTurnsOnlyWhileSwitchedOnAtItsRate) {
     open();
     auto& t = find("RewardWheel/Dial/Spinner")->transform();
