@@ -177,6 +177,9 @@ void UIManager::SwitchMenu(std::string menuToShow) {
         }
         if (runtime().trace().enabled()) runtime().trace().event("menu_shown", {{"name", menuToShow}});
     }
+    // The top bar belongs to the menus: play has its own figures where it would lie (a resumed pause
+    // screen left it over the timer and the task count).
+    if (menuToShow == "HUD") setTopBar(false);
     if (menuToShow == "ModeSelection") {
         setTopBar(false);
         if (!UserPrefs::isTutorialFinished) LoadFirstLevelOnTutorialDirect();

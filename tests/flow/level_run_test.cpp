@@ -146,12 +146,14 @@ TEST_F(Level, PausedTheTimerStandsStillAndResumesAfter) {
         ASSERT_TRUE(c.pause());
         w.run(0.2);
         EXPECT_TRUE(shown("Pause"));
+        EXPECT_TRUE(shown("TopBar"));  // the pause screen's coin bar
         EXPECT_EQ(w.rt().time().timeScale(), 0);
         const std::string frozen = timerText();
         w.run(4.0);
         EXPECT_EQ(timerText(), frozen);
         ASSERT_TRUE(c.resume());
         EXPECT_TRUE(shown("HUD"));
+        EXPECT_FALSE(shown("TopBar"));  // not left over the timer and the task count
         EXPECT_EQ(w.rt().time().timeScale(), 1);
         w.run(2.1);
         EXPECT_NE(timerText(), frozen);
