@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/key_value_store.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -44,11 +48,93 @@ std::vector<std::string> levelBots() {
 }
 
 TEST(BotList, EveryChallengeLevelHasABot) {
+    // At the default settings (levelNN), or at the setting its name says it plays (levelNN_hard).
     for (int i = 0; i < 15; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "level%02d.json", i);
-        EXPECT_TRUE(fs::exists(botDir() / name)) << name;
+        char plain[16], hard[24];
+        std::snprintf(plain, sizeof plain, "level%02d.json", i);
+        std::snprintf(hard, sizeof hard, "level%02d_hard.json", i);
+        EXPECT_TRUE(fs::exists(botDir() / plain) || fs::exists(botDir() / hard)) << plain;
     }
+}
+
+// A bot meets the game as a new player does: its seed holds progress (coins, unlocked levels, bought
+// modes and machines), never a setting, unless the bot's name says which setting it plays.
+TEST(BotList, NoSeedChangesASettingItsBotsNameDoesNotName) {
+    testing_support::TestWorld w;
+    w.attachGame();
+    DataBase::shared().LoadDataFromFile();  // a fresh data folder: the settings every player starts with
+    const json fresh = json::parse(DataBase::toJson(DataBase::shared()._data))["_Data"];
+    const struct Setting {
+        const char* field;
+        std::vector<const char*> namedBy;
+    } settings[] = {{"difficultyLevel", {"_hard"}},
+                    {"controls", {"_steering", "_buttons", "_gyro"}},
+                    {"quality", {"_quality", "_med", "_high"}},
+                    {"MusicVolume", {"_volume"}},
+                    {"SoundVloume", {"_volume"}}};
+    const struct Pref {
+        const char* key;
+        std::function<bool(engine::KeyValueStore&)> fresh;
+        const char* namedBy;
+    } prefs[] = {
+        {"isSound",
+         [](engine::KeyValueStore& kv) {
+             return kv.getBool("isSound", UserPrefs::isSound) == UserPrefs::isSound;
+         },
+         "_sound"},
+        {"isMusic",
+         [](engine::KeyValueStore& kv) {
+             return kv.getBool("isMusic", UserPrefs::isMusic) == UserPrefs::isMusic;
+         },
+         "_music"},
+        {"SoundVolume",
+         [](engine::KeyValueStore& kv) {
+             return kv.getFloat("SoundVolume", UserPrefs::SoundVolume) == UserPrefs::SoundVolume;
+         },
+         "_volume"},
+        {"MusicVolume",
+         [](engine::KeyValueStore& kv) {
+             return kv.getFloat("MusicVolume", UserPrefs::MusicVolume) == UserPrefs::MusicVolume;
+         },
+         "_volume"},
+        {"controls",
+         [](engine::KeyValueStore& kv) {
+             return kv.getInt("controls", UserPrefs::controls) == UserPrefs::controls;
+         },
+         "_steering"},
+        {"quality",
+         [](engine::KeyValueStore& kv) {
+             return kv.getInt("quality", UserPrefs::quality) == UserPrefs::quality;
+         },
+         "_quality"},
+    };
+    int seeds = 0;
+    for (auto& e : fs::directory_iterator(botDir())) {
+        if (e.path().extension() != ".data") continue;
+        ++seeds;
+        const std::string bot = e.path().stem().string();
+        auto names = [&](const char* tag) { return bot.find(tag) != std::string::npos; };
+        const fs::path record = e.path() / "DataBase";
+        if (fs::exists(record)) {
+            const json saved = readJson(record.string());
+            ASSERT_TRUE(saved.is_object() && saved.contains("_Data")) << record;
+            for (const Setting& s : settings) {
+                if (!saved["_Data"].contains(s.field)) continue;
+                const bool named = std::any_of(s.namedBy.begin(), s.namedBy.end(), names);
+                EXPECT_TRUE(named || saved["_Data"][s.field] == fresh[s.field])
+                    << record.string() << ": " << s.field << " is " << saved["_Data"][s.field]
+                    << ", a fresh player has " << fresh[s.field];
+            }
+        }
+        const fs::path profile = e.path() / "profile.kvs";
+        if (fs::exists(profile)) {
+            engine::KeyValueStore kv(profile.string());
+            for (const Pref& p : prefs)
+                EXPECT_TRUE(names(p.namedBy) || p.fresh(kv))
+                    << profile.string() << ": " << p.key << " is not a fresh player's";
+        }
+    }
+    EXPECT_GT(seeds, 10);  // the scan found the seeds
 }
 
 // One test per bot, so each has its own time limit and they run side by side.
