@@ -1,7 +1,6 @@
 #include "engine/platform/ping.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
 #include <arpa/inet.h>
@@ -10,15 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/core/steady_seconds.hpp"
+
 namespace engine {
 
 Ping::Ping(std::string_view address, Clock clock) : address_(address), clock_(std::move(clock)) {
-    if (!clock_) {
-        auto start = std::chrono::steady_clock::now();
-        clock_ = [start] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
-    }
+    if (!clock_) clock_ = steadySeconds();
     started_ = clock_();
     size_t colon = address_.rfind(':');
     if (colon == std::string::npos) {

@@ -1,16 +1,11 @@
 #include "engine/services/background_work.hpp"
 
-#include <chrono>
+#include "engine/core/steady_seconds.hpp"
 
 namespace engine {
 
 BackgroundWork::BackgroundWork(Clock clock) : clock_(std::move(clock)) {
-    if (!clock_) {
-        auto start = std::chrono::steady_clock::now();
-        clock_ = [start] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
-    }
+    if (!clock_) clock_ = steadySeconds();
     worker_ = std::thread([this] { workerLoop(); });
 }
 
