@@ -8,22 +8,17 @@
 void registerAudioEnvComponents(engine::Registry& reg) {
     reg.add<SoundsManager>("SoundsManager");
     // The flow's sound calls reach the persistent sound manager (made when there is none yet).
+    auto onSoundManager = [](void (SoundsManager::*op)()) {
+        return [op] {
+            if (SoundsManager* s = SoundsManager::Instance()) (s->*op)();
+        };
+    };
     FlowServices& sounds = FlowServices::get();
-    sounds.MuteSound = [] {
-        if (SoundsManager* s = SoundsManager::Instance()) s->MuteSound();
-    };
-    sounds.MuteMusic = [] {
-        if (SoundsManager* s = SoundsManager::Instance()) s->MuteMusic();
-    };
-    sounds.UnMuteSound = [] {
-        if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteSound();
-    };
-    sounds.UnMuteMusic = [] {
-        if (SoundsManager* s = SoundsManager::Instance()) s->UnMuteMusic();
-    };
-    sounds.PlayGamePlaySound = [] {
-        if (SoundsManager* s = SoundsManager::Instance()) s->PlayGamePlaySound();
-    };
+    sounds.MuteSound = onSoundManager(&SoundsManager::MuteSound);
+    sounds.MuteMusic = onSoundManager(&SoundsManager::MuteMusic);
+    sounds.UnMuteSound = onSoundManager(&SoundsManager::UnMuteSound);
+    sounds.UnMuteMusic = onSoundManager(&SoundsManager::UnMuteMusic);
+    sounds.PlayGamePlaySound = onSoundManager(&SoundsManager::PlayGamePlaySound);
     reg.add<playintro>("playintro");
     reg.enumeration<SkyBoxManager::SkyType>(
         "SkyBoxManager.SkyType",

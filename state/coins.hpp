@@ -23,7 +23,6 @@ class CoinBalances {
     static bool spend(CoinBalance which, int price) {
         return price >= 0 && change(which, -static_cast<long long>(price));
     }
-    static bool affordable(CoinBalance which, int price) { return price >= 0 && get(which) >= price; }
 };
 
 // A balance moved by something other than a change (a store loaded or reset): the trace sees it too.
