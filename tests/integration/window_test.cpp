@@ -348,7 +348,8 @@ TEST(Window, ABulldozerLevelIsPlayedToTheEndWithTheMouseAndKeys) {
     const Size size{640, 360};
     TempDir tmp;
     namespace fs = std::filesystem;
-    for (const auto& f : fs::directory_iterator(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level07_hard.data"))
+    for (const auto& f :
+         fs::directory_iterator(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level07_hard.data"))
         fs::copy_file(f.path(), fs::path(tmp.path()) / f.path().filename());
     Screen menus(size);
     auto at = [&](Screen& s, const std::string& path) {
