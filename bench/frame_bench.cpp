@@ -260,6 +260,18 @@ struct BotFigures {
     int plays = 0;
 };
 
+// The bot's steps, which are the harness and not the game: what they allocate is counted apart.
+struct CountedRunner : app::ScriptRunner {
+    uint64_t allocs = 0;
+    void input(engine::Runtime& rt) override {
+        const bool recording = alloc_hook::gRecording.exchange(false);
+        const uint64_t a = gAllocations.load();
+        ScriptRunner::input(rt);
+        allocs += gAllocations.load() - a;
+        alloc_hook::gRecording.store(recording);
+    }
+};
+
 std::string playBot(const std::string& bot, int timed, BotFigures& f) {
     namespace fs = std::filesystem;
     const fs::path assets = app::findAssets("");
@@ -277,11 +289,11 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
     app::registerAll(reg);
     engine::Runtime rt(reg, assets.string());
     rt.random().reseed(1);
-    auto runner = std::make_unique<app::ScriptRunner>();
+    auto runner = std::make_unique<CountedRunner>();
     std::string err;
     if (!runner->load(script.string(), err)) return err;
     runner->attach(rt);
-    app::ScriptRunner* steps = rt.addSystem(std::move(runner));
+    CountedRunner* steps = rt.addSystem(std::move(runner));
     rt.addSystem(std::make_unique<engine::Input>());
     app::attachGame(rt, {data.string(), "", false, "", true, ""});
     auto* render =
@@ -296,12 +308,14 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
     int sinceReset = 1 << 30;  // frames since a checkpoint reset
     rt.trace().setListener([&](const nlohmann::json& e) {
         const uint64_t a = gAllocations.load();
+        const bool recording = alloc_hook::gRecording.exchange(false);
         const std::string name = e.value("event", std::string());
         if (name == "task_counted" || name == "mission_completed") ++tasks;
         if (name == "mission_started") mission = true;
         if (name == "checkpoint_reset") sinceReset = 0;  // the reset's move (a lift first in the open world)
         if (name == "mission_completed" || name == "mission_failed") mission = false;
         listenerAllocs += gAllocations.load() - a;
+        alloc_hook::gRecording.store(recording);
     });
     if (!rt.loadBuildList() || !rt.loadScene(0)) return "the game did not boot";
 
@@ -319,6 +333,8 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         const bool timedFrame = playing && levelFrames >= 60 && static_cast<int>(f.ms.size()) < timed;
         const uint64_t before = gAllocations.load();
         const uint64_t listenerBefore = listenerAllocs;
+        const uint64_t harnessBefore = steps->allocs;
+        if (alloc_hook::sitesWanted()) alloc_hook::gRecording.store(timedFrame);
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
         const double frameMs =
@@ -341,7 +357,9 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         ++levelFrames;
         if (!timedFrame) continue;
         f.ms.push_back(frameMs);
-        f.allocs += gAllocations.load() - before - (listenerAllocs - listenerBefore);
+        f.allocs += gAllocations.load() - before - (listenerAllocs - listenerBefore) -
+                    (steps->allocs - harnessBefore);
+        alloc_hook::gRecording.store(false);
         const engine::FrameStats& st = render->stats();
         f.drawCalls += st.drawCalls;
         f.triangles += st.triangles;
@@ -368,6 +386,11 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
 double measureBot(const std::string& bot, int timed) {
     BotFigures f;
     f.ms.reserve(timed);
+    // Asked for (GW_ALLOC_SITES=1), the timed frames' allocations are traced to where they come from.
+    if (alloc_hook::sitesWanted()) {
+        alloc_hook::recordSites(true);
+        alloc_hook::recordSites(false);
+    }
     while (static_cast<int>(f.ms.size()) < timed) {
         const size_t had = f.ms.size();
         std::string why = playBot(bot, timed, f);
@@ -377,6 +400,7 @@ double measureBot(const std::string& bot, int timed) {
             return -1;
         }
     }
+    if (alloc_hook::sitesWanted()) alloc_hook::printSites(("bot:" + bot).c_str(), f.ms.size());
     const size_t count = f.ms.size();
     const double n = static_cast<double>(count);
     std::sort(f.ms.begin(), f.ms.end());
