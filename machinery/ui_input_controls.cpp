@@ -206,7 +206,7 @@ void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
     GW_FIELD(b, RightButton);
     GW_FIELD(b, pickButton);
     GW_FIELD(b, DropButton);
-    GW_FIELD(b, EasyHandleControls).maxCount(3);
+    GW_FIELD(b, EasyHandleControls);
     GW_FIELD(b, HVC);
     GW_FIELD(b, HardControls);
     GW_FIELD(b, EasyControls);
