@@ -7,11 +7,14 @@
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/vehicle_controller.hpp"
+#include "engine/render/effects.hpp"
 #include "flow/checkpoint_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/references.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/heavy_vehical_partical_system.hpp"
 #include "machinery/jeep_sound_system.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
@@ -125,9 +128,9 @@ TEST_F(Reset, AfterACheckpointTheTruckGoesBackThereAndOneTrailerIsHitchedASecond
     EXPECT_TRUE(hitch()->trailer()->findChild("Cargo/Container")->activeSelf());  // level 3 loads 2
 }
 
-// Every level of the catalogue: the machine's engine runs once the view hands over to it, a toppled
-// machine goes back to where the level placed it, and one with handles clicks and whines when the HUD's
-// handle buttons work them.
+// Every level of the catalogue: the machine's engine runs once the view hands over to it, it raises dust
+// when driven off, a toppled machine goes back to where the level placed it, and one with handles clicks
+// and whines when the HUD's handle buttons work them.
 TEST_F(Reset, InEveryLevelTheEngineRunsTheLeversSoundAndTheResetStandsTheMachineAtItsStart) {
     ASSERT_TRUE(w.rt().loadScene(4));
     w.step();
@@ -141,6 +144,17 @@ TEST_F(Reset, InEveryLevelTheEngineRunsTheLeversSoundAndTheResetStandsTheMachine
         auto* sound = truck()->getComponentInChildren<JeepSoundSystem>();
         ASSERT_TRUE(sound && sound->EngineSource);
         EXPECT_TRUE(w.stepUntil([&] { return sound->EngineSource->isPlaying(); }, 5));
+        // Driven off, it raises dust from the level's ground: unless it is too slow for any (an
+        // excavator's crawl stays under the dust speed).
+        auto* fx = truck()->getComponentInChildren<HeavyVehicalParticalSystem>();
+        auto* vc = truck()->getComponent<engine::VehicleController>();
+        ASSERT_TRUE(fx && !fx->DustEmitter.empty() && fx->DustEmitter[0] && vc);
+        w.key(engine::KeyCode::W, true);
+        const bool dusty = w.stepUntil([&] { return fx->DustEmitter[0]->isEmitting(); }, 3);
+        w.key(engine::KeyCode::W, false);
+        if (vc->maxSpeed / 3.6f > 2.5f) {
+            EXPECT_TRUE(dusty);
+        }
         const engine::SceneObject* point = w.rt().find("PlayerPoint");
         ASSERT_TRUE(point);
         const engine::Vec3 startPos = point->transform().position();
