@@ -284,6 +284,17 @@ TEST_F(Garage, EveryCarouselShowsDistinctMachinesAndPaintsTheOneShown) {
         engine::MaterialPtr m = engine::sceneRendererOf(w.rt())->materials().load(w.rt(), material);
         return m ? m->color : engine::Color(-1, -1, -1, -1);
     };
+    // The machine each level drives, from the level catalogue.
+    std::vector<std::string> levelMachines;
+    {
+        std::ifstream in(testing_support::realAssets() + "/scenes/GamePlayScene.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        for (auto& o : scene)
+            for (auto& c : o.value("components", nlohmann::json::array()))
+                if (c["type"] == "LevelManager")
+                    for (auto& l : c["ChallangeMode"]) levelMachines.push_back(l["VehicalPrefabs"].back());
+    }
+    ASSERT_EQ(levelMachines.size(), 15u);
     for (int level = 0; level < 15; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         open(level);
@@ -327,14 +338,29 @@ TEST_F(Garage, EveryCarouselShowsDistinctMachinesAndPaintsTheOneShown) {
             names.push_back(text("CarName"));
         }
         ASSERT_EQ(seen.size(), 3u);
-        // The paint buttons repaint the machine out on the stand, every body part of it.
+        // Back on the first model, owned from the start: the paint buttons repaint the machine out on the
+        // stand, every body part of it, and the level's own machine takes the same paint.
+        ASSERT_TRUE(w.click("GameManager/SelectionMenu/Right"));
         ASSERT_TRUE(w.click("GameManager/SelectionMenu/Paint/Paint3"));
         w.step();
+        const engine::Color white = colourOf(skin->TextureArray.at(3).path);
         Shown now = shownOn(*stand, skin->Body);
         ASSERT_FALSE(now.body.empty());
         for (engine::Renderer* r : now.body)
-            EXPECT_EQ(r->sharedMaterial()->color, colourOf(skin->TextureArray.at(3).path))
-                << r->object().name();
+            EXPECT_EQ(r->sharedMaterial()->color, white) << r->object().name();
+        const VehicleChoice* choice = VehicleChoices::forLevel(level);
+        ASSERT_TRUE(choice);
+        engine::SceneObject* driven = w.rt().instantiate(levelMachines.at(static_cast<size_t>(level)));
+        ASSERT_TRUE(driven);
+        std::vector<engine::Renderer*> rs;
+        driven->getComponentsInChildren(rs, true);
+        std::vector<engine::Color> before;
+        for (engine::Renderer* r : rs) before.push_back(r->sharedMaterial()->color);
+        LevelManager::applyChoice(*driven, *choice);
+        int painted = 0;
+        for (size_t k = 0; k < rs.size(); ++k)
+            painted += before[k] != white && rs[k]->sharedMaterial()->color == white;
+        EXPECT_GT(painted, 0) << levelMachines[static_cast<size_t>(level)] << " kept its paint";
     }
 }
 
