@@ -44,7 +44,7 @@ Vec3 toolAt(HeavyVehicalControls* hvc, const char* state, float t) {
     return p;
 }
 
-// The time in a clip at which the tool is furthest from where it starts, up or down.
+// The time in a clip at which the tool is at its lowest (or highest).
 float extremeOf(HeavyVehicalControls* hvc, const char* state, bool lowest) {
     float best = 0, at = toolAt(hvc, state, 0).y;
     for (float t = 0; t <= 1.0f; t += 0.02f) {
@@ -54,7 +54,7 @@ float extremeOf(HeavyVehicalControls* hvc, const char* state, bool lowest) {
     return best;
 }
 
-// A cargo item as the levels build it: a kinematic trigger round the load, on solid boards.
+// A cargo item as the levels build it: a kinematic trigger round the load, `centre` above its lift point.
 ConstructionLoadingItem* cargo(work_test::WorkWorld& s, Vec3 at, float centre) {
     engine::SceneObject* o = box(s, "Cargo", "pickupitem", at, {1.2f, 1.1f, 1.2f}, true);
     o->getComponent<engine::BoxCollider>()->setCenter({0, centre, 0});
