@@ -214,13 +214,13 @@ struct PhysicsSystem::World {
     World();
     ~World();
 
+    IgnoredPairs ignoredPairs;  // before the world: its pair cache asks it until the world is gone
     btDefaultCollisionConfiguration config;
     detail::DebrisGround debrisGround{config};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    IgnoredPairs ignoredPairs;
 
     Runtime* rt = nullptr;
     uint32_t nextId = 1;

@@ -3,6 +3,7 @@
 // faster than a machine can go, off the map, onto its roof on flat ground, or into NaN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "flow/game_manager.hpp"
 #include "flow/game_play_manag.hpp"
 #include "flow/references.hpp"
+#include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/trailer_system.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "openworld/mission_controller.hpp"
@@ -199,14 +201,48 @@ TEST_P(PhysicsSoak, RandomDrivingAndHandlesThrowNothing) {
                                              (r.mode == GameManager::GameMode::OpenWorld ? 1000 : 0)));
     const KeyCode drive[] = {KeyCode::W, KeyCode::S};
     const KeyCode steer[] = {KeyCode::A, KeyCode::D};
-    using Press = void (UIInputControls::*)(bool);
-    const Press handles[] = {&UIInputControls::Handle1_Up_Button, &UIInputControls::Handle1_Down_Button,
-                             &UIInputControls::Handle2_Up_Button, &UIInputControls::Handle2_Down_Button,
-                             &UIInputControls::Handle3_Up_Button, &UIInputControls::Handle3_Down_Button,
-                             &UIInputControls::Handle4_Up_Button, &UIInputControls::Handle4_Down_Button,
-                             &UIInputControls::Slew_Left_Button,  &UIInputControls::Slew_Right_Button};
+    // The arm panel's hold buttons, as the HUD presses and releases them.
+    auto press = [&](int button, bool down) {
+        if (!panel || button < 0) return;
+        switch (button) {
+            case 0:
+                panel->Handle1_Up_Button(down);
+                break;
+            case 1:
+                panel->Handle1_Down_Button(down);
+                break;
+            case 2:
+                panel->Handle2_Up_Button(down);
+                break;
+            case 3:
+                panel->Handle2_Down_Button(down);
+                break;
+            case 4:
+                panel->Handle3_Up_Button(down);
+                break;
+            case 5:
+                panel->Handle3_Down_Button(down);
+                break;
+            case 6:
+                panel->Handle4_Up_Button(down);
+                break;
+            case 7:
+                panel->Handle4_Down_Button(down);
+                break;
+            case 8:
+                panel->Slew_Left_Button(down);
+                break;
+            default:
+                panel->Slew_Right_Button(down);
+                break;
+        }
+    };
     int held = -1;  // the handle button held now
     int rehitched = 0;
+    auto* arm = References::Player->getComponentInChildren<HeavyVehicalControls>();
+    const float armStart[3] = {arm ? arm->Handle1Range : 0, arm ? arm->Handle2Range : 0,
+                               arm ? arm->Handle3Range : 0};
+    float armMoved = 0;
     const bool towing = hitch && hitch->trailer();
     int nextChange = 0;
     for (int f = 0; f < kFrames; ++f) {
@@ -220,9 +256,9 @@ TEST_P(PhysicsSoak, RandomDrivingAndHandlesThrowNothing) {
             int s = rnd.intInclusive(0, 2);
             if (s < 2) w.key(steer[s], true);
             if (rnd.intInclusive(0, 9) == 0) w.key(KeyCode::Space, true);
-            if (panel && held >= 0) (panel->*handles[held])(false);
+            press(held, false);
             held = rnd.intInclusive(-3, 9);
-            if (panel && held >= 0) (panel->*handles[held])(true);
+            press(held, true);
             nextChange = f + rnd.intInclusive(15, 90);
         }
         w.step(kDt);
@@ -239,6 +275,10 @@ TEST_P(PhysicsSoak, RandomDrivingAndHandlesThrowNothing) {
         }
         std::vector<engine::SceneObject*> skip{References::Player.get()};
         if (trailer.object) skip.push_back(trailer.object.get());
+        if (arm)
+            armMoved = std::max({armMoved, std::abs(arm->Handle1Range - armStart[0]),
+                                 std::abs(arm->Handle2Range - armStart[1]),
+                                 std::abs(arm->Handle3Range - armStart[2])});
         check(machine, f, skip);
         check(trailer, f, skip);
     }
@@ -247,6 +287,10 @@ TEST_P(PhysicsSoak, RandomDrivingAndHandlesThrowNothing) {
         if (o->object) std::printf("%s: %s fastest %.1f m/s\n", r.name.c_str(), o->what.c_str(), o->fastest);
     }
     if (rehitched) std::printf("%s: the trailer went on again %d times\n", r.name.c_str(), rehitched);
+    // The handle presses reach an arm: some handle of a machine that has one moved.
+    if (arm && arm->vehicalNumberOfHandels > 0) {
+        EXPECT_GT(armMoved, 0.05f) << "the handle buttons moved no arm";
+    }
     EXPECT_TRUE(machine.object) << "the machine is gone";
     if (towing) {
         EXPECT_TRUE(hitch->trailer()) << "the run ends without its trailer";
