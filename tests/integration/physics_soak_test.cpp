@@ -300,6 +300,36 @@ TEST_P(PhysicsSoak, RandomDrivingAndHandlesThrowNothing) {
 
 void PrintTo(const SoakRun& r, std::ostream* os) { *os << r.name; }
 
+// Whichever way a machine runs from the middle, a wall stops it before the ground ends.
+TEST(MapEdge, AWallStandsBeforeTheGroundEndsEveryWay) {
+    testing_support::TestWorld w;
+    ASSERT_TRUE(w.bootToMenuScene());
+    ASSERT_TRUE(w.rt().loadScene("GamePlayScene"));
+    w.frames(2);
+    engine::SceneObject* ground = w.rt().find("Ground");
+    ASSERT_TRUE(ground);
+    auto* box = ground->getComponent<engine::BoxCollider>();
+    ASSERT_TRUE(box);
+    const Vec3 half = 0.5f * box->size();
+    auto* physics = w.rt().system<engine::PhysicsSystem>();
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const float a = glm::radians(22.5f * static_cast<float>(i));
+        const Vec3 dir(std::sin(a), 0, std::cos(a));
+        // Where the ray leaves the ground's top, seen in the ground's frame.
+        const Vec3 from = ground->transform().transformPoint(box->center()) + Vec3(0, 0.6f, 0);
+        const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f;
+        const float tz = std::abs(dir.z) > 1e-6f ? half.z / std::abs(dir.z) : 1e9f;
+        const float toEdge = std::min(tx, tz);
+        std::vector<engine::RaycastHit> hits;
+        physics->raycastAll(from, dir, hits, toEdge + 5);
+        bool walled = false;
+        for (const engine::RaycastHit& h : hits)
+            walled |= h.distance <= toEdge && h.object().name() != "Ground";
+        EXPECT_TRUE(walled) << "open towards " << dir.x << ", " << dir.z;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMachine, PhysicsSoak, ::testing::ValuesIn(runs()),
                          [](const ::testing::TestParamInfo<SoakRun>& i) { return i.param.name; });
 
