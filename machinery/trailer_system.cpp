@@ -100,10 +100,9 @@ void TrailerSystem::fixedUpdate() {
     }
     // Folded as far as it goes: reversing on would swing the trailer into the vehicle, so the hitch
     // brakes the reverse (and the swing that folds it further) to a stop, never harder than kMaxPush.
-    // Driving forward straightens the pair.
+    // The trailer is held at the limit, so the pair counts as folded until the trailer has come halfway
+    // back; driving forward is never braked and straightens it.
     const float fold = foldAngle();
-    // Folded, the pair stays so until the trailer has come halfway back: the trailer is held at the
-    // limit, so the vehicle has to be held too or it would reverse on along it.
     if (std::abs(fold) >= kJackknifeAngle - 0.5f)
         folded_ = true;
     else if (std::abs(fold) < 0.5f * kJackknifeAngle)
