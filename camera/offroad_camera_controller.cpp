@@ -264,6 +264,7 @@ bool OffroadCameraController::sightClear(engine::Vec3 from, const Framing& f, bo
         const engine::SceneObject& o = h.object();
         if (f.workObject && work_framing::isUnder(o, *f.workObject)) continue;
         if (!machineBlocks && player && work_framing::isUnder(o, *player)) continue;
+        if (Towed && work_framing::isUnder(o, *Towed)) continue;
         if (isMaterial(o)) continue;
         return false;
     }

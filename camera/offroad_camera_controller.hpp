@@ -79,6 +79,9 @@ class OffroadCameraController : public engine::Component {
     static inline Swipe1 SwipeDirection = Swipe1::None;
     float smooth = 4;
     int CamOcclusion = ~0;
+    // What the driven machine tows (set by the hitch). Like anything else it keeps the camera out (the
+    // camera rises over it), but it never counts as hiding the hitch it hangs on.
+    engine::Ref<engine::SceneObject> Towed;
 
     void SetFreeCamera() { camType = CamType::Free; }
     void SetRotatingCamera() { camType = CamType::Rotating; }

@@ -70,25 +70,28 @@ bool under(const engine::SceneObject& o, const engine::SceneObject& root) {
 }
 
 // A pile, a fill area, a task volume, a cargo load, a trailer, a wreck: what a machine works on or towards.
+bool isWorkItself(const engine::SceneObject& o) {
+    return o.compareTag("mud") || o.compareTag("pickupitem") || o.compareTag("MUD") ||
+           o.compareTag("destroy") || o.getComponent<DirtOrMudPickup>() ||
+           o.getComponent<ConstructionLoadingItem>() || o.getComponent<ConstructionUnloadingItem>() ||
+           o.getComponent<FloorClear>() || o.getComponent<TaskCompleteTrigger>() ||
+           o.getComponent<ReachPoint>() || o.getComponent<TrailerMovement>() ||
+           o.getComponent<DestructibleObject>() || o.getComponent<ShatterPiece>();
+}
+
 bool holdsWork(const engine::SceneObject& o) {
-    if (o.compareTag("mud") || o.compareTag("pickupitem") || o.compareTag("MUD") || o.compareTag("destroy"))
-        return true;
-    if (o.getComponent<DirtOrMudPickup>() || o.getComponent<ConstructionLoadingItem>() ||
-        o.getComponent<ConstructionUnloadingItem>() || o.getComponent<FloorClear>() ||
-        o.getComponent<TaskCompleteTrigger>() || o.getComponent<ReachPoint>() ||
-        o.getComponent<TrailerMovement>() || o.getComponent<DestructibleObject>() ||
-        o.getComponent<ShatterPiece>())
-        return true;
+    if (isWorkItself(o)) return true;
     for (int i = 0; i < static_cast<int>(o.transform().childCount()); ++i)
         if (holdsWork(*o.childObject(i))) return true;
     return false;
 }
 
-// Part of the work: the hit object belongs to a piece of the level (below the level's root, which holds
-// everything) that holds the material or the target, such as the hopper a target volume sits in.
+// Part of the work: the hit object is, or hangs under, a piece of work (the cargo on a trailer); or it
+// belongs to a piece of the level, below the level's root (which holds everything), that holds work, such
+// as the hopper a target volume sits in.
 bool isWork(const engine::SceneObject& o) {
-    for (const engine::SceneObject* p = &o; p && p->parentObject(); p = p->parentObject())
-        if (holdsWork(*p)) return true;
+    for (const engine::SceneObject* p = &o; p; p = p->parentObject())
+        if (isWorkItself(*p) || (p->parentObject() && holdsWork(*p))) return true;
     return false;
 }
 
