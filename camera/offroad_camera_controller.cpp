@@ -271,6 +271,14 @@ bool OffroadCameraController::sightClear(engine::Vec3 from, const Framing& f, bo
     return true;
 }
 
+bool OffroadCameraController::spotFree(engine::Vec3 at) {
+    engine::PhysicsSystem* phys = engine::physics::of(*this);
+    if (!phys) return true;
+    overlaps_.clear();
+    phys->overlapSphere(at, kClearance, overlaps_, false);
+    return overlaps_.empty();
+}
+
 void OffroadCameraController::placeFree(engine::Quat orbit, float d) {
     placeAround(Target->transform().position() + HitOffset, orbit, orbit * engine::Vec3(0, 0, -d), true);
 }
@@ -339,12 +347,20 @@ void OffroadCameraController::placeAround(engine::Vec3 pivot, engine::Quat rot, 
         swing_ = engine::moveTowards(swing_, want->swing, 60.0f * dt);
     }
     p = posed(lift_, swing_);
-    // Whatever still stands between the pivot and the camera pulls it in.
+    // Whatever still stands between the pivot and the camera pulls it in; unless that would put it inside
+    // the machine (under a hopper the machine works into), and the spot beyond is free: then it stays
+    // there, looking past what is in the way.
     const engine::Vec3 boom = p.at - pivot;
     const float len = glm::length(boom);
     if (len > 1e-3f) {
         const float clear = clearDistance(pivot, boom / len, len + kClearance);
-        if (clear < len + kClearance) p.at = pivot + boom / len * std::max(0.3f, clear - kClearance);
+        if (clear < len + kClearance) {
+            const engine::Vec3 in = pivot + boom / len * std::max(0.3f, clear - kClearance);
+            const engine::Vec3 lo = f.box.min - engine::Vec3(kClearance),
+                               hi = f.box.max + engine::Vec3(kClearance);
+            const bool inMachine = glm::all(glm::greaterThan(in, lo)) && glm::all(glm::lessThan(in, hi));
+            if (!inMachine || !spotFree(p.at)) p.at = in;
+        }
     }
     setPose(p.at, p.rot);
 }

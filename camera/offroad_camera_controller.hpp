@@ -13,8 +13,9 @@
 #include "engine/render/render_types.hpp"
 
 namespace engine {
+class Collider;
 class MeshFilter;
-}
+}  // namespace engine
 
 enum class Swipe1 : int {
     None = 0,
@@ -143,6 +144,8 @@ class OffroadCameraController : public engine::Component {
     // unless `machineBlocks`, the rest of the machine.
     bool sightClear(engine::Vec3 from, const Framing& f, bool machineBlocks);
     void setPose(engine::Vec3 position, engine::Quat rotation);
+    // Whether a camera at `at` would touch no collider.
+    bool spotFree(engine::Vec3 at);
     // Logs an error about a missing object once per kind, then stays quiet.
     void reportMissing(unsigned bit, const std::string& what);
 
@@ -178,4 +181,5 @@ class OffroadCameraController : public engine::Component {
     float lift_ = 0, swing_ = 0;
     std::vector<engine::MeshFilter*> framingScratch_;
     std::vector<engine::RaycastHit> hits_;
+    std::vector<engine::Collider*> overlaps_;
 };
