@@ -1,8 +1,9 @@
 // Every level bot plays its level in-process at a 1280x720 view, once in each view the HUD's camera button
 // cycles (pressed as the level starts, as often as it takes to reach the view). Once a second the camera must
 // show the work: the driven machine takes at most half the screen, the camera is inside no collider, and the
-// line from the camera to the machine's working end meets only the machine, its target and the material it
-// works. At most 5 % of a run's samples may fail.
+// line from the camera to the machine's working end meets only the machine, its target, the material it
+// works and what the working end is in or on. At most 5 % of a run's samples may fail, and each run prints
+// its worst sample.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,8 +237,15 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
         const float len = glm::length(ray);
         std::vector<engine::RaycastHit> hits;
         if (len > 0.5f) phys->raycastAll(eye, ray / len, hits, len - 0.25f);
+        // What the working end is in or on (the ground a bucket digs, the bed forks set a load on) is what it
+        // works: a hit within reach of the working end's box does not hide it.
+        auto atTheEnd = [&](engine::Vec3 p) {
+            const engine::Vec3 gap = glm::max(glm::max(lo - p, p - hi), engine::Vec3(0));
+            return !parts.empty() && glm::length(gap) <= 1.5f;
+        };
         for (const engine::RaycastHit& hit : hits)
-            if (hit.collider && !under(hit.object(), *machine) && !isWork(hit.object())) {
+            if (hit.collider && !under(hit.object(), *machine) && !isWork(hit.object()) &&
+                !atTheEnd(hit.point)) {
                 s.blocker = pathOf(hit.object());
                 break;
             }
