@@ -52,6 +52,8 @@ void TrailerSystem::AddTrailer(const engine::TemplatePath& Trailer) {
     if (openWorld())
         if (auto* body = getComponent<engine::RigidBody>()) body->setKinematic(true);
     trailerobj = t;
+    // The camera looks past the trailer at the hitch (the reference empties when the trailer goes).
+    if (auto* rig = runtime().findObjectOfType<OffroadCameraController>()) rig->Towed = t;
     TraillerAdded = true;
     keepClearOfTrailer();
     if (!openWorld() && !LevelHasTrailer) LevelHasTrailer = true;
