@@ -88,7 +88,9 @@ struct Settings : ::testing::Test {
     DataBase db;
     void SetUp() override {
         log.addSink(lines);
-        db.bind(dir.path(), &log, [this](const std::string& f) { saved.push_back(f); });
+        engine::SaveHooks hooks;
+        hooks.saved = [this](int) { saved.push_back("DataBase"); };
+        db.bind(dir.path(), &log, hooks);
     }
     std::string file() const { return dir.path() + "/DataBase"; }
     int damagedCopies(const std::string& prefix) const {
