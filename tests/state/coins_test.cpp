@@ -57,7 +57,9 @@ TEST_F(Coins, EachBalanceChangesTracesAndSavesItsOwnStore) {
         // A change made is saved (a gain past the top too), and the save asked for before change() returns.
         auto queued = w.rt().trace().named("save_queued");
         ASSERT_EQ(queued.size(), c.done ? 1u : 0u);
-        if (c.done) EXPECT_EQ(queued[0]["file"], c.which == CoinBalance::Coins ? "DataBase" : "profile.kvs");
+        if (c.done) {
+            EXPECT_EQ(queued[0]["file"], c.which == CoinBalance::Coins ? "DataBase" : "profile.kvs");
+        }
         if (c.after == c.start) {
             EXPECT_TRUE(events.empty());
             continue;
