@@ -19,13 +19,19 @@ SaveWriter::~SaveWriter() {
 
 void SaveWriter::save(const std::string& store, std::vector<File> files, Done done) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         // Only the last save in the queue may take newer content: one further ahead has saves of other
         // stores behind it, which must stay behind it.
         if (!queued_.empty() && queued_.back().store == store) {
             queued_.back().files = std::move(files);
             queued_.back().done = std::move(done);
             return;
+        }
+        if (queued_.size() >= kMaxWaiting) {
+            // Held, nothing would make room: let the worker write what waits.
+            if (held_) released_ = queued_.size();
+            wake_.notify_one();
+            room_.wait(lock, [this] { return queued_.size() < kMaxWaiting; });
         }
         queued_.push_back({store, std::move(files), std::move(done)});
     }
@@ -42,6 +48,7 @@ void SaveWriter::workerLoop() {
         queued_.pop_front();
         if (released_ > 0) --released_;
         ++writing_;
+        room_.notify_one();
         lock.unlock();
         Result r;
         for (const File& f : job.files) {

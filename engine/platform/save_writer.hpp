@@ -5,7 +5,9 @@
 // waiting at the end of the queue when a newer one of the same store comes takes the newer content
 // instead, so a store saved every frame on a slow disk is written as fast as the disk allows, never
 // falling further behind; a save is never moved past one of another store, so files saved in an order
-// reach the disk in that order.
+// reach the disk in that order. Saves of two stores made in turn faster than the disk takes them cannot
+// be joined that way: past kMaxWaiting saves waiting, save() waits for the writer to make room, so such a
+// storm runs at the disk's pace rather than queueing without end (play never comes near it).
 //
 // What became of a save runs on the main thread, at the next deliver() after the files are on disk (or
 // one failed), never inside save(). The game delivers at the start of every frame and waits for the
@@ -47,6 +49,7 @@ class SaveWriter {
     // asks for it, so a test decides when saves are written (the writing itself still happens on the
     // writer's thread).
     explicit SaveWriter(FileLayer* layer = nullptr, bool held = false);
+    static constexpr size_t kMaxWaiting = 64;
     // Writes everything still queued, then stops; completions not yet delivered are dropped.
     ~SaveWriter();
     SaveWriter(const SaveWriter&) = delete;
@@ -84,7 +87,7 @@ class SaveWriter {
     FileLayer* layer_;
     const bool held_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_, idle_;
+    std::condition_variable wake_, idle_, room_;
     std::deque<Job> queued_;
     std::vector<Finished> finished_;
     std::vector<Finished>

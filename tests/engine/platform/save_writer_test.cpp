@@ -119,6 +119,23 @@ TEST_F(Writer, SavesMadeWhileOneIsOnItsWayAreWrittenOnceAsTheNewestAndReportedOn
     EXPECT_EQ(readFile(path("a")), "a3");
 }
 
+// Two stores saved in turn can never be joined; past the queue's bound the save waits for room (even held,
+// where only it can let the writer go), and every save still reaches the disk, in order.
+TEST_F(Writer, SavesOfTwoStoresInTurnPastTheBoundAreAllWrittenInOrder) {
+    SaveWriter w(&disk, true);
+    Notes want;
+    const int saves = static_cast<int>(SaveWriter::kMaxWaiting) * 2 + 3;
+    for (int i = 0; i < saves; ++i) {
+        const char* name = i % 2 ? "b" : "a";
+        save(w, name, std::to_string(i));
+        want.push_back(std::string("put ") + name + " " + std::to_string(i));
+        want.push_back("folder");
+    }
+    w.wait();
+    EXPECT_EQ(disk.notes(), want);
+    EXPECT_EQ(w.deliver(), static_cast<size_t>(saves));
+}
+
 TEST_F(Writer, AFileThatCannotBeWrittenStopsItsSaveThereAndSaysWhy) {
     const struct Case {
         const char* refuse;
