@@ -8,9 +8,11 @@
 //   saving, the frame waiting    the same saves, each frame waiting until its saves are on disk, which is
 //                                what a save made on the main thread costs.
 // Each prints the median, 99th percentile and worst frame, with the saves asked for and the writes that
-// reached the disk, then the worst frame of each saving run over the baseline's.
+// reached the disk, then the worst frame of each saving run over the baseline's. With --rounds N the
+// first two runs take turns N times (the slow third runs once), and the worst frames compared are each
+// run's median worst, so one stall of a loaded machine does not decide the comparison.
 //
-//   taskset -c 2 build/default/bin/gw_bench_saves [--frames N] [--fsync-ms MS] [--unpaced]
+//   taskset -c 2 build/default/bin/gw_bench_saves [--frames N] [--fsync-ms MS] [--rounds N] [--unpaced]
 //
 // Frames start 1/60 s apart (--unpaced: back to back); each frame's time is its own work, the save it
 // asks for included.
@@ -155,7 +157,7 @@ bool play(Saving saving, int frames, bool paced, SlowDisk& disk, Figures& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 600;
+    int frames = 600, rounds = 1;
     bool paced = true;
     SlowDisk disk;
     for (int i = 1; i < argc; ++i) {
@@ -168,30 +170,41 @@ int main(int argc, char** argv) {
             frames = std::max(60, std::atoi(argv[++i]));
         else if (a == "--fsync-ms")
             disk.ms = std::max(0.0, std::atof(argv[++i]));
+        else if (a == "--rounds")
+            rounds = std::max(1, std::atoi(argv[++i]));
     }
     struct Run {
         const char* name;
         Saving saving;
-        Figures f;
+        std::vector<double> worst;  // one a round
     } runs[] = {{"never saving", Saving::Never, {}},
                 {"saving every frame", Saving::OnTheWriter, {}},
                 {"saving, the frame waiting", Saving::FrameWaits, {}}};
-    std::printf("Level00 (driving), %d frames a run%s, every fsync %.1f ms slower\n", frames,
-                paced ? " at 60 a second" : " back to back", disk.ms);
-    for (Run& r : runs) {
-        if (!play(r.saving, frames, paced, disk, r.f)) {
-            std::fprintf(stderr, "%s: level 0 did not start\n", r.name);
-            return 1;
+    std::printf("Level00 (driving), %d frames a run%s, every fsync %.1f ms slower, %d round%s\n", frames,
+                paced ? " at 60 a second" : " back to back", disk.ms, rounds, rounds == 1 ? "" : "s");
+    for (int round = 0; round < rounds; ++round) {
+        for (Run& r : runs) {
+            if (r.saving == Saving::FrameWaits && round > 0) continue;
+            Figures f;
+            if (!play(r.saving, frames, paced, disk, f)) {
+                std::fprintf(stderr, "%s: level 0 did not start\n", r.name);
+                return 1;
+            }
+            r.worst.push_back(f.worst);
+            std::printf("%-26s median %.4f ms  p99 %.4f ms  worst %.4f ms", r.name, f.median, f.p99, f.worst);
+            if (r.saving != Saving::Never)
+                std::printf("  settings saves %d in %d writes  wait at quit %.1f ms", f.asked, f.written,
+                            f.quitMs);
+            std::printf("\n");
         }
-        std::printf("%-26s median %.4f ms  p99 %.4f ms  worst %.4f ms", r.name, r.f.median, r.f.p99,
-                    r.f.worst);
-        if (r.saving != Saving::Never)
-            std::printf("  settings saves %d in %d writes  wait at quit %.1f ms", r.f.asked, r.f.written,
-                        r.f.quitMs);
-        std::printf("\n");
     }
+    auto medianWorst = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     for (int i = 1; i < 3; ++i)
-        std::printf("%-26s worst frame %+.4f ms over never saving\n", runs[i].name,
-                    runs[i].f.worst - runs[0].f.worst);
+        std::printf("%-26s worst frame %+.4f ms over never saving (median worst %.4f vs %.4f ms)\n",
+                    runs[i].name, medianWorst(runs[i].worst) - medianWorst(runs[0].worst),
+                    medianWorst(runs[i].worst), medianWorst(runs[0].worst));
     return 0;
 }
