@@ -18,6 +18,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/frame_clock.hpp"
+#include "engine/platform/stores.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/gl_backend.hpp"
 #include "engine/render/render_system.hpp"
@@ -413,6 +414,8 @@ void shutDown(Session& s) {
     if (s.script && rt.quitRequested() && !s.script->failed()) s.script->endByQuit();
     rt.notifyQuit();
     rt.shutdown();
+    // The one wait for the disk: what the game saved is written, and shows in the trace, before it exits.
+    if (auto* stores = rt.system<engine::Stores>()) stores->writer.drain();
 }
 
 // The trace and log files written whole, no stop signal, and the script (if any) done without failing.

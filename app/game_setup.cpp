@@ -119,7 +119,8 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
     engine::AudioOptions ao;
     ao.backend = s.windowed ? engine::AudioOptions::Backend::Sdl : engine::AudioOptions::Backend::Null;
     rt.addSystem(std::make_unique<engine::AudioSystem>(rt, ao));
-    auto* stores = rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log()));
+    auto* stores =
+        rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log(), s.files, s.heldSaves));
     auto* services = rt.addSystem(std::make_unique<engine::AppServices>(s.dataFolder, s.windowed));
     rt.addSystem(std::make_unique<engine::Analytics>(s.dataFolder));
     auto* clock = rt.addSystem(std::make_unique<engine::ClockService>());
@@ -131,12 +132,20 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
 
     GameContext::setRuntime(&rt);
     UserPrefs::bindStore(&stores->profile);
-    stores->profile.setWrittenHook([&rt] {
-        if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", engine::Stores::kProfileFile}});
-    });
-    DataBase::shared().bind(s.dataFolder, &rt.log(), [&rt](const std::string& file) {
-        if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", file}});
-    });
+    // Every save shows in the trace twice: when it is asked for (save_queued) and once it is on disk
+    // (file_saved, with the number of the newest save the file now holds).
+    auto hooks = [&rt](std::string file) {
+        engine::SaveHooks h;
+        h.queued = [&rt, file](int save) {
+            if (rt.trace().enabled()) rt.trace().event("save_queued", {{"file", file}, {"save", save}});
+        };
+        h.saved = [&rt, file](int save) {
+            if (rt.trace().enabled()) rt.trace().event("file_saved", {{"file", file}, {"save", save}});
+        };
+        return h;
+    };
+    stores->profile.setSaveHooks(hooks(engine::Stores::kProfileFile));
+    DataBase::shared().bind(s.dataFolder, &rt.log(), hooks("DataBase"), &stores->writer);
     DataBase::shared().setSaving(s.notSaving.empty());
     if (!s.notSaving.empty()) stores->stopSaving(s.notSaving);
 

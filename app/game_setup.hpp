@@ -9,8 +9,9 @@
 #include "engine/core/registry.hpp"
 
 namespace engine {
+class FileLayer;
 class Runtime;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -29,6 +30,11 @@ struct GameSetup {
     // Why progress is not saved in this run (the data folder could not be locked or written), as the
     // main menu tells the player; empty when it is saved.
     std::string notSaving;
+    // The file calls saves make (null: the system's); a bench puts a slow disk here.
+    engine::FileLayer* files = nullptr;
+    // Saves are written at the end of each frame and the frame waits for them, so a test sees what a
+    // frame saved on disk, and its file_saved, when the frame ends. Off, as in the game, frames never wait.
+    bool heldSaves = false;
 };
 
 // Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the

@@ -40,7 +40,7 @@ bool CoinBalances::change(CoinBalance which, long long amount) {
         coins = static_cast<int>(old + amount);
     }
     traceCoinsChanged(which, old, coins);
-    // Coins reach the file the moment they change: a kill after a reward or a purchase loses nothing.
+    // Coins are saved the moment they change: a kill once the save is written (file_saved) loses nothing.
     if (which == CoinBalance::Coins)
         DataBase::shared().SaveDataToJson();
     else

@@ -2,8 +2,9 @@
 // The two coin balances, kept apart: the settings record's "Coins" (level rewards, the daily reward, the
 // wheel, coin videos; spent on machines and levels) and the profile's "totalCoins" (the open world;
 // spent on modes). Every change goes through CoinBalances::change, which refuses what would take a
-// balance below zero, never lets one wrap, shows the change in the trace as coins_changed and saves the
-// store the balance lives in before it returns. The loaders hold a stored balance to 0..kMaxCoins.
+// balance below zero, never lets one wrap, shows the change in the trace as coins_changed and asks for a
+// save of the store the balance lives in before it returns (the data folder's writer puts it on disk,
+// off the main thread). The loaders hold a stored balance to 0..kMaxCoins.
 #include <climits>
 
 enum class CoinBalance { Coins, totalCoins };

@@ -30,10 +30,17 @@ DataBase& DataBase::shared() {
     return db;
 }
 
-void DataBase::bind(std::string folder, engine::Log* log, std::function<void(const std::string&)> saved) {
+void DataBase::bind(std::string folder, engine::Log* log, engine::SaveHooks hooks,
+                    engine::SaveWriter* writer) {
     folder_ = std::move(folder);
     log_ = log;
-    saved_ = std::move(saved);
+    hooks_ = std::move(hooks);
+    writer_ = writer;
+    saves_ = 0;
+}
+
+void DataBase::settle() {
+    if (writer_) writer_->wait();
 }
 
 std::string DataBase::path() const { return engine::joinPath(folder_, fileName); }
@@ -123,29 +130,45 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why, st
     return true;
 }
 
-bool DataBase::write() {
+void DataBase::write() {
     std::string text = toJson(_data);
     if (log_) log_->info(text);
-    if (!saving_) return false;  // the player was told at start that nothing is saved
+    if (!saving_) return;  // the player was told at start that nothing is saved
     if (!writable_) {
         if (log_) log_->warning("The settings are not saved: \"" + path() + "\" could not be read at start");
-        return false;
+        return;
     }
-    std::string why;
-    if (!engine::writeFileAtomic(path(), text, &why)) {
-        if (log_) log_->warning("Could not write \"" + path() + "\": " + why);
-        return false;
+    const int save = ++saves_;
+    if (hooks_.queued) hooks_.queued(save);
+    // The copy of the last good save, used when the file itself is ever found damaged or missing; it is
+    // written only once the file itself is.
+    std::vector<engine::SaveWriter::File> files{{path(), text}};
+    if (backupWritable_) files.push_back({backupPath(), std::move(text)});
+    auto done = [log = log_, saved = hooks_.saved, main = path(), backup = backupPath(), save,
+                 count = files.size()](const engine::SaveWriter::Result& r) {
+        if (r.written == 0) {
+            if (log) log->warning("Could not write \"" + main + "\": " + r.why);
+            return;
+        }
+        if (r.written < count && log) log->warning("Could not write \"" + backup + "\": " + r.why);
+        if (saved) saved(save);
+    };
+    if (writer_) {
+        writer_->save(fileName, std::move(files), std::move(done));
+        return;
     }
-    // The copy of the last good save, used when the file itself is ever found damaged or missing.
-    if (backupWritable_ && !engine::writeFileAtomic(backupPath(), text, &why) && log_)
-        log_->warning("Could not write \"" + backupPath() + "\": " + why);
-    if (saved_) saved_(fileName);
-    return true;
+    engine::SaveWriter::Result r;
+    for (const auto& f : files) {
+        if (!engine::writeFileAtomic(f.path, f.text, &r.why)) break;
+        ++r.written;
+    }
+    done(r);
 }
 
 void DataBase::SaveDataToJson() { write(); }
 
 void DataBase::ResetFile() {
+    settle();
     if (saving_ && writable_ && engine::fileExists(path())) engine::removeFile(path());
 }
 
@@ -182,6 +205,7 @@ void DataBase::use(const Data& loaded) {
 }
 
 void DataBase::LoadDataFromFile() {
+    settle();
     const std::string p = path();
     writable_ = backupWritable_ = true;
     engine::FileRead file = engine::readRegularFile(p);
@@ -247,7 +271,9 @@ void DataBase::resetForTests() {
     _data = Data{};
     folder_.clear();
     log_ = nullptr;
-    saved_ = {};
+    hooks_ = {};
+    writer_ = nullptr;
+    saves_ = 0;
     writable_ = backupWritable_ = saving_ = true;
 }
 

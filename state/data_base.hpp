@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/codec.hpp"
+#include "engine/platform/save_writer.hpp"
 
 namespace engine {
 class Log;
@@ -40,8 +41,11 @@ class DataBase {
 
     // The record every component shares.
     static DataBase& shared();
-    // Where the file lives and who hears about it; set at boot. `saved` runs after each successful write.
-    void bind(std::string folder, engine::Log* log, std::function<void(const std::string&)> saved = {});
+    // Where the file lives, who hears about its saves and the writer they go through (null: written in
+    // the call that saves); set at boot. A save is the file and then its last good copy; `hooks.saved`
+    // runs once the file itself is on disk.
+    void bind(std::string folder, engine::Log* log, engine::SaveHooks hooks = {},
+              engine::SaveWriter* writer = nullptr);
     std::string path() const;
     std::string backupPath() const;
     // The file text for a record, and the reverse (false when the text is not a settings record). A stored
@@ -58,7 +62,9 @@ class DataBase {
 
   private:
     void ResetFile();
-    bool write();
+    void write();
+    // Saves on the writer's way to the file are on disk before the main thread reads or removes it.
+    void settle();
     void resetValues();
     void use(const Data& loaded);
     void warnOutOfRange(const std::string& file, const std::string& stored, const Data& loaded) const;
@@ -66,7 +72,9 @@ class DataBase {
     std::string fileName = "DataBase";
     std::string folder_;
     engine::Log* log_ = nullptr;
-    std::function<void(const std::string&)> saved_;
+    engine::SaveHooks hooks_;
+    engine::SaveWriter* writer_ = nullptr;
+    int saves_ = 0;
     // False for the rest of the run when the file (or its last good copy) existed but could not be read.
     bool writable_ = true;
     bool backupWritable_ = true;

@@ -8,7 +8,8 @@ copy). Before some runs it damages a file as a crash or a bad disk would, so the
 short too. After every kill it checks that:
   - DataBase, DataBase.lastgood and profile.kvs parse (DataBase may be missing only while a good last
     copy is there to restore it), and each holds either its old or its new content, judged from the
-    run's trace (coins_changed before a save, file_saved after it);
+    run's trace (coins_changed, then save_queued when a save is asked for, and file_saved once the writer
+    has it on disk);
   - the next ordinary launch reaches the main menu, exits cleanly, keeps the coins that were on disk
     and leaves no temporary file behind.
 
@@ -99,9 +100,11 @@ def profile_coins(path, damaged=()):
 
 
 def allowed_values(trace_path, balance, saved_file, before):
-    """The values a file may hold after the run: the last one saved (or what it held before), and the one
-    being saved when the run stopped."""
-    saved, pending = before, None
+    """The values a file may hold after the run: the one held by the newest save its last file_saved
+    covers (or what it held before), and those of the saves queued after that one, which the writer may
+    have put on disk before the run stopped. Returns them and the newest of the latter (None if none)."""
+    current, saved = before, before
+    queued = {}  # save number -> the balance that save holds
     text = read(trace_path) or ""
     for line in text.splitlines():
         try:
@@ -109,10 +112,15 @@ def allowed_values(trace_path, balance, saved_file, before):
         except ValueError:
             continue  # the last line may be cut by the kill
         if e.get("event") == "coins_changed" and e.get("balance") == balance:
-            pending = e["new"]
-        elif e.get("event") == "file_saved" and e.get("file") == saved_file and pending is not None:
-            saved, pending = pending, None
-    return {v for v in (saved, pending) if v is not None}, pending
+            current = e["new"]
+        elif e.get("event") == "save_queued" and e.get("file") == saved_file:
+            queued[e["save"]] = current
+        elif e.get("event") == "file_saved" and e.get("file") == saved_file:
+            n = e["save"]
+            saved = queued.get(n, saved)
+            queued = {k: v for k, v in queued.items() if k > n}
+    pending = queued[max(queued)] if queued else None
+    return {v for v in [saved, *queued.values()] if v is not None}, pending
 
 
 class Worker:

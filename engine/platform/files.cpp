@@ -1,5 +1,6 @@
 #include "engine/platform/files.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,18 +30,20 @@ void writeStep(const char* what, const std::string& path) {
         return v && *v ? std::strtol(v, nullptr, 10) : 0L;
     }();
     if (target <= 0) return;
-    static long count = 0;
-    if (++count != target) return;
-    std::fprintf(stderr, "write step %ld: %s %s\n", count, what, path.c_str());
+    // Saves are written on the writer thread, recoveries on the main one: one count for both.
+    static std::atomic<long> count{0};
+    const long now = ++count;
+    if (now != target) return;
+    std::fprintf(stderr, "write step %ld: %s %s\n", now, what, path.c_str());
     ::kill(::getpid(), SIGKILL);
 }
 
 std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-bool syncFolder(const fs::path& folder) {
+bool syncFolder(const fs::path& folder, FileLayer& layer) {
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return false;
-    bool ok = ::fsync(dfd) == 0;
+    bool ok = layer.syncFolder(dfd) == 0;
     int e = errno;
     ::close(dfd);
     errno = e;
@@ -55,6 +58,15 @@ fs::path folderOf(const std::string& path) {
 constexpr const char* kTmpMark = ".tmp-";
 
 }  // namespace
+
+int FileLayer::syncFile(int fd) { return ::fsync(fd); }
+int FileLayer::renameFile(const char* from, const char* to) { return ::rename(from, to); }
+int FileLayer::syncFolder(int folderFd) { return ::fsync(folderFd); }
+
+FileLayer& FileLayer::system() {
+    static FileLayer layer;
+    return layer;
+}
 
 FileRead readRegularFile(const std::string& path, size_t limit) {
     FileRead r;
@@ -132,7 +144,8 @@ static bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view data, std::string* why) {
+bool writeFileAtomic(const std::string& path, std::string_view data, std::string* why, FileLayer* layer) {
+    FileLayer& disk = layer ? *layer : FileLayer::system();
     auto fail = [&](const char* what) {
         if (why) *why = errnoText(what);
         return false;
@@ -145,7 +158,7 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     if (fd < 0) return fail("cannot create a temporary file");
     bool written = writeAll(fd, data);
     if (written) writeStep("written, before fsync:", path);
-    if (!written || ::fsync(fd) != 0) {
+    if (!written || disk.syncFile(fd) != 0) {
         int e = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -159,7 +172,7 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
         errno = e;
         return fail("cannot close");
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (disk.renameFile(tmp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         errno = e;
@@ -167,7 +180,7 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     }
     writeStep("renamed, before the folder sync:", path);
     // Until the folder is synced the rename itself may not survive a power cut.
-    if (!syncFolder(folder)) return fail("cannot sync the folder");
+    if (!syncFolder(folder, disk)) return fail("cannot sync the folder");
     writeStep("done:", path);
     return true;
 }
@@ -224,7 +237,7 @@ std::string moveAside(const std::string& path) {
     writeStep("moving aside:", path);
     if (::rename(path.c_str(), dest.c_str()) != 0) return {};
     writeStep("moved aside, before the folder sync:", path);
-    if (!syncFolder(folderOf(path))) return {};
+    if (!syncFolder(folderOf(path), FileLayer::system())) return {};
     writeStep("moved aside:", path);
     return dest;
 }

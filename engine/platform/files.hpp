@@ -26,8 +26,23 @@ struct FileRead {
 FileRead readRegularFile(const std::string& path, size_t limit = kMaxFileBytes);
 // The contents of a file, or nullopt when it is missing or cannot be read (see readRegularFile).
 std::optional<std::string> readFile(const std::string& path);
+// The calls of an atomic write that wait for the disk. The default makes the system calls; a bench or a
+// test puts a slow or a failing disk in their place. Each answers as the system call does (0, or -1 with
+// errno set). Called from whichever thread writes, so an implementation keeps no unguarded state.
+class FileLayer {
+  public:
+    virtual ~FileLayer() = default;
+    virtual int syncFile(int fd);
+    virtual int renameFile(const char* from, const char* to);
+    virtual int syncFolder(int folderFd);
+    // The one that makes the system calls.
+    static FileLayer& system();
+};
+
 // False (with a reason in `why`) when the file could not be written; the old file is then untouched.
-bool writeFileAtomic(const std::string& path, std::string_view data, std::string* why = nullptr);
+// `layer` null: the system's calls.
+bool writeFileAtomic(const std::string& path, std::string_view data, std::string* why = nullptr,
+                     FileLayer* layer = nullptr);
 // True when something (of any kind) exists at the path.
 bool pathExists(const std::string& path);
 bool fileExists(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/platform/save_writer.hpp"
 
 namespace engine {
 
@@ -60,8 +61,17 @@ void IntPrefs::save() {
     if (readOnly_ || !saving_) return;
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) j[k] = v;
+    std::string text = j.dump(2) + "\n";
+    if (writer_) {
+        writer_->save(path_, {{path_, std::move(text)}},
+                      [log = log_, path = path_](const SaveWriter::Result& r) {
+                          if (r.written != 1 && log)
+                              log->warning("Could not write the preferences file \"" + path + "\": " + r.why);
+                      });
+        return;
+    }
     std::string why;
-    if (!writeFileAtomic(path_, j.dump(2) + "\n", &why) && log_)
+    if (!writeFileAtomic(path_, text, &why) && log_)
         log_->warning("Could not write the preferences file \"" + path_ + "\": " + why);
 }
 

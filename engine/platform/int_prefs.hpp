@@ -8,6 +8,7 @@
 namespace engine {
 
 class Log;
+class SaveWriter;
 
 class IntPrefs {
   public:
@@ -19,6 +20,8 @@ class IntPrefs {
     const std::string& path() const { return path_; }
     // Off: the file is read but nothing is ever written, a damaged copy included.
     void setSaving(bool on) { saving_ = on; }
+    // Saves go through `writer` (may be null: written in the call that changed a value).
+    void setWriter(SaveWriter* writer) { writer_ = writer; }
 
   private:
     void load();
@@ -29,6 +32,7 @@ class IntPrefs {
     bool loaded_ = false;
     bool readOnly_ = false;  // the file exists but could not be read: never written over
     bool saving_ = true;
+    SaveWriter* writer_ = nullptr;
 };
 
 }  // namespace engine

@@ -309,14 +309,26 @@ bool KeyValueStore::flush() {
         if (log_) log_->warning("The profile is not saved: \"" + path_ + "\" could not be read at start");
         return false;
     }
-    std::string why;
-    if (!writeFileAtomic(path_, serialize(entries_), &why)) {
-        if (log_) log_->warning("Could not write the profile file \"" + path_ + "\": " + why);
-        return false;
+    const int save = ++saves_;
+    if (hooks_.queued) hooks_.queued(save);
+    if (writer_) {
+        writer_->save(path_, {{path_, serialize(entries_)}},
+                      [this, save](const SaveWriter::Result& r) { finished(save, r); });
+        return true;
+    }
+    SaveWriter::Result r;
+    if (writeFileAtomic(path_, serialize(entries_), &r.why)) r.written = 1;
+    finished(save, r);
+    return r.written == 1;
+}
+
+void KeyValueStore::finished(int save, const SaveWriter::Result& r) {
+    if (r.written != 1) {
+        if (log_) log_->warning("Could not write the profile file \"" + path_ + "\": " + r.why);
+        return;
     }
     ++writes_;
-    if (written_) written_();
-    return true;
+    if (hooks_.saved) hooks_.saved(save);
 }
 
 }  // namespace engine

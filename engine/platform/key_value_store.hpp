@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/save_writer.hpp"
+
 namespace engine {
 
 class Log;
@@ -44,16 +46,20 @@ class KeyValueStore {
     std::string getString(std::string_view key, std::string_view def = {});
     bool hasKey(std::string_view key);
     void deleteKey(std::string_view key);
-    // Writes the file when something was set since start. False when the write failed (values stay), and
-    // always false when the file existed but could not be read: then it is never written over.
+    // Writes the file when something was set since start. Without a writer it is written before this
+    // returns, and false means the write failed (values stay). With one it is queued there: true means
+    // queued, and a failure is reported (logged) when the writer is done with it. Always false when the
+    // file existed but could not be read: then it is never written over.
     bool flush();
 
     const std::string& path() const { return path_; }
     const std::vector<Entry>& entries();
-    // How many times flush() actually wrote the file.
+    // How many times the file was actually written (with a writer: written and delivered).
     int writes() const { return writes_; }
-    // Called after every write that reached the disk.
-    void setWrittenHook(std::function<void()> f) { written_ = std::move(f); }
+    // Told of every save asked for and of every one that reached the disk.
+    void setSaveHooks(SaveHooks hooks) { hooks_ = std::move(hooks); }
+    // Saves go through `writer` (may be null: written in flush itself). It must outlive the store's saves.
+    void setWriter(SaveWriter* writer) { writer_ = writer; }
     // Off: the file is read but nothing is ever written, a damaged copy included (the data folder could
     // not be locked or written).
     void setSaving(bool on) { saving_ = on; }
@@ -69,6 +75,7 @@ class KeyValueStore {
   private:
     void load();
     void keepOriginal(const std::string& what);
+    void finished(int save, const SaveWriter::Result& r);
     const Entry* typed(std::string_view key, Type want);
     Entry& slot(std::string_view key, Type type);
     const Entry* find(std::string_view key);
@@ -84,7 +91,9 @@ class KeyValueStore {
     std::string original_;  // the file as read, for the damaged copy
     bool originalKept_ = false;
     int writes_ = 0;
-    std::function<void()> written_;
+    int saves_ = 0;  // saves asked for
+    SaveHooks hooks_;
+    SaveWriter* writer_ = nullptr;
 };
 
 }  // namespace engine

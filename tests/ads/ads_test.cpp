@@ -78,6 +78,7 @@ struct Ads : ::testing::Test {
         return p && p->activeInHierarchy();
     }
     int savedCoins() {
+        w.finishSaves();
         engine::FileRead f = engine::readRegularFile(DataBase::shared().path());
         if (!f.ok()) return -1;
         return nlohmann::json::parse(f.text)["_Data"].value("Coins", -1);

@@ -229,9 +229,18 @@ TEST_F(Flow, PauseAndResumeSaveTheSettingsAndFocusIsLogged) {
     w->rt().notifyPause(true);
     w->rt().notifyPause(false);
     w->rt().notifyFocus(false);
+    // Both ask for a save; the second takes the place of the first, still waiting, so one write holds
+    // both.
+    auto queued = trace().named("save_queued");
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]["file"], "DataBase");
+    EXPECT_EQ(queued[1]["file"], "DataBase");
+    EXPECT_TRUE(trace().named("file_saved").empty());  // nothing is written inside the calls
+    w->finishSaves();
     auto saved = trace().named("file_saved");
-    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]["file"], "DataBase");
+    EXPECT_EQ(saved[0]["save"], queued[1]["save"]);
     EXPECT_TRUE(w->logs().has(engine::LogLevel::Info, "OnApplicationPause True"));
     EXPECT_TRUE(w->logs().has(engine::LogLevel::Info, "OnApplicationPause False"));
     EXPECT_TRUE(w->logs().has(engine::LogLevel::Info, "OnApplicationFocus False"));

@@ -81,6 +81,7 @@ struct Level : ::testing::Test {
     }
     int coins() { return DataBase::shared()._data.Coins; }
     int fileCoins() {
+        w.finishSaves();
         auto text = engine::readFile(DataBase::shared().path());
         return text ? json::parse(*text)["_Data"]["Coins"].get<int>() : -1;
     }
@@ -208,8 +209,14 @@ TEST_F(Level, TheRewardIsPaidAndSavedInOneStepAndDoublesOnce) {
         if (ev[i]["event"] == "coins_changed") at = i;
     ASSERT_NE(at, 0u);
     ASSERT_LT(at + 1, ev.size());
-    EXPECT_EQ(ev[at + 1]["event"], "file_saved");
+    // Asked for in the same call, and on disk by the end of the frame.
+    EXPECT_EQ(ev[at + 1]["event"], "save_queued");
     EXPECT_EQ(ev[at + 1]["file"], "DataBase");
+    bool written = false;
+    for (size_t i = at + 2; i < ev.size() && !written; ++i)
+        written = ev[i]["event"] == "file_saved" && ev[i]["file"] == "DataBase" &&
+                  ev[i]["save"] >= ev[at + 1]["save"] && ev[i]["frame"] == ev[at]["frame"];
+    EXPECT_TRUE(written);
     const int paid = coins() - before;
     EXPECT_GE(paid, 600 + 150);  // level 0's reward plus 50..79 plus 100..299
     EXPECT_LE(paid, 600 + 378);
@@ -431,6 +438,8 @@ TEST_F(Level, FinishingTheNewestLevelUnlocksTheNextOnce) {
         w.rt().trace().clearCapture();
         run()->LevelComplete();
         EXPECT_EQ(DataBase::shared()._data.UnlockLevels, c.after);
+        EXPECT_EQ(count("save_queued"), c.saved ? 1 : 0);
+        w.finishSaves();
         EXPECT_EQ(count("file_saved"), c.saved ? 1 : 0);
     }
 }

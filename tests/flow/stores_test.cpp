@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/key_value_store.hpp"
+#include "engine/platform/stores.hpp"
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
 #include "tests/support/test_world.hpp"
@@ -88,7 +89,9 @@ struct Settings : ::testing::Test {
     DataBase db;
     void SetUp() override {
         log.addSink(lines);
-        db.bind(dir.path(), &log, [this](const std::string& f) { saved.push_back(f); });
+        engine::SaveHooks hooks;
+        hooks.saved = [this](int) { saved.push_back("DataBase"); };
+        db.bind(dir.path(), &log, hooks);
     }
     std::string file() const { return dir.path() + "/DataBase"; }
     int damagedCopies(const std::string& prefix) const {
@@ -220,6 +223,66 @@ TEST_F(Settings, AFileThatCannotBeReadIsLeftUntouchedAndNothingIsSavedOverIt) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(*engine::readFile(db.backupPath()), good);
     EXPECT_EQ(damagedCopies("DataBase"), 0);
+}
+
+// A save the writer cannot make is still told as it always was: a warning naming the file and why, once
+// the writer reports it, and no file_saved for it. A settings record written without its last good copy
+// is still saved.
+TEST(SaveFailures, AFileTheWriterCannotReplaceIsWarnedAboutAndNotReportedSaved) {
+    struct RefusingDisk : engine::FileLayer {
+        std::string refuse;
+        int renameFile(const char* from, const char* to) override {
+            if (std::filesystem::path(to).filename() == refuse) {
+                errno = EIO;
+                return -1;
+            }
+            return FileLayer::renameFile(from, to);
+        }
+    };
+    const struct Case {
+        const char* refuse;
+        const char* warning;  // after the data folder's path
+        bool settingsSaved, profileSaved;
+    } cases[] = {
+        {"profile.kvs", "Could not write the profile file \"<dir>/profile.kvs\": cannot replace the file",
+         true, false},
+        {"DataBase", "Could not write \"<dir>/DataBase\": cannot replace the file", false, true},
+        {"DataBase.lastgood", "Could not write \"<dir>/DataBase.lastgood\": cannot replace the file", true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refuse);
+        TempDir dir;
+        engine::Log log;
+        auto lines = std::make_shared<engine::CaptureSink>();
+        log.addSink(lines);
+        RefusingDisk disk;
+        disk.refuse = c.refuse;
+        engine::Stores stores(dir.path(), &log, &disk, true);
+        std::vector<std::string> saved;
+        auto hooks = [&](const char* file) {
+            engine::SaveHooks h;
+            h.saved = [&saved, file](int) { saved.push_back(file); };
+            return h;
+        };
+        stores.profile.setSaveHooks(hooks("profile.kvs"));
+        DataBase db;
+        db.bind(dir.path(), &log, hooks("DataBase"), &stores.writer);
+        db.SaveDataToJson();
+        stores.profile.setInt("totalCoins", 5);
+        EXPECT_TRUE(stores.profile.flush());  // queued
+        std::string warning = c.warning;
+        warning.replace(warning.find("<dir>"), 5, dir.path());
+        EXPECT_FALSE(lines->contains(warning));  // nothing is written inside the calls
+        stores.writer.drain();
+        EXPECT_TRUE(lines->has(engine::LogLevel::Warning, warning + ": Input/output error"));
+        std::vector<std::string> want;
+        if (c.settingsSaved) want.push_back("DataBase");
+        if (c.profileSaved) want.push_back("profile.kvs");
+        EXPECT_EQ(saved, want);
+        EXPECT_EQ(stores.profile.writes(), c.profileSaved ? 1 : 0);
+        EXPECT_EQ(engine::fileExists(db.path()), c.settingsSaved);
+    }
 }
 
 }  // namespace

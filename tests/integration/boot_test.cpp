@@ -59,9 +59,19 @@ TEST(Boot, ReachesTheMainMenuAndItsButtonsWork) {
     EXPECT_EQ(count("scene_loaded", "name", "MenuScene"), 1);
     EXPECT_EQ(count("menu_shown", "name", "Setting"), 1);
     EXPECT_EQ(count("menu_shown", "name", "MainMenu"), 2);
-    // First launch writes the settings record; pause, resume and the quit button write it again.
-    EXPECT_EQ(count("file_saved", "file", "DataBase"), 4);
-    EXPECT_EQ(count("file_saved", "file", "profile.kvs"), 1);
+    // First launch saves the settings record; pause, resume and the quit button save it again. Saves
+    // that wait behind one being written may be written as one, but the quit waits for the last: the
+    // newest file_saved of each file holds its last save.
+    EXPECT_EQ(count("save_queued", "file", "DataBase"), 4);
+    EXPECT_EQ(count("save_queued", "file", "profile.kvs"), 1);
+    auto lastSaved = [&](const std::string& file) {
+        int save = 0;
+        for (auto& e : events)
+            if (e["event"] == "file_saved" && e["file"] == file) save = e["save"];
+        return save;
+    };
+    EXPECT_EQ(lastSaved("DataBase"), 4);
+    EXPECT_EQ(lastSaved("profile.kvs"), 1);
     EXPECT_GE(count("button_clicked", "", ""), 3);
 }
 

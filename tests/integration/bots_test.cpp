@@ -15,6 +15,7 @@
 #include "engine/platform/key_value_store.hpp"
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
+#include "tests/support/game_process.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -206,9 +207,9 @@ TEST_P(Bots, FinishesItsLevelWithThirtyToSixtyPercentLeft) {
     ASSERT_EQ(rewards.size(), 1u);
     const json& reward = ev[rewards[0]];
     ASSERT_LT(rewards[0] + 1, ev.size());
-    EXPECT_EQ(ev[rewards[0] + 1]["event"], "file_saved");
+    EXPECT_EQ(ev[rewards[0] + 1]["event"], "save_queued");
     EXPECT_EQ(ev[rewards[0] + 1]["file"], "DataBase");
-    EXPECT_EQ(ev[rewards[0] + 1]["frame"], reward["frame"]);
+    EXPECT_TRUE(testing_support::savedAtOnce(ev, rewards[0], "DataBase"));
 
     // The file holds the new balance and the next level; the last level (index 14) unlocks nothing.
     json saved = readJson(data.path() + "/DataBase");

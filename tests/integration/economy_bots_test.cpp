@@ -31,14 +31,9 @@ long coinsChange(const Trace& ev, const char* balance, int oldValue, size_t from
     return -1;
 }
 
-// Whether the change at `i` reaches `file` in the same frame, before anything else happens.
+// Whether the change at `i` was saved to `file` at once (see testing_support::savedAtOnce).
 bool savedAtOnce(const Trace& ev, long i, const char* file) {
-    for (size_t k = static_cast<size_t>(i) + 1;
-         k < ev.size() && ev[k]["frame"] == ev[static_cast<size_t>(i)]["frame"]; ++k) {
-        if (ev[k]["event"] == "file_saved" && ev[k]["file"] == file) return true;
-        if (ev[k]["event"] == "coins_changed") return false;
-    }
-    return false;
+    return i >= 0 && testing_support::savedAtOnce(ev, static_cast<size_t>(i), file);
 }
 
 // Runs the bot over a data folder seeded from its .data folder and kills it once `done` holds for the

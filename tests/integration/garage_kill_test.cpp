@@ -16,12 +16,15 @@ namespace {
 using nlohmann::json;
 using testing_support::Trace;
 
-// The purchase's new balance once both of its saves show in the trace, else -1.
+// The purchase's new balance once both of its saves, asked for in that order (the coins before the
+// machine), show as written in the trace, else -1.
 int savedPurchase(const Trace& ev) {
     for (size_t i = 0; i + 2 < ev.size(); ++i)
-        if (ev[i]["event"] == "coins_changed" && ev[i]["old"] == 5000 && ev[i + 1]["event"] == "file_saved" &&
-            ev[i + 1]["file"] == "DataBase" && ev[i + 2]["event"] == "file_saved" &&
-            ev[i + 2]["file"] == "profile.kvs")
+        if (ev[i]["event"] == "coins_changed" && ev[i]["old"] == 5000 &&
+            ev[i + 1]["event"] == "save_queued" && ev[i + 1]["file"] == "DataBase" &&
+            ev[i + 2]["event"] == "save_queued" && ev[i + 2]["file"] == "profile.kvs" &&
+            testing_support::savedAtOnce(ev, i, "DataBase") &&
+            testing_support::savedAtOnce(ev, i, "profile.kvs"))
             return ev[i]["new"];
     return -1;
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/key_value_store.hpp"
+#include "tests/support/game_process.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_P(OpenWorldDeliveryBots, IsPaidIntoTheProfileAndSavedAtOnce) {
     EXPECT_GE(left / offer.time, 0.30) << "time left " << left << ": the limit is too tight";
     EXPECT_LE(left / offer.time, 0.60) << "time left " << left << ": the limit is too generous";
 
-    // The reward into the profile's balance, saved in the same frame.
+    // The reward into the profile's balance, its save asked for in the same call and written.
     std::vector<size_t> paid;
     for (size_t i : r.at("coins_changed"))
         if (i > completed[0]) paid.push_back(i);
@@ -92,9 +93,9 @@ TEST_P(OpenWorldDeliveryBots, IsPaidIntoTheProfileAndSavedAtOnce) {
     EXPECT_EQ(pay["balance"], "totalCoins");
     EXPECT_EQ(static_cast<int>(pay["new"]) - static_cast<int>(pay["old"]), offer.reward);
     ASSERT_LT(paid[0] + 1, r.ev.size());
-    EXPECT_EQ(r.ev[paid[0] + 1]["event"], "file_saved");
+    EXPECT_EQ(r.ev[paid[0] + 1]["event"], "save_queued");
     EXPECT_EQ(r.ev[paid[0] + 1]["file"], "profile.kvs");
-    EXPECT_EQ(r.ev[paid[0] + 1]["frame"], pay["frame"]);
+    EXPECT_TRUE(testing_support::savedAtOnce(r.ev, paid[0], "profile.kvs"));
     engine::KeyValueStore profile(data.path() + "/profile.kvs");
     EXPECT_EQ(profile.getInt("totalCoins", -1), pay["new"]);
 }

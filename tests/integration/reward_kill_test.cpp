@@ -14,7 +14,7 @@ using testing_support::Trace;
 int savedReward(const Trace& ev) {
     for (size_t i = 0; i + 1 < ev.size(); ++i)
         if (ev[i]["event"] == "coins_changed" && ev[i]["new"].get<int>() > 250 &&
-            ev[i + 1]["event"] == "file_saved" && ev[i + 1]["file"] == "DataBase")
+            testing_support::savedAtOnce(ev, i, "DataBase"))
             return ev[i]["new"];
     return -1;
 }

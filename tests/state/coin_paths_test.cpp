@@ -59,6 +59,7 @@ struct Game {
         return v;
     }
     std::string file(const char* name) {
+        w.finishSaves();
         engine::FileRead f = engine::readRegularFile(engine::joinPath(w.dataDir(), name));
         return f.ok() ? f.text : std::string("<missing>");
     }

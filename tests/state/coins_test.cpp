@@ -1,5 +1,5 @@
 // The one place a coin balance changes: what it refuses, where it stops, and that every change it makes
-// is traced and on disk before it returns.
+// is traced and its save asked for before it returns (on disk once the writer has written it).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -21,7 +21,9 @@ struct Coins : ::testing::Test {
         w.attachGame();
         w.rt().trace().setCapture(true);
     }
+    // What the file holds once the saves asked for so far are written.
     int saved(CoinBalance which) {
+        w.finishSaves();
         if (which == CoinBalance::totalCoins)
             return engine::KeyValueStore(w.dataDir() + "/profile.kvs").getInt("totalCoins", -1);
         engine::FileRead f = engine::readRegularFile(DataBase::shared().path());
@@ -52,6 +54,12 @@ TEST_F(Coins, EachBalanceChangesTracesAndSavesItsOwnStore) {
         EXPECT_EQ(CoinBalances::change(c.which, c.amount), c.done);
         EXPECT_EQ(CoinBalances::get(c.which), c.after);
         auto events = w.rt().trace().named("coins_changed");
+        // A change made is saved (a gain past the top too), and the save asked for before change() returns.
+        auto queued = w.rt().trace().named("save_queued");
+        ASSERT_EQ(queued.size(), c.done ? 1u : 0u);
+        if (c.done) {
+            EXPECT_EQ(queued[0]["file"], c.which == CoinBalance::Coins ? "DataBase" : "profile.kvs");
+        }
         if (c.after == c.start) {
             EXPECT_TRUE(events.empty());
             continue;
@@ -74,6 +82,7 @@ TEST_F(Coins, ARefusedSpendSavesNothingAndTheCallersOtherChangesGoWithAPaidOne) 
 
     DataBase::shared()._data.UnlockLevels = 3;  // what the coins buy, written in the same save
     EXPECT_TRUE(CoinBalances::spend(CoinBalance::Coins, 60));
+    w.finishSaves();
     engine::FileRead f = engine::readRegularFile(DataBase::shared().path());
     ASSERT_TRUE(f.ok());
     auto data = nlohmann::json::parse(f.text)["_Data"];

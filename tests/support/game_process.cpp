@@ -32,6 +32,20 @@ Trace readTrace(const std::string& path) {
     return ev;
 }
 
+bool savedAtOnce(const Trace& ev, size_t i, const std::string& file) {
+    if (i >= ev.size()) return false;
+    long save = -1;
+    for (size_t k = i + 1; k < ev.size() && ev[k]["frame"] == ev[i]["frame"] && save < 0; ++k) {
+        if (ev[k]["event"] == "coins_changed") return false;
+        if (ev[k]["event"] == "save_queued" && ev[k]["file"] == file) save = ev[k]["save"].get<long>();
+    }
+    if (save < 0) return false;
+    for (size_t k = i + 1; k < ev.size(); ++k)
+        if (ev[k]["event"] == "file_saved" && ev[k]["file"] == file && ev[k]["save"].get<long>() >= save)
+            return true;
+    return false;
+}
+
 void seedDataFolder(const std::string& seed, const std::string& data) {
     if (!fs::is_directory(seed)) return;
     for (const auto& f : fs::directory_iterator(seed))

@@ -15,6 +15,11 @@ using Trace = std::vector<nlohmann::json>;
 // out.
 Trace readTrace(const std::string& path);
 
+// Whether the event at `i` (a coin change, say) was saved to `file` at once: the save was asked for in
+// the same frame before any other coin change (save_queued), and a later file_saved of that file holds
+// it (its save number is that one's or a newer one's, which the writer may have written in its place).
+bool savedAtOnce(const Trace& ev, size_t i, const std::string& file);
+
 // The seed folder of bot `name` (assets/scripts/bots/<name>.data).
 std::string botSeed(const std::string& name);
 // Copies every file of a seed folder into `data`; a missing seed folder copies nothing.

@@ -13,6 +13,7 @@
 
 #include "app/boot.hpp"
 #include "app/game_setup.hpp"
+#include "engine/platform/stores.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -113,7 +114,13 @@ void TestWorld::attachGame(const std::string& dataFolder) {
     render->setScreenSize(1280, 720);
     rt_->addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
-    app::attachGame(*rt_, {dataFolder, "", false, "", true, ""});
+    app::GameSetup setup{dataFolder, "", false, "", true, ""};
+    setup.heldSaves = true;
+    app::attachGame(*rt_, setup);
+}
+
+void TestWorld::finishSaves() {
+    if (auto* stores = rt_->system<engine::Stores>()) stores->writer.drain();
 }
 
 bool TestWorld::click(const std::string& path) {

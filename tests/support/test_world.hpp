@@ -59,6 +59,9 @@ class TestWorld {
     // wait of the game (the advert start-up among them) runs on this clock, so this is how a test waits.
     bool stepUntil(const std::function<bool()>& done, double maxSeconds = 30, double dt = 1.0 / 60.0);
     void key(engine::KeyCode k, bool down) { input_->feedKey(k, down); }
+    // Writes what the game asked to save since the last frame ended and reports it (file_saved), as the
+    // end of a frame does: for a save made outside a frame. Nothing to do before attachGame.
+    void finishSaves();
 
     // Makes this the game's world, as the program builds it headless: a null renderer, the UI, physics,
     // audio, the stores in the temp data folder, services, and the game's statics bound to them.

@@ -44,8 +44,12 @@ struct Economy : ::testing::Test {
     bool shown(const std::string& path) { return find(path)->activeInHierarchy(); }
     ClockService& clock() { return *w.rt().system<ClockService>(); }
     // What the next launch reads from the data folder.
-    engine::KeyValueStore savedProfile() { return engine::KeyValueStore(w.dataDir() + "/profile.kvs"); }
+    engine::KeyValueStore savedProfile() {
+        w.finishSaves();
+        return engine::KeyValueStore(w.dataDir() + "/profile.kvs");
+    }
     DataBase::Data savedRecord() {
+        w.finishSaves();
         std::ifstream in(w.dataDir() + "/DataBase");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         DataBase::Data d;
@@ -448,6 +452,7 @@ TEST_F(Store, BoughtItemsAreReadBackAndAnUnreadableRecordMarksNothing) {
     // On the panel: a bought item shows bought on the next launch.
     UserPrefs::store()->setString("StoreJson", text);
     UserPrefs::store()->flush();
+    w.finishSaves();
     testing_support::TestWorld next;
     next.attachGame(w.dataDir());
     ASSERT_TRUE(next.rt().loadBuildList());
