@@ -8,6 +8,10 @@
 
 using engine::Vec3;
 
+void ImpactDeformable::awake() {
+    if (!DeformMeshPrefab.empty()) runtime().keepInstances(DeformMeshPrefab.path, kKeptMounds);
+}
+
 bool ImpactDeformable::prepare() {
     if (deformedMesh) return true;
     if (!meshFilter) meshFilter = getComponent<engine::MeshFilter>();

@@ -180,6 +180,13 @@ const std::vector<Camera*>& SceneRenderer::camerasInOrder() {
 
 Light* SceneRenderer::sun() { return sun_; }
 
+void SceneRenderer::prepareKept(SceneObject& o) {
+    for (auto& c : o.components()) {
+        if (auto* mf = dynamic_cast<MeshFilter*>(c.get())) mf->sharedMesh();
+        if (auto* r = dynamic_cast<Renderer*>(c.get())) r->sharedMaterial();
+    }
+}
+
 void SceneRenderer::componentDestroyed(Component& c) {
     // A filter going: renderers beside it drop the one they kept. The rest: onDisable normally did this
     // already; this covers a component that goes without one.
