@@ -71,6 +71,8 @@ SceneObject* Runtime::createObject(std::string name, Transform* parent) {
 void Runtime::adopt(Staging& st, int scene) {
     DeferDestruction guard(*this);
     worldChanged();
+    for (auto& o : st.objects)
+        for (auto& s : systems_) s->prepare(*o);
     for (auto& o : st.objects) {
         o->scene_ = scene;
         o->registered_ = true;
@@ -240,7 +242,7 @@ int Runtime::keepInstances(std::string_view resourcePath, int count) {
             break;
         }
         for (auto& o : st->objects)
-            for (auto& s : systems_) s->prepareKept(*o);
+            for (auto& s : systems_) s->prepare(*o);
         copies.push_back(std::move(st));
     }
     // Room in the world's list for every kept object, so taking them grows nothing.

@@ -180,7 +180,7 @@ const std::vector<Camera*>& SceneRenderer::camerasInOrder() {
 
 Light* SceneRenderer::sun() { return sun_; }
 
-void SceneRenderer::prepareKept(SceneObject& o) {
+void SceneRenderer::prepare(SceneObject& o) {
     for (auto& c : o.components()) {
         if (auto* mf = dynamic_cast<MeshFilter*>(c.get())) mf->sharedMesh();
         if (auto* r = dynamic_cast<Renderer*>(c.get())) r->sharedMaterial();
