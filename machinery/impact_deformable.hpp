@@ -31,7 +31,7 @@ class ImpactDeformable : public engine::Component {
     engine::EventList OnDeform;
 
     // Mounds a blade leaves on this ground, built as the level loads.
-    static constexpr int kKeptMounds = 8;
+    static constexpr int kKeptMounds = 16;
     void awake() override;
 
     // A dent straight down at a world point, refused once the floor is cleared.
