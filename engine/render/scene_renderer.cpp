@@ -181,10 +181,16 @@ const std::vector<Camera*>& SceneRenderer::camerasInOrder() {
 Light* SceneRenderer::sun() { return sun_; }
 
 void SceneRenderer::prepare(SceneObject& o) {
-    for (auto& c : o.components()) {
+    // What the first draw would make: only an object that is drawn has its mesh built.
+    bool drawn = false;
+    for (auto& c : o.components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get())) {
+            r->sharedMaterial();
+            drawn = true;
+        }
+    if (!drawn) return;
+    for (auto& c : o.components())
         if (auto* mf = dynamic_cast<MeshFilter*>(c.get())) mf->sharedMesh();
-        if (auto* r = dynamic_cast<Renderer*>(c.get())) r->sharedMaterial();
-    }
 }
 
 void SceneRenderer::componentDestroyed(Component& c) {
