@@ -28,6 +28,7 @@ bool ImpactDeformable::prepare() {
     meshCache = m->vertices();
     cacheBounds = m->bounds();
     deformedFlag.assign(meshCache.size(), 0);
+    deformedIndices.reserve(meshCache.size());  // every vertex moved at most once: no growth per dent
     meshCollider = getComponent<engine::MeshCollider>();
     return true;
 }
