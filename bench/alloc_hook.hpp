@@ -23,8 +23,10 @@
 inline std::atomic<uint64_t> gAllocations{0};
 
 namespace alloc_hook {
+// Frames kept per call stack: deep enough to reach the game code under the engine's shared paths.
+inline constexpr int kDepth = 28;
 struct Site {
-    void* pc[10];
+    void* pc[kDepth];
     uint64_t count;
 };
 inline std::atomic<bool> gRecording{false};
@@ -34,14 +36,14 @@ inline thread_local bool tInside = false;
 inline void note() {
     if (!gRecording.load(std::memory_order_relaxed) || tInside) return;
     tInside = true;
-    void* f[10] = {};
-    backtrace(f, 10);
+    void* f[kDepth] = {};
+    backtrace(f, kDepth);
     int i = 0;
-    while (i < gSiteCount && !std::equal(f, f + 10, gSites[i].pc)) ++i;
+    while (i < gSiteCount && !std::equal(f, f + kDepth, gSites[i].pc)) ++i;
     if (i < gSiteCount) {
         ++gSites[i].count;
     } else if (gSiteCount < 256) {
-        std::copy(f, f + 10, gSites[gSiteCount].pc);
+        std::copy(f, f + kDepth, gSites[gSiteCount].pc);
         gSites[gSiteCount++].count = 1;
     }
     tInside = false;
@@ -62,10 +64,10 @@ inline void printSites(const char* what, uint64_t frames) {
     std::sort(gSites, gSites + gSiteCount, [](const Site& a, const Site& b) { return a.count > b.count; });
     std::printf("allocation sites over %llu frames of %s:\n", static_cast<unsigned long long>(frames), what);
     std::fflush(stdout);
-    for (int i = 0; i < gSiteCount && i < 12; ++i) {
+    for (int i = 0; i < gSiteCount && i < 40; ++i) {
         std::printf("  %llu allocations from\n", static_cast<unsigned long long>(gSites[i].count));
         std::fflush(stdout);
-        backtrace_symbols_fd(gSites[i].pc, 10, STDOUT_FILENO);
+        backtrace_symbols_fd(gSites[i].pc, kDepth, STDOUT_FILENO);
     }
 }
 }  // namespace alloc_hook

@@ -12,8 +12,10 @@
 // are counted: only the level's frames are timed, from a second after it starts until it ends. The run
 // is refused when a play counts no task, when the driven machine jumps further in a frame than it can
 // drive (but in the 3 s after a checkpoint reset), or when a play ends without the bot finishing (a failed
-// step, a failed level). Default: MenuScene, GamePlayScene with no level, PhysicsTest, Showcase, Level00 and
-// Level01.
+// step, a failed level). "menu:NAME" boots to the menus and shows the menu NAME as the menu manager does
+// (MainMenu, LevelSelection, ModeSelection ..., or Shop over them; an unknown name lists the known ones),
+// then times it once its opening effects are over. Default: MenuScene, GamePlayScene with no level,
+// PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,6 +44,7 @@
 #include "machinery/destructible_object.hpp"
 #include "machinery/terrain_deformer.hpp"
 #include "state/variables.hpp"
+#include "ui/ui_manager.hpp"
 
 #include "bench/alloc_hook.hpp"
 
@@ -248,6 +251,77 @@ double measure(std::string scene, int timed) {
     return static_cast<double>(allocs) / timed;
 }
 
+// A menu shown from the menu scene, as the menu manager shows it, timed once its opening effects are over.
+double measureMenu(const std::string& menu, int timed) {
+    engine::Registry reg;
+    app::registerAll(reg);
+    engine::Runtime rt(reg, app::findAssets(""));
+    rt.addSystem(std::make_unique<engine::Input>());
+    app::attachGame(rt, {"/tmp/gw-frame-bench", "", false, "", true, ""});
+    auto* render =
+        rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
+    render->setScreenSize(1280, 720);
+    rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
+    rt.addSystem(std::make_unique<engine::UiSystem>(*render));
+    if (!rt.loadBuildList() || !rt.loadScene(std::string("Intro"))) return -1;
+    for (int i = 0; i < 600 && rt.activeScene().name != "MenuScene"; ++i) rt.frame(1.0 / 60.0);
+    for (int i = 0; i < 180; ++i) rt.frame(1.0 / 60.0);  // the start-up menus settle
+    // A menu the menu manager switches to, or one it shows over the menus (the shop).
+    UIManager* ui = UIManager::instance.get();
+    if (!ui) return -1;
+    const UIManager::AllMenus* known = nullptr;
+    bool over = false;
+    for (const auto* list : {&ui->allMenus, &ui->specialMenus})
+        for (const auto& m : *list)
+            if (m.name == menu && m.menu && !known) {
+                known = &m;
+                over = list == &ui->specialMenus;
+            }
+    if (!known) {
+        std::printf("menu:%s: no such menu; the menu scene has:", menu.c_str());
+        for (const auto* list : {&ui->allMenus, &ui->specialMenus})
+            for (const auto& m : *list) std::printf(" %s", m.name.c_str());
+        std::printf("\n");
+        return -1;
+    }
+    if (over)
+        ui->SpecialMenus(menu);
+    else
+        ui->SwitchMenu(menu);
+    for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);
+    if (!known->menu || !known->menu->activeInHierarchy()) {
+        std::printf("menu:%s: the menu is not shown\n", menu.c_str());
+        return -1;
+    }
+    std::vector<double> ms;
+    ms.reserve(timed);
+    const bool sites = alloc_hook::sitesWanted();
+    if (sites) alloc_hook::recordSites(true);
+    const uint64_t before = gAllocations.load();
+    for (int i = 0; i < timed; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        rt.frame(1.0 / 60.0);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const uint64_t allocs = gAllocations.load() - before;
+    if (sites) {
+        alloc_hook::recordSites(false);
+        alloc_hook::printSites(("menu:" + menu).c_str(), timed);
+    }
+    std::sort(ms.begin(), ms.end());
+    const engine::FrameStats& st = render->stats();
+    std::printf(
+        "menu:%-14s frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (%llu)  draw "
+        "calls "
+        "%d  triangles %d\n",
+        menu.c_str(), ms[timed / 2], ms[timed * 99 / 100], ms.back(), static_cast<double>(allocs) / timed,
+        static_cast<unsigned long long>(allocs), st.drawCalls, st.triangles);
+    rt.shutdown();
+    reg.resetStatics();
+    return static_cast<double>(allocs) / timed;
+}
+
 // One play of a bot from boot to the end of its script, adding its level's frames to `ms` and what they
 // allocated to `allocs`. Returns an empty string, or why the play does not count.
 struct BotFigures {
@@ -405,12 +479,12 @@ double measureBot(const std::string& bot, int timed) {
     const double n = static_cast<double>(count);
     std::sort(f.ms.begin(), f.ms.end());
     std::printf(
-        "bot:%-10s plays %d  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f  draw "
-        "calls "
-        "%.0f (max %d)  triangles %.0f  awake bodies %.1f  tasks %d  driven %.0f m\n",
+        "bot:%-10s plays %d  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (%llu)  "
+        "draw calls %.0f (max %d)  triangles %.0f  awake bodies %.1f  tasks %d  driven %.0f m\n",
         bot.c_str(), f.plays, f.ms[count / 2], f.ms[count * 99 / 100], f.ms.back(),
-        static_cast<double>(f.allocs) / n, static_cast<double>(f.drawCalls) / n, f.maxDrawCalls,
-        static_cast<double>(f.triangles) / n, static_cast<double>(f.awake) / n, f.tasks, f.driven);
+        static_cast<double>(f.allocs) / n, static_cast<unsigned long long>(f.allocs),
+        static_cast<double>(f.drawCalls) / n, f.maxDrawCalls, static_cast<double>(f.triangles) / n,
+        static_cast<double>(f.awake) / n, f.tasks, f.driven);
     return static_cast<double>(f.allocs) / n;
 }
 
@@ -445,8 +519,9 @@ int main(int argc, char** argv) {
         scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", "Level00", "Level01"};
     int over = 0;
     for (auto& s : scenes) {
-        const double perFrame =
-            s.rfind("bot:", 0) == 0 ? measureBot(s.substr(4), frames) : measure(s, frames);
+        const double perFrame = s.rfind("bot:", 0) == 0    ? measureBot(s.substr(4), frames)
+                                : s.rfind("menu:", 0) == 0 ? measureMenu(s.substr(5), frames)
+                                                           : measure(s, frames);
         // A scene that did not run, or a bot play that was refused, fails the run whatever else is asked.
         if (perFrame < 0 || (maxAllocs >= 0 && perFrame > maxAllocs)) {
             std::fprintf(stderr, "%s: %s\n", s.c_str(),

@@ -7,8 +7,15 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/renderer.hpp"
 #include "flow/references.hpp"
+#include "machinery/destructible_object.hpp"
 #include "machinery/ui_input_controls.hpp"
 #include "state/collider_tags.hpp"
+
+// The pieces the broken version (the first child) will shatter into are made as the level loads.
+void BallHit::awake() {
+    if (transform().childCount() > 0)
+        ShatterPiece::keep(runtime(), ShatterPiece::piecesFor(transform().child(0)->object()));
+}
 
 void BallHit::onCollisionEnter(const engine::Collision& c) {
     if (destroyed || !c.collider || !colliderTagged(*c.collider, "destroy")) return;

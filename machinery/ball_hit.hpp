@@ -10,6 +10,7 @@ class BallHit : public engine::Component {
   public:
     static void describe(engine::TypeBuilder<BallHit>& b);
 
+    void awake() override;
     void onCollisionEnter(const engine::Collision& c) override;
     void DestoryAfter();
     bool isDestroyed() const { return destroyed; }

@@ -55,14 +55,9 @@ engine::Routine DestructibleObject::splitMesh(bool destroy) {
                 go->setName("Triangle " + std::to_string(i / 3));
                 piece = go->getComponent<engine::MeshFilter>()->sharedMesh();
             } else {
-                go = rt.createObject("Triangle " + std::to_string(i / 3));
-                piece = std::make_shared<engine::Mesh>();
-                go->addComponent<engine::MeshFilter>()->setSharedMesh(piece);
-                go->addComponent<engine::MeshRenderer>();
-                go->addComponent<engine::BoxCollider>();
-                // Pieces fly from one spot: as debris they do not first push each other apart.
-                go->addComponent<engine::RigidBody>()->setDebris(true);
-                go->addComponent<ShatterPiece>();
+                go = ShatterPiece::make(rt);
+                go->setName("Triangle " + std::to_string(i / 3));
+                piece = go->getComponent<engine::MeshFilter>()->sharedMesh();
             }
             piece->metricUv = mesh->metricUv;
             auto& v = piece->editVertices();
@@ -123,6 +118,43 @@ engine::SceneObject* ShatterPiece::take(engine::Runtime& rt) {
             return o;
     }
     return nullptr;
+}
+
+engine::SceneObject* ShatterPiece::make(engine::Runtime& rt) {
+    engine::SceneObject* go = rt.createObject("Triangle");
+    auto piece = std::make_shared<engine::Mesh>();
+    // Room for the triangle a shatter fills in, both faces.
+    piece->editVertices().reserve(3);
+    piece->editNormals().reserve(3);
+    piece->editUv().reserve(3);
+    piece->editTriangles(0).reserve(6);
+    go->addComponent<engine::MeshFilter>()->setSharedMesh(piece);
+    go->addComponent<engine::MeshRenderer>();
+    go->addComponent<engine::BoxCollider>();
+    // Pieces fly from one spot: as debris they do not first push each other apart.
+    go->addComponent<engine::RigidBody>()->setDebris(true);
+    go->addComponent<ShatterPiece>();
+    return go;
+}
+
+void ShatterPiece::keep(engine::Runtime& rt, int count) {
+    spares_.reserve(spares_.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        engine::SceneObject* go = make(rt);
+        go->setActive(false);
+        spares_.emplace_back(go);
+    }
+}
+
+int ShatterPiece::piecesFor(const engine::SceneObject& root) {
+    std::vector<DestructibleObject*> breaking;
+    root.getComponentsInChildren(breaking, true);
+    int n = 0;
+    for (DestructibleObject* d : breaking)
+        if (auto* f = d->getComponent<engine::MeshFilter>())
+            if (engine::MeshPtr m = f->sharedMesh())
+                for (int s = 0; s < m->subMeshCount(); ++s) n += static_cast<int>(m->triangles(s).size() / 3);
+    return n;
 }
 
 void ShatterPiece::resetStatics() { spares_.clear(); }

@@ -32,6 +32,13 @@ class ShatterPiece : public engine::Component {
 
     // A hidden piece of this runtime's, or null when none is left.
     static engine::SceneObject* take(engine::Runtime& rt);
+    // A new piece with what a shatter fills in (mesh, renderer, box, body), shown.
+    static engine::SceneObject* make(engine::Runtime& rt);
+    // Adds `count` hidden pieces to this runtime's, so a level that will break things builds them as
+    // it loads rather than in the frame they fly.
+    static void keep(engine::Runtime& rt, int count);
+    // The triangles of every shattering mesh under `root` (hidden ones too): the pieces it will need.
+    static int piecesFor(const engine::SceneObject& root);
     static void resetStatics();
 
   private:

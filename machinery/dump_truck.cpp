@@ -1,10 +1,18 @@
 #include "machinery/dump_truck.hpp"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/core/registration.hpp"
 #include "flow/references.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
+
+// Every pile the loads will drop is built as the level loads, so a drop mid-play only places one.
+void DumpTruck::awake() {
+    if (!Prefab.empty() && Amount > 0)
+        runtime().keepInstances(Prefab.path, static_cast<int>(std::ceil(Amount)));
+}
 
 void DumpTruck::update() {
     if (Amount <= 0 || !HVC || HVC->Handle1Range <= 0.8f || !point || runningstate) return;

@@ -22,6 +22,7 @@ class DumpTruck : public engine::Component {
     void AnimationTriggerUnload();
     bool running() const { return runningstate; }
 
+    void awake() override;
     void update() override;
 
   private:

@@ -8,6 +8,10 @@
 
 using engine::Vec3;
 
+void ImpactDeformable::awake() {
+    if (!DeformMeshPrefab.empty()) runtime().keepInstances(DeformMeshPrefab.path, kKeptMounds);
+}
+
 bool ImpactDeformable::prepare() {
     if (deformedMesh) return true;
     if (!meshFilter) meshFilter = getComponent<engine::MeshFilter>();
@@ -24,6 +28,7 @@ bool ImpactDeformable::prepare() {
     meshCache = m->vertices();
     cacheBounds = m->bounds();
     deformedFlag.assign(meshCache.size(), 0);
+    deformedIndices.reserve(meshCache.size());  // every vertex moved at most once: no growth per dent
     meshCollider = getComponent<engine::MeshCollider>();
     return true;
 }

@@ -30,6 +30,10 @@ class ImpactDeformable : public engine::Component {
     engine::EventList OnDeformForce;
     engine::EventList OnDeform;
 
+    // Mounds a blade leaves on this ground, built as the level loads.
+    static constexpr int kKeptMounds = 16;
+    void awake() override;
+
     // A dent straight down at a world point, refused once the floor is cleared.
     void EscavatorHitdeform(engine::Vec3 point);
     // Deforms at a world point with a world force; true when at least one vertex moved.

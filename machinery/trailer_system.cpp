@@ -30,6 +30,10 @@ void TrailerSystem::setCameraMinDistance(float d) {
 
 void TrailerSystem::start() {
     if (!currentTrailer.empty()) AddTrailer(currentTrailer);
+    // The trailer a checkpoint reset hitches again is built now, not during the reset.
+    if (LevelHasTrailer)
+        if (auto* sky = runtime().findObjectOfType<SkyBoxManager>(); sky && !sky->Trailler.empty())
+            runtime().keepInstances(sky->Trailler.path, 1);
 }
 
 void TrailerSystem::AddTrailer(const engine::TemplatePath& Trailer) {

@@ -13,6 +13,13 @@ OpenWorldManager* MissionController::manager() const {
     return runtime().findObjectOfType<OpenWorldManager>();
 }
 
+// This pad's trailer is built as the open world loads, one for each pad that hands it out, so starting
+// a mission only hitches it.
+void MissionController::awake() {
+    const std::string& trailer = ThisMission.Trailer.path;
+    if (!trailer.empty()) runtime().keepInstances(trailer, runtime().keptInstances(trailer) + 1);
+}
+
 void MissionController::start() {
     if (!ThisMission.EndPoint) {
         runtime().log().error(object().name() + ": mission " + std::to_string(ThisMission.MissionID) +

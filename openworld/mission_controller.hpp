@@ -14,6 +14,7 @@ class MissionController : public engine::Component {
     static void describe(engine::TypeBuilder<MissionController>& b);
     OpenWoldClass ThisMission;
 
+    void awake() override;
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;

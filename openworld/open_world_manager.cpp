@@ -56,6 +56,10 @@ void trace(engine::Runtime& rt, const char* event, const OpenWoldClass& m,
 }
 }  // namespace
 
+void OpenWorldManager::awake() {
+    if (!CoinearnedEffect.empty()) runtime().keepInstances(CoinearnedEffect.path, 1);
+}
+
 void OpenWorldManager::start() {
     SpPlayer = runtime().findObjectOfType<SpawnPlayer>();
     childCount = SpawnPointsParent ? SpawnPointsParent->transform().childCount() : 0;

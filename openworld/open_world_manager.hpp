@@ -22,6 +22,7 @@ class OpenWorldManager : public engine::Component {
     engine::Ref<engine::SceneObject> SpawnPointsParent;
     engine::TemplatePath CoinearnedEffect;
 
+    void awake() override;
     void start() override;
     void update() override;
 

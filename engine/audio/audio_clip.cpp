@@ -102,7 +102,16 @@ std::shared_ptr<const AudioClip> loadWav(const std::string& path, std::string na
         why = "cannot open " + path;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one piece: the size first, then the bytes.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!bytes.empty() &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        why = "cannot read " + path;
+        return nullptr;
+    }
     auto clip = decodeWav(bytes, std::move(name), why);
     if (!clip) why = path + ": " + why;
     return clip;

@@ -23,6 +23,8 @@ AudioSystem::AudioSystem(Runtime& rt, AudioOptions o) : rt_(rt), clips_(findClip
     rt.log().debugf("audio: {} output at {} Hz, clips from {}", output_->name(), output_->sampleRate(),
                     clips_.dir());
     sources_.reserve(256);
+    // Every shipped clip is read now, so a sound's first play mid-level reads no file.
+    clips_.preload();
     scratch_.resize(2 * kChunkFrames);
 }
 

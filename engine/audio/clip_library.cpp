@@ -44,7 +44,10 @@ void ClipLibrary::add(std::shared_ptr<const AudioClip> clip) {
 
 int ClipLibrary::preload() {
     int n = 0;
-    for (auto name : kClipNames) n += get(name) != nullptr;
+    std::error_code ec;
+    // A clip missing from the folder is left for its first use to report.
+    for (auto name : kClipNames)
+        if (fs::is_regular_file(fs::path(dir_) / (std::string(name) + ".wav"), ec)) n += get(name) != nullptr;
     return n;
 }
 

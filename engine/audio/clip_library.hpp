@@ -38,7 +38,8 @@ class ClipLibrary {
     // The clip, or null (with one warning per name) when it is neither added nor readable.
     std::shared_ptr<const AudioClip> get(std::string_view name);
     void add(std::shared_ptr<const AudioClip> clip);
-    // Reads every shipped clip now; returns how many loaded.
+    // Reads every shipped clip the folder holds now (a missing one is left for its first use to
+    // report); returns how many loaded.
     int preload();
 
   private:

@@ -13,6 +13,14 @@ namespace {
 // allocate every frame afresh, so a frame used after its routine ended is still caught.
 BlockPool<128, 7> gFrames;
 
+// The usual frames (up to 1 KiB) kept ahead from the start, so the first routines of a level do not
+// grow the pool mid-play.
+struct KeptFrames {
+    KeptFrames() {
+        for (int c = 0; c < 4; ++c) gFrames.reserve(c, 64);
+    }
+} gKeptFrames;
+
 int frameClass(std::size_t n) {
 #if defined(__SANITIZE_ADDRESS__)
     (void)n;

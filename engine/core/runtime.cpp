@@ -16,6 +16,7 @@ Runtime::Runtime(const Registry& registry, std::string assetsDir)
       assets_(std::make_unique<AssetStore>(std::move(assetsDir))),
       scheduler_(std::make_unique<Scheduler>(*this, time_, log_)),
       scenes_(std::make_unique<SceneLoading>(*this)) {
+    for (int i = 0; i < kKeptDestroyLevels; ++i) destroyScratch_.emplace_back().reserve(kKeptChildren);
     trace_.setClock([this](uint64_t& frame, double& t) {
         frame = time_.frameCount();
         t = time_.time();
@@ -30,6 +31,7 @@ Runtime::~Runtime() {
     // Free without notifications: the owner chose not to shut down.
     scheduler_.reset();
     scenes_->cancelAll();
+    kept_.clear();
     for (auto& o : objects_)
         for (auto& c : o->components_) c->dead_ = true;
     objects_.clear();
@@ -70,6 +72,8 @@ SceneObject* Runtime::createObject(std::string name, Transform* parent) {
 void Runtime::adopt(Staging& st, int scene) {
     DeferDestruction guard(*this);
     worldChanged();
+    for (auto& o : st.objects)
+        for (auto& s : systems_) s->prepare(*o);
     for (auto& o : st.objects) {
         o->scene_ = scene;
         o->registered_ = true;
@@ -77,7 +81,13 @@ void Runtime::adopt(Staging& st, int scene) {
     }
     // Active flags first, so awake sees the final hierarchy.
     for (SceneObject* r : st.roots) r->refreshActive(true);
-    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> nested;
+    std::vector<SceneObject*>& order = adoptDepth_ == 0 ? adoptOrder_ : nested;
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{++adoptDepth_};
+    order.clear();
     order.reserve(st.objects.size());
     for (auto& o : st.objects) order.push_back(o.get());
     for (auto& o : st.objects) objects_.push_back(std::move(o));
@@ -207,31 +217,65 @@ void Runtime::hierarchyChanged(SceneObject& o) {
         for (auto& s : systems_) s->hierarchyChanged(o);
 }
 
-SceneObject* Runtime::instantiate(std::string_view resourcePath, Transform* parent) {
-    Staging st;
-    SceneLoader loader(*this, *assets_);
-    SceneObject* root = loader.buildTemplate(resourcePath, st);
-    if (!root) {
-        scenes_->failLoad(loader.error());
-        return nullptr;
+SceneObject* Runtime::buildOrTake(std::string_view resourcePath, std::unique_ptr<Staging>& st) {
+    if (auto it = kept_.find(resourcePath); it != kept_.end() && !it->second.empty()) {
+        st = std::move(it->second.back());
+        it->second.pop_back();
+        return st->roots.front();
     }
+    st = std::make_unique<Staging>();
+    SceneLoader loader(*this, *assets_);
+    SceneObject* root = loader.buildTemplate(resourcePath, *st);
+    if (!root) scenes_->failLoad(loader.error());
+    return root;
+}
+
+int Runtime::keepInstances(std::string_view resourcePath, int count) {
+    auto it = kept_.find(resourcePath);
+    if (it == kept_.end())
+        it = kept_.emplace(std::string(resourcePath), std::vector<std::unique_ptr<Staging>>{}).first;
+    auto& copies = it->second;
+    while (static_cast<int>(copies.size()) < count) {
+        auto st = std::make_unique<Staging>();
+        SceneLoader loader(*this, *assets_);
+        if (!loader.buildTemplate(resourcePath, *st)) {
+            scenes_->failLoad(loader.error());
+            break;
+        }
+        for (auto& o : st->objects)
+            for (auto& s : systems_) s->prepare(*o);
+        copies.push_back(std::move(st));
+    }
+    // Room in the world's list for every kept object, so taking them grows nothing.
+    size_t waiting = 0;
+    for (auto& [path, list] : kept_)
+        for (auto& st : list) waiting += st->objects.size();
+    objects_.reserve(objects_.size() + waiting);
+    return static_cast<int>(copies.size());
+}
+
+int Runtime::keptInstances(std::string_view resourcePath) const {
+    auto it = kept_.find(resourcePath);
+    return it == kept_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+SceneObject* Runtime::instantiate(std::string_view resourcePath, Transform* parent) {
+    std::unique_ptr<Staging> st;
+    SceneObject* root = buildOrTake(resourcePath, st);
+    if (!root) return nullptr;
     if (parent) root->transform().setParent(parent, false);
-    adopt(st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
+    adopt(*st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
     return root;
 }
 
 SceneObject* Runtime::instantiate(std::string_view resourcePath, Vec3 position, Quat rotation,
                                   Transform* parent) {
-    Staging st;
-    SceneLoader loader(*this, *assets_);
-    SceneObject* root = loader.buildTemplate(resourcePath, st);
-    if (!root) {
-        scenes_->failLoad(loader.error());
-        return nullptr;
-    }
+    std::unique_ptr<Staging> st;
+    SceneObject* root = buildOrTake(resourcePath, st);
+    if (!root) return nullptr;
     if (parent) root->transform().setParent(parent, false);
     root->transform().setPositionAndRotation(position, rotation);
-    adopt(st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
+    adopt(*st, parent ? parent->object().scene_ : scenes_->activeScene().buildIndex);
     return root;
 }
 
@@ -339,9 +383,12 @@ void Runtime::markDestroyed(SceneObject& o) {
     if (!o.alive()) return;
     Ref<SceneObject> keep(&o);
     worldChanged();
-    // Children go first.
-    std::vector<Transform*> kids = o.transform_.children();
+    // Children go first, from a copy of the list (one kept per nesting level).
+    if (destroyDepth_ == destroyScratch_.size()) destroyScratch_.emplace_back().reserve(kKeptChildren);
+    std::vector<Transform*>& kids = destroyScratch_[destroyDepth_++];
+    kids = o.transform_.children();
     for (Transform* k : kids) markDestroyed(k->object());
+    --destroyDepth_;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.dead_) continue;
@@ -570,6 +617,7 @@ void Runtime::runFixedSteps() {
 }
 
 void Runtime::destroySceneRoots() {
+    kept_.clear();
     for (auto& o : objects_)
         if (o->registered_ && o->alive() && o->scene_ != kPersistentScene && !o->transform_.parent())
             destroyQueue_.push_back(o.get());

@@ -74,6 +74,12 @@ class Runtime {
                              Transform* parent = nullptr) {
         return instantiate(t.path, position, rotation, parent);
     }
+    // Builds copies of a template ahead, until `count` wait for it: they stand outside the world and
+    // have had no lifecycle call, and each instantiate of that path takes one instead of reading and
+    // building the template then, so what a level spawns mid-play costs its frame little. Kept copies
+    // go when a scene load replaces the world. Returns how many wait (fewer on an asset error).
+    int keepInstances(std::string_view resourcePath, int count);
+    int keptInstances(std::string_view resourcePath) const;
     // Clones an object tree; references inside the tree point to the clones.
     SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr);
     SceneObject* instantiate(const SceneObject& original, Vec3 position, Quat rotation,
@@ -147,6 +153,9 @@ class Runtime {
     friend class SceneLoading;
     // Brings a built tree into the world: it joins the scene, and its components get awake/onEnable.
     void adopt(Staging& staging, int scene);
+    // A kept copy of the template (see keepInstances) with its root, or a new build; null root on an
+    // asset error, which is reported.
+    SceneObject* buildOrTake(std::string_view resourcePath, std::unique_ptr<Staging>& st);
     std::unique_ptr<SceneObject> newStagedObject(std::string name);
     void objectActivationChanged(SceneObject& o, bool nowActive);
     void componentEnabledChanged(Component& c);
@@ -208,6 +217,11 @@ class Runtime {
     // hide other objects); a deque, so a nested level never moves the lists the outer ones use.
     std::deque<std::vector<SceneObject*>> flipScratch_;
     size_t flipDepth_ = 0;
+    // The children of the objects being destroyed, one list per nesting level, kept like the above.
+    static constexpr int kKeptDestroyLevels = 12;
+    static constexpr size_t kKeptChildren = 64;
+    std::deque<std::vector<Transform*>> destroyScratch_;
+    size_t destroyDepth_ = 0;
     uint64_t nextSerial_ = 1;
     bool anyDead_ = false;
     uint64_t worldVersion_ = 1;
@@ -216,6 +230,10 @@ class Runtime {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     mutable std::unordered_map<std::string, FoundObject, TagHash, std::equal_to<>> tagCache_;
+    std::unordered_map<std::string, std::vector<std::unique_ptr<Staging>>, TagHash, std::equal_to<>> kept_;
+    // The adoption order of the outermost adopt, kept between adoptions (nested ones use their own).
+    std::vector<SceneObject*> adoptOrder_;
+    int adoptDepth_ = 0;
     mutable std::vector<FoundObject> foundCache_[2];  // by typeKey, [includeInactive]
     bool inFrame_ = false;
     int deferDepth_ = 0;  // > 0 while lifecycle calls run outside a frame: destruction waits for them

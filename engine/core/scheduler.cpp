@@ -9,6 +9,17 @@
 
 namespace engine {
 
+Scheduler::Scheduler(Runtime& rt, Time& time, Log& log) : rt_(rt), time_(time), log_(log) {
+    slotPool_.reserve(kKeptRoutines * 2);
+    freeSlots_.reserve(kKeptRoutines * 2);
+    routines_.reserve(kKeptRoutines * 2);
+    invocations_.reserve(kKeptInvocations);
+    for (size_t i = 0; i < kKeptRoutines; ++i) {
+        slotPool_.push_back(std::make_unique<RoutineSlot>());
+        freeSlots_.push_back(slotPool_.back().get());
+    }
+}
+
 Scheduler::~Scheduler() {
     // Free without notifications: the owner chose not to shut down.
     for (auto* s : routines_)

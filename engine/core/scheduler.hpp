@@ -18,7 +18,7 @@ struct OpInfo;
 
 class Scheduler {
   public:
-    Scheduler(Runtime& rt, Time& time, Log& log) : rt_(rt), time_(time), log_(log) {}
+    Scheduler(Runtime& rt, Time& time, Log& log);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -39,6 +39,10 @@ class Scheduler {
     void cancelInvoke(const Component& c, std::string_view op);
     bool isInvoking(const Component& c, std::string_view op) const;
     void runInvocations();
+
+    // Routine slots and delayed calls kept ahead, so a level's usual number of them never allocates.
+    static constexpr size_t kKeptRoutines = 128;
+    static constexpr size_t kKeptInvocations = 128;
 
   private:
     struct Invocation {

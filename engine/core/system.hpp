@@ -19,6 +19,10 @@ class System {
     virtual void audio(Runtime&, float /*unscaledDt*/) {}
     // An object joined the world, left it, was (de)activated or re-parented, or its components changed.
     virtual void hierarchyChanged(SceneObject&) {}
+    // A built object about to join the world, or built ahead to join it later (Runtime::keepInstances):
+    // what the system would otherwise make on its first use (a mesh, say) is made now, so an object
+    // shown or spawned mid-play makes nothing then.
+    virtual void prepare(SceneObject&) {}
     // Called just before the object's or component's memory goes; references to it must be dropped.
     virtual void objectDestroyed(SceneObject&) {}
     virtual void componentDestroyed(Component&) {}

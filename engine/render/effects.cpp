@@ -41,6 +41,16 @@ void pushQuad(Mesh& m, Vec3 c, Vec3 right, Vec3 up, Color col) {
     t.insert(t.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
 }
 
+// Room for `vertices` and `indices` in a mesh rebuilt every frame, taken once as the effect wakes so
+// its first busy frames do not grow the lists.
+void reserveRebuild(Mesh& m, size_t vertices, size_t indices) {
+    m.editVertices().reserve(vertices);
+    m.editNormals().reserve(vertices);
+    m.editUv().reserve(vertices);
+    m.editColors().reserve(vertices);
+    m.editTriangles(0).reserve(indices);
+}
+
 void beginRebuild(Mesh& m) {
     m.editVertices().clear();
     m.editNormals().clear();
@@ -60,7 +70,9 @@ MaterialPtr materialFor(Renderer& r, SceneRenderer* s, Runtime& rt) {
 // ---- ParticleSystem ----
 
 void ParticleSystem::awake() {
-    particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+    const size_t most = static_cast<size_t>(std::max(maxParticles, 0));
+    particles_.reserve(most);
+    reserveRebuild(mesh_, most * 4, most * 6);
     if (playOnAwake) play();
 }
 
@@ -145,7 +157,11 @@ void ParticleSystem::collect(DrawSink& sink) {
 
 // ---- TrailRenderer ----
 
-void TrailRenderer::awake() { points_.reserve(static_cast<size_t>(std::max(maxPoints, 2))); }
+void TrailRenderer::awake() {
+    const size_t most = static_cast<size_t>(std::max(maxPoints, 2));
+    points_.reserve(most);
+    reserveRebuild(mesh_, most * 2, most * 6);
+}
 
 void TrailRenderer::lateUpdate() {
     clock_ += runtime().time().delta();

@@ -42,7 +42,14 @@ void NullBackend::beginFrame(int width, int height, Color clear) {
 void NullBackend::drawScene(const SceneView& v) {
     if (static_cast<size_t>(sceneViews_) == views_.size()) views_.emplace_back();
     SceneView& dst = views_[static_cast<size_t>(sceneViews_++)];
-    // Copy-assignment reuses the vectors' storage, so a steady frame allocates nothing.
+    // Copy-assignment reuses the vectors' storage, but grows a vector to exactly the new size; grown
+    // ahead by half again, the copies stop allocating as soon as the lists reach their usual size.
+    auto room = [](auto& to, const auto& from) {
+        if (to.capacity() < from.size()) to.reserve(from.size() + from.size() / 2);
+    };
+    room(dst.opaque, v.opaque);
+    room(dst.transparent, v.transparent);
+    room(dst.instances, v.instances);
     dst = v;
     countSceneView(v, stats_);
 }

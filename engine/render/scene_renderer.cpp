@@ -180,6 +180,19 @@ const std::vector<Camera*>& SceneRenderer::camerasInOrder() {
 
 Light* SceneRenderer::sun() { return sun_; }
 
+void SceneRenderer::prepare(SceneObject& o) {
+    // What the first draw would make: only an object that is drawn has its mesh built.
+    bool drawn = false;
+    for (auto& c : o.components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get())) {
+            r->sharedMaterial();
+            drawn = true;
+        }
+    if (!drawn) return;
+    for (auto& c : o.components())
+        if (auto* mf = dynamic_cast<MeshFilter*>(c.get())) mf->sharedMesh();
+}
+
 void SceneRenderer::componentDestroyed(Component& c) {
     // A filter going: renderers beside it drop the one they kept. The rest: onDisable normally did this
     // already; this covers a component that goes without one.

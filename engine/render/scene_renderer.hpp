@@ -63,6 +63,7 @@ class SceneRenderer : public System, public RenderPass {
 
     // System
     void componentDestroyed(Component& c) override;
+    void prepare(SceneObject& o) override;
     // RenderPass
     int order() const override { return kScenePassOrder; }
     void draw(Runtime& rt, RenderSystem& rs) override;

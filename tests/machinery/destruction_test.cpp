@@ -205,6 +205,27 @@ TEST_F(Breakables, ABoxShattersIntoTwelveNamedTwoSidedPiecesThatFlyAndVanish) {
     EXPECT_TRUE(pieces(s.rt()).empty());
 }
 
+// A target's pieces are made, hidden, as it joins the level: its break then shows them and builds none.
+TEST_F(Breakables, ATargetsPiecesAreMadeAsItLoadsAndItsBreakBuildsNone) {
+    engine::SceneObject* o = s.rt().createObject("Wall");
+    o->addComponent<engine::BoxCollider>()->setSize({4, 2, 0.5f});
+    engine::SceneObject* broken = s.rt().createObject("Broken", &o->transform());
+    broken->setActive(false);
+    broken->addComponent<engine::MeshFilter>()->primitive = "box";
+    broken->addComponent<engine::MeshRenderer>();
+    broken->addComponent<DestructibleObject>();
+    const size_t before = s.rt().objectCount();
+    BallHit* target = o->addComponent<BallHit>();
+    EXPECT_EQ(s.rt().objectCount(), before + 12);  // a box's twelve triangles
+    EXPECT_TRUE(pieces(s.rt()).empty());           // hidden until the break
+    engine::SceneObject* ball = wrecker("destroy", {0, 0, -2});
+    const size_t ready = s.rt().objectCount();
+    target->onCollisionEnter(hitBy(ball, 6));
+    s.w.frames(3);
+    EXPECT_EQ(pieces(s.rt()).size(), 12u);
+    EXPECT_EQ(s.rt().objectCount(), ready);
+}
+
 // A second break after the first one's pieces have gone takes those pieces again: no new objects, and
 // each piece is the new triangle, from the new place, flying again.
 TEST_F(Breakables, PiecesThatHaveGoneAreTakenAgainByTheNextShatter) {

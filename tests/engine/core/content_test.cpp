@@ -34,7 +34,14 @@ struct Pile : Component {
     void SetCount(int n) { lastCount = n; }
 };
 
+// Counts the wake-ups of every copy, to tell a built copy from one that joined the world.
+struct Waker : Component {
+    static inline int awoken = 0;
+    void awake() override { ++awoken; }
+};
+
 void registerTypes(Registry& r) {
+    r.type<Waker>("Waker");
     r.enumeration<Mode>("Mode", {{"Idle", 0}, {"Dig", 1}, {"Pour", 2}});
     r.record<Spot>("Spot").field("label", &Spot::label).field("at", &Spot::at);
     r.type<Pile>("Pile")
@@ -371,6 +378,47 @@ TEST_F(Content, ReferencesEmptyOnDestroyAndOnSceneUnload) {
     EXPECT_EQ(rt.activeScene().name, "Second");
     EXPECT_NE(rt.find("Keeper"), nullptr);
     EXPECT_NE(rt.find("D"), nullptr);
+}
+
+TEST_F(Content, KeptCopiesWaitOutsideTheWorldUntilInstantiatedAndGoWithTheScene) {
+    assets.write("templates/props/mound.json", R"({
+        "name": "Mound", "components": [{"type": "Waker"}, {"type": "Pile", "DirtNumber": 3,
+                                        "DirtObject": {"ref": "Top"}}],
+        "children": [{"name": "Top", "transform": {"position": [0, 2, 0]}}]})");
+    Runtime& rt = world().rt();
+    ASSERT_TRUE(rt.loadBuildList());
+    ASSERT_TRUE(rt.loadScene(0));
+    Waker::awoken = 0;
+    const size_t objects = rt.objectCount();
+    EXPECT_EQ(rt.keepInstances("props/mound", 2), 2);
+    EXPECT_EQ(rt.keepInstances("props/mound", 2), 2);  // tops up, never past the count
+    EXPECT_EQ(rt.keptInstances("props/mound"), 2);
+    EXPECT_EQ(rt.objectCount(), objects);
+    EXPECT_EQ(rt.find("Mound"), nullptr);
+    EXPECT_EQ(Waker::awoken, 0);
+
+    // Taken, a copy joins the world as a fresh build would: placed, woken, its references inside it.
+    // Past the kept ones, instantiate builds as before.
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* m =
+            rt.instantiate("props/mound", Vec3(5.0f * static_cast<float>(i), 0, 0), Quat(1, 0, 0, 0));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(rt.keptInstances("props/mound"), std::max(0, 1 - i));
+        EXPECT_EQ(Waker::awoken, i + 1);
+        EXPECT_EQ(rt.objectCount(), objects + 2 * static_cast<size_t>(i + 1));
+        auto* pile = m->getComponent<Pile>();
+        EXPECT_EQ(pile->DirtNumber, 3);
+        EXPECT_EQ(pile->DirtObject.get(), m->findChild("Top"));
+        EXPECT_NEAR(m->findChild("Top")->transform().position().x, 5.0f * static_cast<float>(i), 1e-5);
+        EXPECT_NEAR(m->findChild("Top")->transform().position().y, 2.0f, 1e-5);
+    }
+
+    // A bad path keeps nothing and is reported; a scene load drops what is kept.
+    EXPECT_EQ(rt.keepInstances("props/none", 1), 0);
+    EXPECT_EQ(rt.keepInstances("props/mound", 1), 1);
+    ASSERT_TRUE(rt.loadScene(1));
+    EXPECT_EQ(rt.keptInstances("props/mound"), 0);
+    EXPECT_EQ(Waker::awoken, 3);
 }
 
 TEST_F(Content, LoadingFromInsideAFrameSwitchesAtItsEnd) {
