@@ -7,6 +7,7 @@
 // With GW_ALLOC_SITES=1 in the environment, a bench can also record where the allocations of a stretch
 // come from (recordSites / printSites): call stacks as module+offset, for addr2line.
 #include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,23 @@ inline void note() {
     }
     tInside = false;
 }
+// With countOnlyThisThread(), allocations on other threads (the save writer's, the background work's)
+// go to gOtherThreads instead: a frame is what the game's thread does, and they do not hold it up.
+inline std::atomic<uint64_t> gOtherThreads{0};
+inline std::atomic<bool> gOneThread{false};
+inline pthread_t gCountedThread{};
+inline void countOnlyThisThread() {
+    gCountedThread = pthread_self();
+    gOneThread.store(true);
+}
+inline void count() {
+    if (gOneThread.load(std::memory_order_relaxed) && !pthread_equal(pthread_self(), gCountedThread)) {
+        gOtherThreads.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    note();
+}
 inline bool sitesWanted() {
     const char* v = std::getenv("GW_ALLOC_SITES");
     return v && *v == '1';
@@ -80,37 +98,31 @@ void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 
 void* malloc(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    alloc_hook::note();
+    alloc_hook::count();
     return __libc_malloc(n);
 }
 void* calloc(std::size_t n, std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    alloc_hook::note();
+    alloc_hook::count();
     return __libc_calloc(n, size);
 }
 // A realloc that moves or grows a block allocates; one that frees (size 0) does not count.
 void* realloc(void* p, std::size_t n) {
     if (n) {
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-        alloc_hook::note();
+        alloc_hook::count();
     }
     return __libc_realloc(p, n);
 }
 void free(void* p) { __libc_free(p); }
 void* memalign(std::size_t align, std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    alloc_hook::note();
+    alloc_hook::count();
     return __libc_memalign(align, n);
 }
 void* aligned_alloc(std::size_t align, std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    alloc_hook::note();
+    alloc_hook::count();
     return __libc_memalign(align, n);
 }
 int posix_memalign(void** out, std::size_t align, std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    alloc_hook::note();
+    alloc_hook::count();
     void* p = __libc_memalign(align, n);
     if (!p) return 12;  // ENOMEM
     *out = p;
@@ -121,13 +133,11 @@ int posix_memalign(void** out, std::size_t align, std::size_t n) {
 namespace alloc_hook {
 // The operators count once, here, and take memory straight from glibc.
 inline void* take(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    note();
+    count();
     return __libc_malloc(n ? n : 1);
 }
 inline void* takeAligned(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    note();
+    count();
     return __libc_memalign(static_cast<std::size_t>(a), n ? n : 1);
 }
 // A one-off check that every entry point above really is the one the program calls: false when one of

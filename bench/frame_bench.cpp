@@ -479,10 +479,13 @@ double measureBot(const std::string& bot, int timed) {
     const double n = static_cast<double>(count);
     std::sort(f.ms.begin(), f.ms.end());
     std::printf(
-        "bot:%-10s plays %d  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (%llu)  "
-        "draw calls %.0f (max %d)  triangles %.0f  awake bodies %.1f  tasks %d  driven %.0f m\n",
+        "bot:%-10s plays %d  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f (%llu; "
+        "other threads over the whole run: %llu)  draw calls %.0f (max %d)  triangles %.0f  awake bodies "
+        "%.1f  "
+        "tasks %d  driven %.0f m\n",
         bot.c_str(), f.plays, f.ms[count / 2], f.ms[count * 99 / 100], f.ms.back(),
         static_cast<double>(f.allocs) / n, static_cast<unsigned long long>(f.allocs),
+        static_cast<unsigned long long>(alloc_hook::gOtherThreads.exchange(0)),
         static_cast<double>(f.drawCalls) / n, f.maxDrawCalls, static_cast<double>(f.triangles) / n,
         static_cast<double>(f.awake) / n, f.tasks, f.driven);
     return static_cast<double>(f.allocs) / n;
@@ -491,6 +494,9 @@ double measureBot(const std::string& bot, int timed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game's thread is the one timed; the save writer's and the background work's allocations are
+    // counted apart (and printed beside a bot's figures).
+    alloc_hook::countOnlyThisThread();
     if (!alloc_hook::selfTest()) {
         std::fprintf(stderr, "the allocation hook misses an allocator entry point\n");
         return 1;
