@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "audio_env/sounds_manager.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
@@ -554,6 +555,30 @@ TEST_F(Level, TheSpoilHeapBouldersFallWhenTheDozerPasses) {
     EXPECT_TRUE(dust->isPlaying());
     w.run(2.0);
     for (auto& rock : etc->items()) EXPECT_LT(rock->transform().position().y, 2.0f) << rock->name();
+}
+
+// The menus play their own music; a level's music plays in the level and stops when the player goes
+// home from it, or on from the level list into the next level.
+TEST_F(Level, TheMenusPlayTheirMusicAndALevelsMusicStopsAtThem) {
+    auto music = [] {
+        SoundsManager* s = SoundsManager::Instance();
+        engine::AudioSource* src = s ? s->MainMusicSource.get() : nullptr;
+        return src && src->isPlaying() ? src->clip.name : std::string("none");
+    };
+    UserPrefs::isTutorialFinished = true;
+    ASSERT_TRUE(w.rt().loadScene(2));
+    ASSERT_TRUE(w.stepUntil([&] { return shown("MainMenu"); }, 10));
+    EXPECT_EQ(music(), "music_menu");
+    open(0);
+    EXPECT_EQ(music(), "music_gameplay");
+    ASSERT_TRUE(w.click("GameManager/HUD/PauseButton"));
+    ASSERT_TRUE(w.stepUntil([&] { return shown("Pause"); }, 2));
+    ASSERT_TRUE(w.click("GameManager/Pause/Card/Home"));
+    ASSERT_TRUE(w.stepUntil([&] { return shown("MainMenu"); }, 20));
+    EXPECT_EQ(music(), "music_menu");
+    ASSERT_TRUE(w.click("GameManager/MainMenu/Play"));
+    EXPECT_TRUE(shown("LevelSelection"));
+    EXPECT_EQ(music(), "music_menu");
 }
 
 }  // namespace
