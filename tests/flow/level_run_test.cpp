@@ -14,6 +14,7 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -452,6 +453,7 @@ TEST_F(Level, EveryEnvironmentIsSpawnedAndALevelWithNoTasksLeftCompletesAtOnce) 
 }
 
 TEST_F(Level, ACutSceneTakesTheViewUntilItHandsBackAndPlayStarts) {
+    DataBase::shared()._data.TutorialFinished = true;  // the level's own tour stays off: this rig is the one
     open(0, false);
     engine::SceneObject* rig = w.rt().createObject("CutScene");
     engine::SceneObject* camObj = w.rt().createObject("CutCam", &rig->transform());
@@ -555,6 +557,63 @@ TEST_F(Level, TheSpoilHeapBouldersFallWhenTheDozerPasses) {
     EXPECT_TRUE(dust->isPlaying());
     w.run(2.0);
     for (auto& rock : etc->items()) EXPECT_LT(rock->transform().position().y, 2.0f) << rock->name();
+}
+
+// The first level tours a first-time player: the view flies along the gates during the instruction and
+// hands over as play starts, and the on-screen button to press next lights up at the start and after
+// each gate. Through the last gate the tour is finished for good: the next start of the level has none.
+TEST_F(Level, AFirstTimePlayerIsToldTheWayThroughTheFirstLevelOnce) {
+    ASSERT_FALSE(DataBase::shared()._data.TutorialFinished);  // a fresh record
+    auto lit = [&](const char* button) {
+        // Found through the hidden controls too: lit is the highlight's own switch.
+        engine::Transform* h = w.rt()
+                                   .find("GameplayCanvas")
+                                   ->transform()
+                                   .find("DrivingControls/" + std::string(button) + "/Highlight");
+        return h && h->object().activeSelf();
+    };
+    auto mainView = [&] { return w.rt().findWithTag("MainCamera")->getComponent<engine::Camera>(); };
+    auto through = [&](const char* hint) {
+        engine::SceneObject* t = w.rt().find("Level00/Tutorial/" + std::string(hint));
+        ASSERT_TRUE(t && References::Player);
+        engine::Transform& car = References::Player->transform();
+        car.setPositionAndRotation(t->transform().position(), car.rotation());
+        w.run(0.2);
+    };
+    open(0, false);
+    w.run(0.2);
+    engine::SceneObject* tour = w.rt().find("Level00/Tutorial/CutScene/Camera");
+    ASSERT_TRUE(tour && tour->activeInHierarchy());
+    EXPECT_TRUE(tour->getComponent<engine::Camera>()->enabled());
+    EXPECT_FALSE(mainView()->enabled());
+    EXPECT_TRUE(lit("Pedals/Gas"));
+    w.run(4.9);
+    EXPECT_TRUE(shown("HUD"));
+    EXPECT_TRUE(References::levelstart);
+    EXPECT_TRUE(mainView()->enabled());
+    EXPECT_FALSE(tour->getComponent<engine::Camera>()->enabled());
+    EXPECT_EQ(count("menu_shown"), 3) << "the instruction twice as it opens, the HUD once";
+    through("Gate1Hint");
+    EXPECT_TRUE(lit("Arrows/Right"));
+    EXPECT_FALSE(lit("Pedals/Gas"));
+    through("Gate2Hint");
+    EXPECT_TRUE(lit("Arrows/Left"));
+    EXPECT_FALSE(lit("Arrows/Right"));
+    EXPECT_FALSE(DataBase::shared()._data.TutorialFinished);
+    through("Gate3Hint");
+    EXPECT_FALSE(lit("Arrows/Left"));
+    EXPECT_TRUE(DataBase::shared()._data.TutorialFinished);
+    auto text = engine::readFile(DataBase::shared().path());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(json::parse(*text)["_Data"]["TutorialFinished"].get<bool>());
+
+    open(0, false);
+    w.step();
+    tour = w.rt().find("Level00/Tutorial/CutScene/Camera");
+    EXPECT_FALSE(tour && tour->activeInHierarchy());
+    EXPECT_TRUE(mainView()->enabled());
+    w.run(0.5);
+    EXPECT_FALSE(lit("Pedals/Gas"));
 }
 
 // The menus play their own music; a level's music plays in the level and stops when the player goes
