@@ -76,6 +76,8 @@ std::unique_ptr<engine::Window> openWindow(const Options& opts, std::unique_ptr<
     std::string err;
     auto w = engine::Window::open(wo, err);
     if (w) {
+        // Shown at once, the dark of the first screen, while shaders compile and the content loads.
+        w->presentClear({0.05f, 0.06f, 0.08f});
         auto backend = std::make_unique<engine::GlBackend>();
         if (backend->init(err)) {
             gl = std::move(backend);

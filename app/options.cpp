@@ -108,7 +108,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // --help and --version end well; every refused command line is a start-up error (status 2),
+        // whatever number the parser gives its kind of error.
+        return cli.exit(e) == 0 ? 0 : 2;
     }
     if (o.window) {
         int w = 0, h = 0;

@@ -1,12 +1,17 @@
 #include "app/script.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/json_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/text.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -45,6 +50,25 @@ constexpr float kMaxTouchPixels = 1e5f;
 constexpr size_t kMaxFingers = 10, kMaxPoints = 1000, kMaxSteps = 10000;
 constexpr int64_t kMaxClockAdvance = 1'000'000'000;
 
+// "#rrggbb" in capitals, or nothing when `s` is not one.
+static std::optional<std::string> hexColour(const std::string& s) {
+    if (s.size() != 7 || s[0] != '#') return std::nullopt;
+    std::string out = "#";
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    }
+    return out;
+}
+
+// A colour as "#RRGGBB", each channel rounded to the nearest of 256 steps.
+static std::string colourText(const engine::Color& c) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+    return buf;
+}
+
 // A step's seconds, 0 to an hour; otherwise false with `err` set from `needs` ("wait needs seconds").
 static bool seconds(const nlohmann::json& j, double& out, const std::string& needs, std::string& err) {
     if (!j.is_number()) return err = needs, false;
@@ -80,15 +104,18 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
         auto expectation = [&](const nlohmann::json& e, const char* what) {
             if (!e.is_object() || e.empty()) return err = at + what + " needs an object", false;
             for (auto& [k, v] : e.items()) {
-                if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text")
+                if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text" &&
+                    k != "color")
                     return err = at + what + " cannot test '" + k + "'", false;
                 if (k == "active" ? !v.is_boolean() : !v.is_string())
                     return err = at + what + " " + k +
                                  (k == "active" ? " needs true or false" : " needs a string"),
                            false;
             }
-            if ((e.contains("active") || e.contains("text")) && !e.contains("object"))
-                return err = at + what + " active or text needs \"object\": a UI path", false;
+            if ((e.contains("active") || e.contains("text") || e.contains("color")) && !e.contains("object"))
+                return err = at + what + " active, text or color needs \"object\": a UI path", false;
+            if (e.contains("color") && !hexColour(e["color"].get<std::string>()))
+                return err = at + what + " color needs \"#RRGGBB\"", false;
             return true;
         };
         if (s.contains("wait")) {
@@ -246,6 +273,20 @@ bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& 
         if (s.expect.contains("active") && o->activeInHierarchy() != s.expect["active"].get<bool>()) {
             why = "'" + path + "' is " + (o->activeInHierarchy() ? "active" : "inactive");
             return false;
+        }
+        if (s.expect.contains("color")) {
+            // The colour the object is drawn in: its renderer's material, as painted.
+            auto* r = o->getComponent<engine::Renderer>();
+            std::string want = s.expect["color"].get<std::string>();
+            if (!r || !r->sharedMaterial()) {
+                why = "'" + path + "' has no Renderer";
+                return false;
+            }
+            std::string have = colourText(r->sharedMaterial()->color);
+            if (have != *hexColour(want)) {
+                why = "'" + path + "' is drawn in " + have + ", expected " + want;
+                return false;
+            }
         }
         if (s.expect.contains("text")) {
             auto* t = o->getComponent<engine::Text>();

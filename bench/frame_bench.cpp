@@ -7,18 +7,26 @@
 // Level12 ...) plays level NN from the menu, its vehicle driving in circles. "LevelNN+work" also puts the
 // vehicle on the level's soft ground (a terrain with a deformer, when the level has one) so its wheels
 // leave ruts, breaks the level's breakable targets and shatters a crate beside the vehicle every 3 s.
-// Default: MenuScene, GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
+// "bot:NAME" plays a level as its bot does (assets/scripts/bots/NAME.json, from a fresh copy of its
+// seed), through the menus and the real inputs, and plays it again from the start until the timed frames
+// are counted: only the level's frames are timed, from a second after it starts until it ends. The run
+// is refused when a play counts no task, when the driven machine jumps further in a frame than it can
+// drive (but in the 3 s after a checkpoint reset), or when a play ends without the bot finishing (a failed
+// step, a failed level). Default: MenuScene, GamePlayScene with no level, PhysicsTest, Showcase, Level00 and
+// Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/boot.hpp"
 #include "app/game_setup.hpp"
+#include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
@@ -240,6 +248,172 @@ double measure(std::string scene, int timed) {
     return static_cast<double>(allocs) / timed;
 }
 
+// One play of a bot from boot to the end of its script, adding its level's frames to `ms` and what they
+// allocated to `allocs`. Returns an empty string, or why the play does not count.
+struct BotFigures {
+    std::vector<double> ms;
+    uint64_t allocs = 0;
+    long long drawCalls = 0, triangles = 0, awake = 0;
+    int maxDrawCalls = 0;
+    int tasks = 0;
+    double driven = 0;
+    int plays = 0;
+};
+
+// The bot's steps, which are the harness and not the game: what they allocate is counted apart.
+struct CountedRunner : app::ScriptRunner {
+    uint64_t allocs = 0;
+    void input(engine::Runtime& rt) override {
+        const bool recording = alloc_hook::gRecording.exchange(false);
+        const uint64_t a = gAllocations.load();
+        ScriptRunner::input(rt);
+        allocs += gAllocations.load() - a;
+        alloc_hook::gRecording.store(recording);
+    }
+};
+
+std::string playBot(const std::string& bot, int timed, BotFigures& f) {
+    namespace fs = std::filesystem;
+    const fs::path assets = app::findAssets("");
+    const fs::path script = assets / "scripts/bots" / (bot + ".json");
+    const fs::path seed = assets / "scripts/bots" / (bot + ".data");
+    const fs::path data = fs::temp_directory_path() / "gw-frame-bench-bot";
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    fs::create_directories(data);
+    if (fs::is_directory(seed))
+        for (const auto& e : fs::directory_iterator(seed))
+            fs::copy_file(e.path(), data / e.path().filename());
+
+    engine::Registry reg;
+    app::registerAll(reg);
+    engine::Runtime rt(reg, assets.string());
+    rt.random().reseed(1);
+    auto runner = std::make_unique<CountedRunner>();
+    std::string err;
+    if (!runner->load(script.string(), err)) return err;
+    runner->attach(rt);
+    CountedRunner* steps = rt.addSystem(std::move(runner));
+    rt.addSystem(std::make_unique<engine::Input>());
+    app::attachGame(rt, {data.string(), "", false, "", true, ""});
+    auto* render =
+        rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
+    render->setScreenSize(1280, 720);
+    rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
+    rt.addSystem(std::make_unique<engine::UiSystem>(*render));
+    // Task progress, read off the trace as it is written; what the listener allocates is not the game's.
+    uint64_t listenerAllocs = 0;
+    int tasks = 0;
+    bool mission = false;      // an open-world mission under way
+    int sinceReset = 1 << 30;  // frames since a checkpoint reset
+    rt.trace().setListener([&](const nlohmann::json& e) {
+        const uint64_t a = gAllocations.load();
+        const bool recording = alloc_hook::gRecording.exchange(false);
+        const std::string name = e.value("event", std::string());
+        if (name == "task_counted" || name == "mission_completed") ++tasks;
+        if (name == "mission_started") mission = true;
+        if (name == "checkpoint_reset") sinceReset = 0;  // the reset's move (a lift first in the open world)
+        if (name == "mission_completed" || name == "mission_failed") mission = false;
+        listenerAllocs += gAllocations.load() - a;
+        alloc_hook::gRecording.store(recording);
+    });
+    if (!rt.loadBuildList() || !rt.loadScene(0)) return "the game did not boot";
+
+    std::string why;
+    int levelFrames = 0;
+    bool jumped = false;
+    engine::Vec3 last(0.0f);
+    const engine::SceneObject* lastPlayer = nullptr;
+    // A bot's run is minutes of game time; a play that goes on past an hour is stuck.
+    for (int frame = 0; frame < 60 * 3600 && !steps->finished() && !steps->failed() && !rt.quitRequested();
+         ++frame) {
+        const bool playing =
+            ((References::levelstart && !References::levelend && !References::levelfail) || mission) &&
+            References::Player;
+        const bool timedFrame = playing && levelFrames >= 60 && static_cast<int>(f.ms.size()) < timed;
+        const uint64_t before = gAllocations.load();
+        const uint64_t listenerBefore = listenerAllocs;
+        const uint64_t harnessBefore = steps->allocs;
+        if (alloc_hook::sitesWanted()) alloc_hook::gRecording.store(timedFrame);
+        auto t0 = std::chrono::steady_clock::now();
+        rt.frame(1.0 / 60.0);
+        const double frameMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (!playing) {
+            levelFrames = 0;
+            lastPlayer = nullptr;
+            continue;
+        }
+        engine::SceneObject* player = References::Player.get();
+        const engine::Vec3 now = player ? player->transform().position() : last;
+        // 25 m/s is more than any machine drives; a metre and a half in a frame is a jump. A level that
+        // hands the player another machine is no jump.
+        const bool same = player == lastPlayer;
+        if (levelFrames > 0 && same && glm::length(now - last) > 1.5f && sinceReset > 3 * 60) jumped = true;
+        ++sinceReset;
+        if (levelFrames > 0 && same) f.driven += glm::length(now - last);
+        last = now;
+        lastPlayer = player;
+        ++levelFrames;
+        if (!timedFrame) continue;
+        f.ms.push_back(frameMs);
+        f.allocs += gAllocations.load() - before - (listenerAllocs - listenerBefore) -
+                    (steps->allocs - harnessBefore);
+        alloc_hook::gRecording.store(false);
+        const engine::FrameStats& st = render->stats();
+        f.drawCalls += st.drawCalls;
+        f.triangles += st.triangles;
+        f.maxDrawCalls = std::max(f.maxDrawCalls, st.drawCalls);
+        f.awake += awakeBodies(rt);
+    }
+    if (steps->failed())
+        why = steps->failure();
+    else if (!steps->finished() && !rt.quitRequested())
+        why = "the bot did not finish";
+    else if (tasks == 0)
+        why = "the bot counted no task";
+    else if (jumped)
+        why = "the machine was moved further in a frame than it drives";
+    f.tasks += tasks;
+    ++f.plays;
+    rt.trace().setListener(nullptr);
+    rt.shutdown();
+    reg.resetStatics();
+    fs::remove_all(data, ec);
+    return why;
+}
+
+double measureBot(const std::string& bot, int timed) {
+    BotFigures f;
+    f.ms.reserve(timed);
+    // Asked for (GW_ALLOC_SITES=1), the timed frames' allocations are traced to where they come from.
+    if (alloc_hook::sitesWanted()) {
+        alloc_hook::recordSites(true);
+        alloc_hook::recordSites(false);
+    }
+    while (static_cast<int>(f.ms.size()) < timed) {
+        const size_t had = f.ms.size();
+        std::string why = playBot(bot, timed, f);
+        if (!why.empty() || f.ms.size() == had) {
+            std::printf("bot:%s: refused (play %d): %s\n", bot.c_str(), f.plays,
+                        why.empty() ? "no level frames were timed" : why.c_str());
+            return -1;
+        }
+    }
+    if (alloc_hook::sitesWanted()) alloc_hook::printSites(("bot:" + bot).c_str(), f.ms.size());
+    const size_t count = f.ms.size();
+    const double n = static_cast<double>(count);
+    std::sort(f.ms.begin(), f.ms.end());
+    std::printf(
+        "bot:%-10s plays %d  frame median %.4f ms  p99 %.4f ms  max %.4f ms  allocations/frame %.4f  draw "
+        "calls "
+        "%.0f (max %d)  triangles %.0f  awake bodies %.1f  tasks %d  driven %.0f m\n",
+        bot.c_str(), f.plays, f.ms[count / 2], f.ms[count * 99 / 100], f.ms.back(),
+        static_cast<double>(f.allocs) / n, static_cast<double>(f.drawCalls) / n, f.maxDrawCalls,
+        static_cast<double>(f.triangles) / n, static_cast<double>(f.awake) / n, f.tasks, f.driven);
+    return static_cast<double>(f.allocs) / n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,8 +445,10 @@ int main(int argc, char** argv) {
         scenes = {"MenuScene", "GamePlayScene", "PhysicsTest", "Showcase", "Level00", "Level01"};
     int over = 0;
     for (auto& s : scenes) {
-        const double perFrame = measure(s, frames);
-        if (maxAllocs >= 0 && (perFrame < 0 || perFrame > maxAllocs)) {
+        const double perFrame =
+            s.rfind("bot:", 0) == 0 ? measureBot(s.substr(4), frames) : measure(s, frames);
+        // A scene that did not run, or a bot play that was refused, fails the run whatever else is asked.
+        if (perFrame < 0 || (maxAllocs >= 0 && perFrame > maxAllocs)) {
             std::fprintf(stderr, "%s: %s\n", s.c_str(),
                          perFrame < 0 ? "did not run" : "allocates over the frame budget");
             ++over;

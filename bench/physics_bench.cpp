@@ -2,11 +2,17 @@
 // driving, 200 static colliders; a busy one: 60 crates pushed about so they stay awake and collide,
 // triggers they keep crossing, the vehicle driving; the steps of 50 awake bodies while a panel of plain
 // objects is toggled, with the body re-syncs; and the 2D overlap check over 1,000 moving colliders, with
-// the broad phase and without. Heap allocations per step are counted by a hook.
+// the broad phase and without. Heap allocations per step are counted by a hook. rawRatio/N steps N awake
+// crates pushed about in the engine and, in the same run, the same crates in a bare Bullet world built as
+// the engine builds its own (same broad phase, solver, shapes, mass, friction, damping and step), and
+// reports the engine's step time over Bullet's as raw_ratio.
 //
 //   build/default/bin/gw_bench_physics [--benchmark_filter=busyStep]
 #include <benchmark/benchmark.h>
 
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -254,6 +260,129 @@ void panelToggle(benchmark::State& state) {
     rt.shutdown();
 }
 BENCHMARK(panelToggle)->Unit(benchmark::kMicrosecond);
+
+// The baseline: Bullet alone, with the bodies the engine makes for a crate (a compound holding one box,
+// its inertia from the compound, friction 0.6, angular damping from a drag of 0.05) on a static box of
+// ground, stepped once a fixed step with no sub-steps, solver order fixed.
+struct RawWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(100, 0.5f, 100)};
+    btCollisionObject ground;
+    btBoxShape crateShape{btVector3(0.5f, 0.5f, 0.5f)};
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    RawWorld() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+        ground.setCollisionShape(&groundShape);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        ground.setFriction(0.6f);
+        world.addCollisionObject(&ground);
+    }
+    ~RawWorld() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        world.removeCollisionObject(&ground);
+    }
+    void addCrate(Vec3 at, float mass) {
+        auto c = std::make_unique<btCompoundShape>();
+        c->addChildShape(btTransform::getIdentity(), &crateShape);
+        btVector3 inertia;
+        c->calculateLocalInertia(mass, inertia);
+        states.push_back(std::make_unique<btDefaultMotionState>(
+            btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z))));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, states.back().get(), c.get(), inertia);
+        auto b = std::make_unique<btRigidBody>(info);
+        b->setDamping(0, 1 - std::exp(-0.05f));
+        b->setFriction(0.6f);
+        b->setRestitution(0);
+        world.addRigidBody(b.get());
+        compounds.push_back(std::move(c));
+        bodies.push_back(std::move(b));
+    }
+};
+
+void rawRatio(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Registry reg;
+    physics::registerComponents(reg);
+    Runtime rt(reg, std::string(GW_SOURCE_DIR) + "/assets");
+    auto* physics = rt.addSystem(std::make_unique<PhysicsSystem>());
+    rt.instantiate("test/ground");
+    RawWorld raw;
+    // A square yard of crates 1.2 m apart, close enough to shove each other.
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    std::vector<RigidBody*> crates;
+    for (int i = 0; i < n; ++i) {
+        const Vec3 at(float(i % side) * 1.2f - float(side) * 0.6f, 0.5f, float(i / side) * 1.2f + 10.0f);
+        auto* o = rt.createObject("Crate");
+        o->transform().setPosition(at);
+        o->addComponent<BoxCollider>();
+        crates.push_back(o->addComponent<RigidBody>());
+        crates.back()->setMass(20);
+        raw.addCrate(at, 20);
+    }
+    const float dt = rt.time().fixedDelta();
+    // Both yards get the same shoves: each crate along a heading that turns with time.
+    uint64_t step = 0;
+    auto ours = [&] {
+        for (size_t i = 0; i < crates.size(); ++i) {
+            const float a = float(step) * 0.05f + float(i) * 2.399f;
+            crates[i]->wakeUp();
+            crates[i]->addForce(Vec3(std::cos(a), 0, std::sin(a)) * 300.0f);
+        }
+        physics->physicsStep(rt, dt);
+    };
+    auto bare = [&] {
+        for (size_t i = 0; i < raw.bodies.size(); ++i) {
+            const float a = float(step) * 0.05f + float(i) * 2.399f;
+            raw.bodies[i]->activate(true);
+            raw.bodies[i]->applyCentralForce(btVector3(std::cos(a), 0, std::sin(a)) * 300.0f);
+        }
+        raw.world.stepSimulation(dt, 0, dt);
+    };
+    for (int i = 0; i < 100; ++i, ++step) {  // settle on the ground; lists reach their size
+        ours();
+        bare();
+    }
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0, rawSeconds = 0;
+    const uint64_t before = gAllocations.load();
+    uint64_t rawAllocs = 0;
+    for (auto _ : state) {
+        // Which world goes first alternates, so neither always finds the caches warm.
+        for (int k = 0; k < 2; ++k) {
+            const bool oursNow = (k == 0) == (step % 2 == 0);
+            const uint64_t a0 = gAllocations.load();
+            const auto t0 = Clock::now();
+            if (oursNow)
+                ours();
+            else
+                bare();
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            (oursNow ? oursSeconds : rawSeconds) += s;
+            if (!oursNow) rawAllocs += gAllocations.load() - a0;
+        }
+        ++step;
+    }
+    int awake = 0, rawAwake = 0;
+    for (RigidBody* c : crates) awake += !c->isSleeping();
+    for (auto& b : raw.bodies) rawAwake += b->isActive();
+    const double steps = double(state.iterations());
+    state.counters["raw_ratio"] = oursSeconds / rawSeconds;
+    state.counters["ours_us"] = oursSeconds / steps * 1e6;
+    state.counters["raw_us"] = rawSeconds / steps * 1e6;
+    state.counters["awake"] = awake;
+    state.counters["raw_awake"] = rawAwake;
+    state.counters["allocs_per_step"] = double(gAllocations.load() - before - rawAllocs) / steps;
+    rt.shutdown();
+}
+BENCHMARK(rawRatio)->Arg(25)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

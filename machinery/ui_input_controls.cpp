@@ -1,5 +1,7 @@
 #include "machinery/ui_input_controls.hpp"
 
+#include <algorithm>
+
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/ui/text.hpp"
@@ -73,13 +75,11 @@ void UIInputControls::SetControlls(int value) {
 }
 
 void UIInputControls::FitToMachine(engine::SceneObject* machine) {
-    engine::Text* labels[3] = {};
-    const engine::Ref<engine::SceneObject>* panels[3] = {&Handle1Controls, &Handle2Controls,
-                                                         &Handle3Controls};
-    for (int i = 0; i < 3; ++i)
-        if (*panels[i])
-            if (engine::SceneObject* label = (*panels[i])->findChild("Title/Label"))
-                labels[i] = label->getComponent<engine::Text>();
+    auto titleOf = [](const engine::Ref<engine::SceneObject>& group) -> engine::Text* {
+        engine::SceneObject* label = group ? group->findChild("Title/Label") : nullptr;
+        return label ? label->getComponent<engine::Text>() : nullptr;
+    };
+    engine::Text* labels[3] = {titleOf(Handle1Controls), titleOf(Handle2Controls), titleOf(Handle3Controls)};
     if (!titlesKept_) {
         titlesKept_ = true;
         for (int i = 0; i < 3; ++i)
@@ -103,6 +103,16 @@ void UIInputControls::FitToMachine(engine::SceneObject* machine) {
     if (titles) named[0] = &titles->Handle1, named[1] = &titles->Handle2, named[2] = &titles->Handle3;
     for (int i = 0; i < 3; ++i)
         if (labels[i]) labels[i]->setText(named[i] && !named[i]->empty() ? *named[i] : defaultTitles_[i]);
+    // As many easy handle groups as the machine has handles (3 for a four-handle one, as the Hard panel),
+    // titled as the Hard panel's. Pick and drop would do nothing for it, and nothing else hides them.
+    const int handles = hvc && !hvc->VAction ? std::clamp(hvc->vehicalNumberOfHandels, 0, 3) : 0;
+    if (handles > 0) show(pickButton, false), show(DropButton, false);
+    for (size_t i = 0; i < EasyHandleControls.size(); ++i) {
+        const bool shown = static_cast<int>(i) < handles;
+        show(EasyHandleControls[i], shown);
+        if (engine::Text* title = titleOf(EasyHandleControls[i]); title && shown && i < 3 && labels[i])
+            title->setText(labels[i]->text);
+    }
 }
 
 void UIInputControls::AutoPickAction() {
@@ -196,6 +206,7 @@ void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
     GW_FIELD(b, RightButton);
     GW_FIELD(b, pickButton);
     GW_FIELD(b, DropButton);
+    GW_FIELD(b, EasyHandleControls);
     GW_FIELD(b, HVC);
     GW_FIELD(b, HardControls);
     GW_FIELD(b, EasyControls);

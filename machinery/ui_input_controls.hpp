@@ -2,6 +2,7 @@
 // The HUD panel that works a machine's arm: hold buttons per handle (served one per physics step), the
 // easy scheme's pick and drop buttons, the task bar, and the Easy or Hard panel the settings pick.
 #include <string>
+#include <vector>
 
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
@@ -24,6 +25,10 @@ class UIInputControls : public engine::Component {
     engine::Ref<engine::SceneObject> RightButton;
     engine::Ref<engine::SceneObject> pickButton;
     engine::Ref<engine::SceneObject> DropButton;
+    // The easy scheme's own handle buttons, one group per handle (hold buttons bound to the same
+    // operations as the Hard panel's). Pick and drop serve a machine whose arm carries a bucket or a hook;
+    // one without (a bed, a blade, a chute) works its handles with these, shown as long as it is driven.
+    std::vector<engine::Ref<engine::SceneObject>> EasyHandleControls;
     engine::Ref<HeavyVehicalControls> HVC;
     engine::Ref<engine::SceneObject> HardControls;
     engine::Ref<engine::SceneObject> EasyControls;
@@ -45,8 +50,8 @@ class UIInputControls : public engine::Component {
     void Slew_Right_Button(bool val);
     void SetControlls(int value);
     // Fits the panel to a machine: titles the handle panels as it names its handles (HandleTitles), or with
-    // the panel's own; shows the slew buttons when it has an upper body to swing, and names their keys in
-    // the HUD's key hint.
+    // the panel's own; shows the easy handle buttons of a machine without a bucket or hook; shows the slew
+    // buttons when it has an upper body to swing, and names their keys in the HUD's key hint.
     void FitToMachine(engine::SceneObject* machine);
     void AutoPickAction();
     void AutoDropAction();

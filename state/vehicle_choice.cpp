@@ -10,6 +10,15 @@ int vehicleListForLevel(int level) {
     return static_cast<int>(table[static_cast<size_t>(level)]);
 }
 
+const char* machineNameOfList(int list) {
+    // In the order of VehicleList.
+    static constexpr std::array<const char*, vehicleListCount> names{
+        "forklift",  "tow truck",  "wheel loader", "truck crane",
+        "bulldozer", "dump truck", "excavator",    "mixer truck"};
+    if (list < 0 || list >= vehicleListCount) return "";
+    return names[static_cast<size_t>(list)];
+}
+
 const VehicleChoice* VehicleChoices::forLevel(int level) {
     int list = vehicleListForLevel(level);
     if (list < 0) return nullptr;

@@ -11,6 +11,9 @@ inline constexpr int vehicleListCount = 8;
 // The list a level index uses; -1 outside the fifteen challenge levels.
 int vehicleListForLevel(int level);
 
+// What a player calls the machine of a list ("forklift", "wheel loader"); empty for an unknown list.
+const char* machineNameOfList(int list);
+
 struct VehicleChoice {
     bool chosen = false;
     int model = 0;      // index in the list

@@ -14,6 +14,7 @@
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
+#include "state/vehicle_choice.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -37,8 +38,7 @@ void PopUpUI::onEnable() {
         AdsCaller::setPlacement(tag);
         AdsCaller::HideBanner();
         AdsCaller::ShowInterstitialAd();
-        if (levelfailtext)
-            levelfailtext->setText("If you are unable to finish the level, Buy a new stronger Rockhauler");
+        if (levelfailtext) levelfailtext->setText(failTip());
     } else if (tag == "Pause") {
         AdsCaller::setPlacement(tag);
         AdsCaller::HideBanner();
@@ -48,6 +48,18 @@ void PopUpUI::onEnable() {
     }
     if (UserPrefs::isMusic)
         if (SoundsManager* s = SoundsManager::Instance()) s->muteMusicExceptEffectSource();
+}
+
+std::string PopUpUI::failTip() const {
+    // The tip offers the machine the player just drove: the level's own in a challenge, the open
+    // world's tow truck otherwise.
+    bool challenge = GameManager::Instance &&
+                     GameManager::Instance->_currentGameMode == GameManager::GameMode::ChallangeMode;
+    int list =
+        challenge ? vehicleListForLevel(Variables::selectedLevel) : static_cast<int>(VehicleList::Truck);
+    std::string machine = machineNameOfList(list);
+    if (machine.empty()) machine = "machine";
+    return "If you are unable to finish the level, Buy a new stronger " + machine;
 }
 
 void PopUpUI::SetCurrentLevel() {

@@ -22,6 +22,8 @@ class PopUpUI : public engine::Component {
     void BackButton();
     void LoadNextLevel();
     void DoubleReward();
+    // The failed popup's hint, naming the machine of the level just played.
+    std::string failTip() const;
 
   private:
     void ShowLevelCompletePopup();

@@ -77,6 +77,8 @@ void VehicalSelection::UpdateStatus(int val, std::vector<Vehical>& v) {
     setRating(Accerlation.get(), Constants::JeepAcceleration[static_cast<size_t>(r)]);
     setRating(Handling.get(), Constants::JeepHandling[static_cast<size_t>(r)]);
     if (CarName) CarName->setText(model.VehicalName);
+    // Each model of the list is its own machine on the stand; it is out before the paint goes on.
+    if (VSM) VSM->ShowModel(i);
     std::vector<VehicalSkinManager*> skins;
     runtime().findObjectsOfType(skins);
     for (VehicalSkinManager* s : skins) {

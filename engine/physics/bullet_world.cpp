@@ -83,6 +83,7 @@ PhysicsSystem::World::World() {
     pairs.reserve(256);
     nextPairs.reserve(256);
     touches.reserve(1024);
+    touchRuns.reserve(256);
     events.reserve(256);
     contacts.reserve(1024);
     collision.contacts.reserve(64);

@@ -158,11 +158,16 @@ struct BodySlot {
 enum class Phase : uint8_t { Enter, Stay, Exit };
 struct Touch {
     uint64_t key = 0;
-    uint32_t order = 0;  // where the manifolds held it
     bool trigger = false;
     Collider* a = nullptr;  // the lower id
     Collider* b = nullptr;
     ContactPoint point;  // normal from b toward a
+};
+// Touches of one pair that lie next to each other in the manifolds' order (a manifold's points), sorted
+// as one: far fewer and smaller to sort than the touches themselves.
+struct TouchRun {
+    uint64_t key;
+    uint32_t first, count;  // touches first .. first + count
 };
 // One notification pair; its contact points are first .. first + count in the world's contact list.
 struct Event {
@@ -239,6 +244,7 @@ struct PhysicsSystem::World {
     // Kept from step to step so that a step allocates nothing once they have grown.
     std::vector<Pair> nextPairs;
     std::vector<detail::Touch> touches;
+    std::vector<detail::TouchRun> touchRuns;
     std::vector<detail::Event> events;
     std::vector<ContactPoint> contacts;
     Collision collision;

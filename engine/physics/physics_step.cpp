@@ -27,6 +27,7 @@ using detail::rebuildCompound;
 using detail::setPose;
 using detail::shapePose;
 using detail::toComponents;
+using detail::TouchRun;
 using detail::vec;
 
 namespace {
@@ -40,12 +41,20 @@ bool scaleChanged(Vec3 now, Vec3 built) {
 
 // Keeps a standalone collider or a compound child where its transform is; rebuilds a shape whose size
 // or scale changed. Returns true when a compound child moved.
-bool followTransform(PhysicsSystem::World& w, ColliderSlot& s) {
+// `bodyPoseOnly`: since the last step nothing but the physics moved the collider's body (it wrote the
+// body's pose after the step), so a shape on the body's own object has neither moved in the body nor
+// changed its scale.
+bool followTransform(PhysicsSystem::World& w, ColliderSlot& s, bool bodyPoseOnly = false) {
     const Transform& t = s.collider->transform();
     uint64_t v = t.version();
     bool shapeChanged = s.builtShapeVersion != s.collider->shapeVersion_;
     if (!shapeChanged && !s.heightData.empty() && !detail::patchHeightField(s)) shapeChanged = true;
     if (v == s.seenVersion && !shapeChanged) return false;
+    if (bodyPoseOnly && !shapeChanged && s.body && !s.trigger &&
+        &s.collider->object() == &s.body->body->object()) {
+        s.seenVersion = v;
+        return false;
+    }
     s.seenVersion = v;
     if (!shapeChanged && scaleChanged(absScale(t), s.builtScale)) shapeChanged = true;
     if (shapeChanged) {
@@ -86,14 +95,15 @@ void beforeStep(PhysicsSystem::World& w, float dt) {
         if (!b.inWorld) continue;
         btRigidBody& rb = *b.rb;
         uint64_t v = b.body->transform().version();
-        if (v != b.writtenVersion) {
+        const bool movedOutside = v != b.writtenVersion;
+        if (movedOutside) {
             // Moved from outside: kinematic bodies follow (Bullet derives their velocity), dynamic ones jump.
             setPose(rb, w.bodyFrame(b), !b.kinematic);
             if (!b.kinematic) rb.activate(true);
             b.writtenVersion = v;
         }
         bool moved = false;
-        for (ColliderSlot* s : b.children) moved |= followTransform(w, *s);
+        for (ColliderSlot* s : b.children) moved |= followTransform(w, *s, !movedOutside);
         if (b.compoundDirty)
             rebuildCompound(w, b);
         else if (moved) {
@@ -239,8 +249,8 @@ Vec3 velocityOf(const Collider& c) {
 // The pairs touching after the step, one event per pair in key order, their points in w.contacts.
 void gatherContacts(PhysicsSystem::World& w) {
     w.touches.clear();
+    w.touchRuns.clear();
     int n = w.dispatcher.getNumManifolds();
-    uint32_t order = 0;
     for (int m = 0; m < n; ++m) {
         btPersistentManifold* man = w.dispatcher.getManifoldByIndexInternal(m);
         const btCollisionObject* o0 = man->getBody0();
@@ -269,7 +279,6 @@ void gatherContacts(PhysicsSystem::World& w) {
             bool swap = s0.id > s1.id;
             Touch t;
             t.key = pairKey(s0.id, s1.id);
-            t.order = order++;
             t.trigger = trigger;
             t.a = swap ? c1 : c0;
             t.b = swap ? c0 : c1;
@@ -280,16 +289,22 @@ void gatherContacts(PhysicsSystem::World& w) {
                 t.point.normal = swap ? -toward0 : toward0;
                 t.point.separation = pt.getDistance();
             }
+            const auto index = uint32_t(w.touches.size());
+            if (!w.touchRuns.empty() && w.touchRuns.back().key == t.key &&
+                w.touchRuns.back().first + w.touchRuns.back().count == index)
+                ++w.touchRuns.back().count;
+            else
+                w.touchRuns.push_back({t.key, index, 1});
             w.touches.push_back(t);
         }
     }
     // By pair, each pair's points in the order the manifolds hold them.
-    std::sort(w.touches.begin(), w.touches.end(), [](const Touch& x, const Touch& y) {
-        return x.key < y.key || (x.key == y.key && x.order < y.order);
+    std::sort(w.touchRuns.begin(), w.touchRuns.end(), [](const TouchRun& x, const TouchRun& y) {
+        return x.key < y.key || (x.key == y.key && x.first < y.first);
     });
     w.contacts.clear();
-    for (size_t i = 0; i < w.touches.size();) {
-        const Touch& t = w.touches[i];
+    for (size_t r = 0; r < w.touchRuns.size();) {
+        const Touch& t = w.touches[w.touchRuns[r].first];
         Event e{t.key,
                 Phase::Stay,
                 t.trigger,
@@ -298,11 +313,13 @@ void gatherContacts(PhysicsSystem::World& w) {
                 velocityOf(*t.b) - velocityOf(*t.a),
                 uint32_t(w.contacts.size()),
                 0};
-        for (; i < w.touches.size() && w.touches[i].key == e.key; ++i)
-            if (!e.trigger) {
-                w.contacts.push_back(w.touches[i].point);
-                ++e.count;
-            }
+        for (; r < w.touchRuns.size() && w.touchRuns[r].key == e.key; ++r) {
+            if (e.trigger) continue;
+            const TouchRun& run = w.touchRuns[r];
+            for (uint32_t k = run.first; k < run.first + run.count; ++k)
+                w.contacts.push_back(w.touches[k].point);
+            e.count += run.count;
+        }
         w.events.push_back(std::move(e));
     }
 }

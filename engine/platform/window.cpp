@@ -1,6 +1,8 @@
 #include "engine/platform/window.hpp"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -208,7 +210,37 @@ bool Window::pumpEvents(const EventTargets& t) {
     return !closed_;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+namespace {
+// GW_FIRST_FRAME_FD=N: a byte is written to descriptor N as each of the window's first two frames is
+// shown (the cleared window, then the first drawn one), for the bench that times the first frame.
+void signalFrameShown() {
+    static int left = 2;
+    static const int fd = [] {
+        const char* v = std::getenv("GW_FIRST_FRAME_FD");
+        char* end = nullptr;
+        const long n = v ? std::strtol(v, &end, 10) : -1;
+        return v && *v && end && !*end && n > 2 && n < 1024 ? static_cast<int>(n) : -1;
+    }();
+    if (fd < 0 || left == 0) return;
+    const char byte = 'f';
+    if (::write(fd, &byte, 1) != 1 || --left == 0) {
+        left = 0;
+        ::close(fd);
+    }
+}
+}  // namespace
+
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+    signalFrameShown();
+}
+
+void Window::presentClear(Vec3 colour) {
+    glViewport(0, 0, width_, height_);
+    glClearColor(colour.r, colour.g, colour.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    swap();
+}
 
 int Window::refreshRate() const {
     SDL_DisplayMode mode{};

@@ -55,6 +55,8 @@ class Window {
     // Handles every waiting event; returns false once the window was asked to close.
     bool pumpEvents(const EventTargets& t);
     void swap();
+    // Fills the window with one colour and shows it: the window's first frame, before anything is loaded.
+    void presentClear(Vec3 colour);
 
     // Applies one event (exposed so the translation can be tested without a display).
     void handleEvent(const SDL_Event& e, const EventTargets& t);

@@ -179,10 +179,13 @@ TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.args);
         Result r = runGame(c.args);
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         EXPECT_LT(r.output.size(), 300u) << r.output;  // a short message, not a page of digits
     }
+    Result help = runGame("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--headless"), std::string::npos) << help.output;
 }
 
 TEST(App, WritesThatFailAreReportedWithANonZeroExit) {

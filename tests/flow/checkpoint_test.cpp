@@ -7,11 +7,19 @@
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/vehicle_controller.hpp"
+#include "engine/render/effects.hpp"
 #include "flow/checkpoint_system.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/level_manager.hpp"
 #include "flow/references.hpp"
+#include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/heavy_vehical_partical_system.hpp"
+#include "machinery/jeep_sound_system.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
+#include "machinery/ui_input_controls.hpp"
+#include "machinery/vehical_sound_system.hpp"
 #include "state/variables.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
@@ -118,6 +126,58 @@ TEST_F(Reset, AfterACheckpointTheTruckGoesBackThereAndOneTrailerIsHitchedASecond
     w.run(1.0);
     EXPECT_EQ(trailers(), 1);
     EXPECT_TRUE(hitch()->trailer()->findChild("Cargo/Container")->activeSelf());  // level 3 loads 2
+}
+
+// Every level of the catalogue: the machine's engine runs once the view hands over to it, it raises dust
+// when driven off, a toppled machine goes back to where the level placed it, and one with handles clicks
+// and whines when the HUD's handle buttons work them.
+TEST_F(Reset, InEveryLevelTheEngineRunsTheLeversSoundAndTheResetStandsTheMachineAtItsStart) {
+    ASSERT_TRUE(w.rt().loadScene(4));
+    w.step();
+    const auto* catalogue = w.rt().findObjectOfType<LevelManager>();
+    ASSERT_TRUE(catalogue);
+    const int levels = static_cast<int>(catalogue->ChallangeMode.size());
+    ASSERT_GT(levels, 0);
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        open(level);
+        auto* sound = truck()->getComponentInChildren<JeepSoundSystem>();
+        ASSERT_TRUE(sound && sound->EngineSource);
+        EXPECT_TRUE(w.stepUntil([&] { return sound->EngineSource->isPlaying(); }, 5));
+        // Driven off, it raises dust from the level's ground: unless it is too slow for any (an
+        // excavator's crawl stays under the dust speed).
+        auto* fx = truck()->getComponentInChildren<HeavyVehicalParticalSystem>();
+        auto* vc = truck()->getComponent<engine::VehicleController>();
+        ASSERT_TRUE(fx && !fx->DustEmitter.empty() && fx->DustEmitter[0] && vc);
+        w.key(engine::KeyCode::W, true);
+        const bool dusty = w.stepUntil([&] { return fx->DustEmitter[0]->isEmitting(); }, 3);
+        w.key(engine::KeyCode::W, false);
+        if (vc->maxSpeed / 3.6f > 2.5f) {
+            EXPECT_TRUE(dusty);
+        }
+        const engine::SceneObject* point = w.rt().find("PlayerPoint");
+        ASSERT_TRUE(point);
+        const engine::Vec3 startPos = point->transform().position();
+        const engine::Quat startRot = point->transform().rotation();
+        truck()->transform().setPositionAndRotation(startPos + engine::Vec3(1, 3, 0),
+                                                    engine::fromEuler({0, 30, 80}));
+        w.frames(3);
+        pressReset();
+        expectPose(startPos, startRot);
+
+        auto* hvc = truck()->getComponent<HeavyVehicalControls>();
+        if (!hvc || hvc->vehicalNumberOfHandels <= 0) continue;
+        auto* vss = truck()->getComponentInChildren<VehicalSoundSystem>();
+        UIInputControls* panel = UIInputControls::armPanel(w.rt());
+        ASSERT_TRUE(vss && vss->EngineSoundEffect && vss->LiverSource && panel);
+        panel->Handle1_Up_Button(true);
+        w.frames(2);  // at least one physics step
+        EXPECT_EQ(vss->EngineSoundEffect->activeOneShots(), 1);
+        EXPECT_TRUE(vss->LiverSource->isPlaying());
+        panel->Handle1_Up_Button(false);
+        w.frames(2);
+        EXPECT_FALSE(vss->LiverSource->isPlaying());
+    }
 }
 
 TEST_F(Reset, WithoutATrailerOrItsTemplateTheResetOnlyMovesTheTruck) {

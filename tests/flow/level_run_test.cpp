@@ -117,7 +117,7 @@ TEST_F(Level, LeftIdleItFailsAtItsLimitAndPaysNothing) {
     EXPECT_EQ(count("level_failed"), 1);
     EXPECT_TRUE(shown("LevelFail"));
     EXPECT_EQ(w.rt().find("GameManager/LevelFail/Card/Hint")->getComponent<engine::Text>()->text,
-              "If you are unable to finish the level, Buy a new stronger Rockhauler");
+              "If you are unable to finish the level, Buy a new stronger forklift");
     w.run(6.0);
     EXPECT_EQ(count("coins_changed"), 0);
     EXPECT_EQ(coins(), before);

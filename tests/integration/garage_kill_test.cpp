@@ -1,5 +1,6 @@
 // A machine bought in the garage is in both files the moment it is paid for: killed right after, the next
-// launch has the lower balance and owns the machine.
+// launch has the lower balance and owns the machine. The garage bot's whole way: a tow truck bought and
+// painted, its level played, then through Next a forklift bought and painted.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -62,6 +63,35 @@ TEST(GarageKill, AKillAfterThePurchaseKeepsTheMachineAndTheBalance) {
     for (auto& e : next.trace)
         if (e["event"] == "coins_changed" && e["old"] == 0) loaded = e["new"];
     EXPECT_EQ(loaded, 3800);
+}
+
+TEST(GarageBot, BuysAndPaintsATowTruckThenAForkliftReachedThroughNext) {
+    testing_support::TempDir data;
+    testing_support::seedDataFolder(testing_support::botSeed("garage01"), data.path());
+    // The bot's own expectations check the names, the model out on the stand and its colours.
+    const std::string trace = data.path() + "/trace.jsonl";
+    std::string out;
+    int rc = testing_support::runCommand(
+        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
+            data.path() + " --trace " + trace + " --script " + GW_SOURCE_DIR +
+            "/assets/scripts/bots/garage01.json",
+        out);
+    ASSERT_EQ(rc, 0) << out;
+    // Two purchases of 1200, the second in the garage the forklift level's Next led to.
+    int bought = 0;
+    bool garageAfterLevel = false, completed = false;
+    for (const json& e : testing_support::readTrace(trace)) {
+        if (e["event"] == "level_completed") completed = true;
+        if (completed && e["event"] == "scene_loaded" && e["name"] == "Garage") garageAfterLevel = true;
+        if (e["event"] == "coins_changed" && e["balance"] == "Coins" &&
+            e["old"].get<int>() - e["new"].get<int>() == 1200)
+            ++bought;
+    }
+    EXPECT_TRUE(garageAfterLevel);
+    EXPECT_EQ(bought, 2);
+    engine::KeyValueStore kv(data.path() + "/profile.kvs");
+    EXPECT_TRUE(kv.getBool("VehicalUnlockArray -1-1", false));  // the wrecker
+    EXPECT_TRUE(kv.getBool("VehicalUnlockArray -0-1", false));  // the 3.5 t forklift
 }
 
 }  // namespace

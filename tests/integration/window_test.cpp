@@ -470,7 +470,8 @@ TEST(Layout, TheArmPanelButtonsAreTheTopmostTargetOverTheHud) {
                 for (const char* h : {"Hard/Handle1/", "Hard/Handle2/", "Hard/Handle3/"})
                     for (const char* b : {"Up", "Down"}) buttons.push_back(std::string(h) + b);
             else
-                buttons.insert(buttons.end(), {"Easy/Pick", "Easy/Drop"});
+                buttons.insert(buttons.end(),
+                               {"Easy/Pick", "Easy/Drop", "Easy/Handle1/Up", "Easy/Handle1/Down"});
             // Shown after the step: the panel's own step hides pick and drop while no action zone holds
             // the tool, and this test is about where they sit when shown.
             s.w.step();

@@ -160,3 +160,62 @@ TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
 }
 
 }  // namespace
+
+// At Easy a machine whose arm has no bucket or hook works its handle with the Easy panel's own buttons,
+// titled as the Hard panel names it, and holding one moves the handle exactly as holding the Hard panel's
+// button does. A machine with a bucket gets none of them (pick and drop serve it).
+TEST(ArmPanelTemplate, TheEasyPanelHoldsTheHandleButtonsOfAMachineWithoutABucket) {
+    struct Case {
+        int level;
+        const char* title;       // "": no easy handle buttons
+    } cases[] = {{7, "BLADE"},   // bulldozer
+                 {8, "BED"},     // dump truck
+                 {12, "CHUTE"},  // mixer truck on the building plot
+                 {9, ""}};       // excavator
+    testing_support::TestWorld w;
+    ASSERT_TRUE(w.bootToMenuScene());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Easy;
+        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+        Variables::selectedLevel = c.level;
+        ASSERT_TRUE(w.rt().loadScene(4));
+        w.run(6);
+        engine::SceneObject* panel = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->findChild("Easy")->activeInHierarchy());
+        EXPECT_FALSE(panel->findChild("Hard")->activeInHierarchy());
+        engine::SceneObject* easy = panel->findChild("Easy/Handle1");
+        ASSERT_TRUE(easy);
+        const bool own = *c.title != 0;
+        EXPECT_EQ(easy->activeInHierarchy(), own);
+        if (!own) continue;
+        EXPECT_FALSE(panel->findChild("Easy/Pick")->activeInHierarchy());
+        EXPECT_FALSE(panel->findChild("Easy/Drop")->activeInHierarchy());
+        EXPECT_EQ(easy->findChild("Title/Label")->getComponent<engine::Text>()->text, c.title);
+
+        auto* hvc = w.rt().findObjectOfType<HeavyVehicalControls>();
+        ASSERT_TRUE(hvc);
+        const double step = w.rt().time().fixedDelta();
+        // Holds a button for a number of physics steps and gives how far handle 1 moved.
+        auto hold = [&](const std::string& path, int steps) {
+            engine::Vec2 at;
+            EXPECT_TRUE(engine::ui::screenCenterOf(*panel->findChild(path), at)) << path;
+            const float before = hvc->Handle1Range;
+            w.input().feedTouch(0, at, true);
+            w.frames(steps, step);
+            w.input().feedTouch(0, at, false);
+            w.frames(2, step);
+            return hvc->Handle1Range - before;
+        };
+        const float easyUp = hold("Easy/Handle1/Up", 20);
+        EXPECT_GT(easyUp, 0);
+        EXPECT_NEAR(hold("Easy/Handle1/Down", 20), -easyUp, 1e-5f);
+        // The same handle, the same way, from the Hard panel.
+        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
+        panel->setActive(false);
+        panel->setActive(true);
+        ASSERT_TRUE(panel->findChild("Hard/Handle1")->activeInHierarchy());
+        EXPECT_NEAR(hold("Hard/Handle1/Up", 20), easyUp, 1e-5f);
+    }
+}

@@ -14,6 +14,11 @@ namespace fs = std::filesystem;
     if (run.seedLevel1)
         fs::copy_file(fs::path(GW_SOURCE_DIR) / "assets/scripts/bots/level01.data/DataBase",
                       fs::path(data.path()) / "DataBase");
+    const fs::path seed = fs::path(GW_SOURCE_DIR) / "tests/ui/screenshots/scripts" / (run.script + ".data");
+    if (fs::is_directory(seed))
+        for (const auto& f : fs::directory_iterator(seed))
+            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename(),
+                          fs::copy_options::overwrite_existing);
     const std::string shot = data.path() + "/" + run.name + ".png";
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";

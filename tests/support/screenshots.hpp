@@ -18,7 +18,8 @@ struct ShotRun {
     std::string clock;  // the wall clock the game sees; empty: the machine's
 };
 
-// Takes the screenshot in a fresh data folder and loads it into `img`, checking its size. With
+// Takes the screenshot in a fresh data folder and loads it into `img`, checking its size. A folder beside
+// the script named like it ("garage_paint.data") seeds the data folder with its files, as a bot's does. With
 // GW_KEEP_SCREENSHOTS set to a folder, the picture is also kept there to look at.
 ::testing::AssertionResult takeScreenshot(const ShotRun& run, engine::ImageData& img);
 

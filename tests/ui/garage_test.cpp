@@ -9,6 +9,7 @@
 #include "engine/platform/key_value_store.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/text.hpp"
@@ -21,6 +22,9 @@
 #include "state/variables.hpp"
 #include "state/vehicle_choice.hpp"
 #include "tests/support/test_world.hpp"
+#include "ui/level_selection_menu.hpp"
+#include "ui/pop_up_ui.hpp"
+#include "ui/showroom_model.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/vehical_selection.hpp"
 #include "ui/vehical_skin_manager.hpp"
@@ -227,6 +231,163 @@ TEST_F(Garage, PaintAndLogoRepaintTheShownModel) {
     bool warned = false;
     for (auto& l : w.logs().lines()) warned |= l.text.find("TextureNumer 99") != std::string::npos;
     EXPECT_TRUE(warned);
+}
+
+// What the stand shows for the model browsed to: the machine out on it, its size and its painted body.
+struct Shown {
+    std::string prefab;
+    int parts = 0;  // renderers drawn
+    engine::Vec3 size{0.0f};
+    std::vector<engine::Renderer*> body;  // drawn with the stand's body material
+    engine::Color colour{0, 0, 0, 0};     // the body's colour when it was shown
+};
+
+Shown shownOn(engine::SceneObject& stand, const std::string& bodyMaterial) {
+    Shown s;
+    int out = 0;
+    for (engine::Transform* t : stand.transform().children()) {
+        auto* m = t->object().getComponent<ShowroomModel>();
+        if (!m || !t->object().activeSelf()) continue;
+        ++out;
+        s.prefab = m->Prefab.path;
+        if (!m->model()) continue;
+        std::vector<engine::Renderer*> rs;
+        m->model()->getComponentsInChildren(rs);
+        engine::Vec3 lo(1e9f), hi(-1e9f);
+        for (engine::Renderer* r : rs) {
+            if (!r->enabled() || !r->object().activeInHierarchy()) continue;
+            ++s.parts;
+            engine::MaterialPtr mat = r->sharedMaterial();
+            if (r->materialRef.path == bodyMaterial || (mat && mat->name == bodyMaterial))
+                s.body.push_back(r);
+            auto* f = r->object().getComponent<engine::MeshFilter>();
+            engine::MeshPtr mesh = f ? f->sharedMesh() : nullptr;
+            if (!mesh) continue;
+            const engine::Bounds& b = mesh->bounds();
+            const engine::Mat4& w = r->object().transform().localToWorld();
+            for (int c = 0; c < 8; ++c) {
+                engine::Vec3 p(c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y,
+                               c & 4 ? b.max.z : b.min.z);
+                engine::Vec3 q(w * engine::Vec4(p, 1.0f));
+                lo = glm::min(lo, q);
+                hi = glm::max(hi, q);
+            }
+        }
+        s.size = hi - lo;
+    }
+    if (out != 1) s.prefab = std::to_string(out) + " models out";
+    return s;
+}
+
+TEST_F(Garage, EveryCarouselShowsDistinctMachinesAndPaintsTheOneShown) {
+    auto colourOf = [&](const std::string& material) {
+        engine::MaterialPtr m = engine::sceneRendererOf(w.rt())->materials().load(w.rt(), material);
+        return m ? m->color : engine::Color(-1, -1, -1, -1);
+    };
+    // The machine each level drives, from the level catalogue.
+    std::vector<std::string> levelMachines;
+    {
+        std::ifstream in(testing_support::realAssets() + "/scenes/GamePlayScene.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        for (auto& o : scene)
+            for (auto& c : o.value("components", nlohmann::json::array()))
+                if (c["type"] == "LevelManager")
+                    for (auto& l : c["ChallangeMode"]) levelMachines.push_back(l["VehicalPrefabs"].back());
+    }
+    ASSERT_EQ(levelMachines.size(), 15u);
+    for (int level = 0; level < 15; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        open(level);
+        const std::string name =
+            std::string("Turntable/Level") + (level < 10 ? "0" : "") + std::to_string(level);
+        engine::SceneObject* stand = w.rt().find("Showroom")->findChild(name);
+        ASSERT_TRUE(stand && stand->activeInHierarchy());
+        auto* skin = stand->getComponent<VehicalSkinManager>();
+        ASSERT_TRUE(skin);
+        const std::string machine = machineNameOfList(vehicleListForLevel(level));
+        std::vector<Shown> seen;
+        std::vector<std::string> names;
+        for (size_t k = 0; k < vs->currentVehical.size(); ++k) {
+            SCOPED_TRACE("model " + std::to_string(k));
+            if (k > 0) {
+                ASSERT_TRUE(w.click("GameManager/SelectionMenu/Right"));
+            }
+            w.step();
+            Shown s = shownOn(*stand, skin->Body);
+            ASSERT_FALSE(s.body.empty()) << s.prefab << " has no part drawn in " << skin->Body;
+            s.colour = s.body.front()->sharedMaterial()->color;
+            // The model comes out in its own colour.
+            const VehicalSelection::Vehical& model = vs->currentVehical[k];
+            engine::Color own =
+                colourOf(skin->TextureArray.at(static_cast<size_t>(model.vehicalColourNumber)).path);
+            for (engine::Renderer* r : s.body)
+                EXPECT_EQ(r->sharedMaterial()->color, own) << r->object().name();
+            std::string lower = text("CarName");
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_NE(lower.find(machine), std::string::npos) << text("CarName") << " is no " << machine;
+            for (size_t j = 0; j < seen.size(); ++j) {
+                EXPECT_NE(s.prefab, seen[j].prefab) << "models " << j << " and " << k;
+                EXPECT_NE(s.parts, seen[j].parts) << "models " << j << " and " << k;
+                float a = s.size.x * s.size.y * s.size.z,
+                      b = seen[j].size.x * seen[j].size.y * seen[j].size.z;
+                EXPECT_GT(std::abs(a - b), 0.02f * b) << "models " << j << " and " << k << " are one size";
+                EXPECT_NE(text("CarName"), names[j]);
+                EXPECT_NE(own, seen[j].colour) << "models " << j << " and " << k;
+            }
+            seen.push_back(s);
+            names.push_back(text("CarName"));
+        }
+        ASSERT_EQ(seen.size(), 3u);
+        // Back on the first model, owned from the start: the paint buttons repaint the machine out on the
+        // stand, every body part of it, and the level's own machine takes the same paint.
+        ASSERT_TRUE(w.click("GameManager/SelectionMenu/Right"));
+        ASSERT_TRUE(w.click("GameManager/SelectionMenu/Paint/Paint3"));
+        w.step();
+        const engine::Color white = colourOf(skin->TextureArray.at(3).path);
+        Shown now = shownOn(*stand, skin->Body);
+        ASSERT_FALSE(now.body.empty());
+        for (engine::Renderer* r : now.body)
+            EXPECT_EQ(r->sharedMaterial()->color, white) << r->object().name();
+        const VehicleChoice* choice = VehicleChoices::forLevel(level);
+        ASSERT_TRUE(choice);
+        engine::SceneObject* driven = w.rt().instantiate(levelMachines.at(static_cast<size_t>(level)));
+        ASSERT_TRUE(driven);
+        std::vector<engine::Renderer*> rs;
+        driven->getComponentsInChildren(rs, true);
+        std::vector<engine::Color> before;
+        for (engine::Renderer* r : rs) before.push_back(r->sharedMaterial()->color);
+        LevelManager::applyChoice(*driven, *choice);
+        int painted = 0;
+        for (size_t k = 0; k < rs.size(); ++k)
+            painted += before[k] != white && rs[k]->sharedMaterial()->color == white;
+        EXPECT_GT(painted, 0) << levelMachines[static_cast<size_t>(level)] << " kept its paint";
+    }
+}
+
+TEST_F(Garage, LevelTextsNameTheLevelsMachine) {
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    engine::SceneObject* gm = w.rt().find("GameManager");
+    auto* list = gm->findChild("LevelSelection")->getComponent<LevelSelectionMenu>();
+    auto* fail = gm->findChild("LevelFail")->getComponent<PopUpUI>();
+    ASSERT_TRUE(list && fail);
+    ASSERT_EQ(list->instractionText.size(), 15u);
+    auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (int level = 0; level < 15; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string machine = machineNameOfList(vehicleListForLevel(level));
+        ASSERT_FALSE(machine.empty());
+        engine::SceneObject* card =
+            gm->findChild("LevelSelection/List/Content/Level" + std::to_string(level) + "/Machine");
+        ASSERT_TRUE(card);
+        EXPECT_EQ(lower(card->getComponent<engine::Text>()->text), machine);
+        EXPECT_NE(lower(list->instractionText[static_cast<size_t>(level)]).find(machine), std::string::npos)
+            << list->instractionText[static_cast<size_t>(level)];
+        Variables::selectedLevel = level;
+        EXPECT_EQ(fail->failTip(), "If you are unable to finish the level, Buy a new stronger " + machine);
+    }
 }
 
 TEST_F(Garage, TheLevelDrivesTheModelLastShownUnlocked) {

@@ -44,7 +44,10 @@ TEST(ScriptSteps, MalformedPointerStepsAndExpectationsAreRefusedWithTheirPlace) 
         {R"({"touch": [[1, 2], [3]], "for": 1})", "/steps/0: touch needs a list of [x, y] points"},
         {R"({"touch": [], "for": 1})", "/steps/0: touch needs a list of [x, y] points"},
         {R"({"touch": [[1, 2]]})", "/steps/0: touch needs \"for\" seconds"},
-        {R"({"expect": {"active": true}})", "/steps/0: expect active or text needs \"object\": a UI path"},
+        {R"({"expect": {"active": true}})",
+         "/steps/0: expect active, text or color needs \"object\": a UI path"},
+        {R"({"expect": {"object": "A", "color": "#12345"}})", "/steps/0: expect color needs \"#RRGGBB\""},
+        {R"({"expect": {"object": "A", "color": "#12345G"}})", "/steps/0: expect color needs \"#RRGGBB\""},
         {R"({"expect": {"object": "A", "active": "yes"}})", "/steps/0: expect active needs true or false"},
         {R"({"expect": {"object": "A", "text": 5}})", "/steps/0: expect text needs a string"},
         {R"({"expect": {"colour": "red"}})", "/steps/0: expect cannot test 'colour'"},
@@ -82,6 +85,7 @@ TEST(ScriptSteps, ExpectationsOnUiObjectsSayWhatTheyFound) {
         {R"({"object": "Canvas/Popup", "active": true})", "'Canvas/Popup' is inactive"},
         {R"({"object": "Canvas/Popup", "text": "x"})", "'Canvas/Popup' has no Text"},
         {R"({"object": "Canvas/Nope"})", "no object 'Canvas/Nope'"},
+        {R"({"object": "Canvas/Coins", "color": "#FFFFFF"})", "'Canvas/Coins' has no Renderer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expect);
