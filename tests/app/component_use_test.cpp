@@ -54,7 +54,7 @@ const std::set<std::string> kNotPlacedYet = {
     "SwipeCameraInputs",
     "SwipeController",
     "SwipeController1",
-    "VehicalSoundSystem",
+
     "View",
     "drageffect",
     "mobileCameraControl",
