@@ -146,7 +146,8 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
                             v.y1 <= static_cast<float>(size.h) + 0.5f)
                     << m.name << ": " << v.path << " spans " << v.x0 << "," << v.y0 << " to " << v.x1 << ","
                     << v.y1;
-            for (const char* corner : {"BackButton", "StoreButton"})
+            // The top bar's own button (the coin video) shares the screen with every menu it shows over.
+            for (const char* corner : {"BackButton", "StoreButton", "TopBar"})
                 buttonsUnder(canvas->findChild(corner), boxes);
             groups.emplace_back(m.name, boxes);
         }
