@@ -183,6 +183,8 @@ void UIManager::SwitchMenu(std::string menuToShow) {
     // The garage sells for coins: its balance shows however the garage was reached (the level list, or
     // Next after a level, where the top bar was hidden).
     if (menuToShow == "SelectionMenu") setTopBar(true);
+    // The level's reward (and a watched double reward) is counted on it over the result card.
+    if (menuToShow == "LevelComplete") setTopBar(true);
     // The menu screens have their own music: whatever played in a level stops there.
     if (menuToShow == "MainMenu" || menuToShow == "LevelSelection" || menuToShow == "ModeSelection" ||
         menuToShow == "Setting" || menuToShow == "SelectionMenu")
