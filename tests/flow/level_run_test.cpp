@@ -616,6 +616,25 @@ TEST_F(Level, AFirstTimePlayerIsToldTheWayThroughTheFirstLevelOnce) {
     EXPECT_FALSE(lit("Pedals/Gas"));
 }
 
+// The result popup shows the top bar with the balance from before the level, and counts the reward up
+// on it, in steps of ten, to at most nine past the new balance.
+TEST_F(Level, TheResultPopupCountsTheRewardUpOnTheTopBar) {
+    DataBase::shared()._data.TutorialFinished = true;
+    open(0);
+    const int before = coins();
+    run()->LevelComplete();
+    ASSERT_TRUE(w.stepUntil([&] { return shown("LevelComplete"); }, 10));
+    EXPECT_TRUE(shown("TopBar"));
+    auto onBar = [&] {
+        return std::stoi(w.rt().find("GameManager/TopBar/Coins")->getComponent<engine::Text>()->text);
+    };
+    EXPECT_EQ(onBar(), before);
+    w.run(3.0);
+    EXPECT_GT(coins(), before);
+    EXPECT_GE(onBar(), coins());
+    EXPECT_LE(onBar(), coins() + 9);
+}
+
 // The menus play their own music; a level's music plays in the level and stops when the player goes
 // home from it, or on from the level list into the next level.
 TEST_F(Level, TheMenusPlayTheirMusicAndALevelsMusicStopsAtThem) {
