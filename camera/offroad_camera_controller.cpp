@@ -6,10 +6,12 @@
 
 #include "camera/follow_player.hpp"
 #include "camera/follow_upper_body.hpp"
+#include "camera/work_framing.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/level_manager.hpp"
@@ -177,15 +179,190 @@ void OffroadCameraController::DoFreeCam(bool /*Rotating*/) {
     updateDistance(3);
     const float dt = runtime().time().delta();
     engine::Transform& cam = transform();
-    const engine::Quat rot = engine::slerp(cam.rotation(), engine::fromEuler({rotY, rotX, 0}), 2 * dt);
+    // The orbit turns from where it was, not from the rise the framing put on top of it; a camera that
+    // someone else turned since (a point view, a fly-over) is taken as it stands.
+    if (!orbitValid_ || engine::angleBetween(cam.rotation(), placedRot_) > 0.01f) {
+        orbitRot_ = cam.rotation();
+        lift_ = swing_ = 0;
+    }
+    const engine::Quat rot = engine::slerp(orbitRot_, engine::fromEuler({rotY, rotX, 0}), 2 * dt);
+    orbitRot_ = rot;
     cam.setRotation(rot);
     float d = MinDistance;
     if (!zoomifHitWall()) {
         if (LastPosition) LastPosition->transform().setPositionAndRotation(cam.position(), rot);
         d = DistanceCam1;
     }
-    cam.setPosition(Target->transform().position() + HitOffset + rot * engine::Vec3(0, 0, -d));
+    placeFree(rot, d);
+    orbitValid_ = true;
     requestDetach();
+}
+
+namespace {
+// The machine takes at most this share of the view's half-width and half-height (0.62² ≈ 38 % of it).
+constexpr float kFill = 0.62f;
+// How far the camera keeps from whatever it must not enter.
+constexpr float kClearance = 0.5f;
+constexpr float kMaxPitch = 80;
+// Moves tried, in order, when the view is blocked or hides the working end: a rise round the pivot
+// (degrees of pitch) and, where rising alone does not clear it, a swing to either side (degrees of yaw).
+struct Move {
+    float lift, swing;
+};
+constexpr Move kMoves[] = {{0, 0},    {10, 0},    {20, 0},   {30, 0},    {45, 0},   {60, 0},
+                           {0, 25},   {0, -25},   {20, 25},  {20, -25},  {0, 50},   {0, -50},
+                           {30, 50},  {30, -50},  {0, 80},   {0, -80},   {45, 80},  {45, -80},
+                           {60, 50},  {60, -50},  {30, 120}, {30, -120}, {45, 180}, {-10, 0},
+                           {-10, 50}, {-10, -50}, {-10, 90}, {-10, -90}, {-10, 180}};
+
+bool isMaterial(const engine::SceneObject& o) {
+    for (const engine::SceneObject* p = &o; p; p = p->parentObject())
+        if (p->compareTag("mud") || p->compareTag("pickupitem") || p->compareTag("MUD")) return true;
+    return false;
+}
+}  // namespace
+
+void OffroadCameraController::setPose(engine::Vec3 position, engine::Quat rotation) {
+    transform().setPositionAndRotation(position, rotation);
+    placedRot_ = rotation;
+}
+
+bool OffroadCameraController::framing(Framing& f) {
+    if (!player || !engine::physics::of(*this)) return false;
+    if (!work_framing::worldBounds(*player, framingScratch_, f.box)) return false;
+    f.workObject = work_framing::workingEnd(*player);
+    engine::Bounds end;
+    if (f.workObject && work_framing::worldBounds(*f.workObject, framingScratch_, end))
+        f.work = end.center();
+    else
+        f.work = f.box.center();
+    return true;
+}
+
+float OffroadCameraController::clearDistance(engine::Vec3 from, engine::Vec3 dir, float maxDistance) {
+    engine::PhysicsSystem* phys = engine::physics::of(*this);
+    if (!phys || maxDistance <= 0) return maxDistance;
+    hits_.clear();
+    phys->raycastAll(from, dir, hits_, maxDistance);
+    for (const engine::RaycastHit& h : hits_) {
+        if (!h.collider) continue;
+        if (player && work_framing::isUnder(h.object(), *player)) continue;
+        return h.distance;
+    }
+    return maxDistance;
+}
+
+bool OffroadCameraController::sightClear(engine::Vec3 from, const Framing& f, bool machineBlocks) {
+    engine::PhysicsSystem* phys = engine::physics::of(*this);
+    const engine::Vec3 d = f.work - from;
+    const float len = glm::length(d);
+    if (!phys || len < 1) return true;
+    hits_.clear();
+    phys->raycastAll(from, d / len, hits_, len - 0.5f);
+    for (const engine::RaycastHit& h : hits_) {
+        if (!h.collider) continue;
+        const engine::SceneObject& o = h.object();
+        if (f.workObject && work_framing::isUnder(o, *f.workObject)) continue;
+        if (!machineBlocks && player && work_framing::isUnder(o, *player)) continue;
+        if (Towed && work_framing::isUnder(o, *Towed)) continue;
+        if (isMaterial(o)) continue;
+        return false;
+    }
+    return true;
+}
+
+bool OffroadCameraController::spotFree(engine::Vec3 at) {
+    engine::PhysicsSystem* phys = engine::physics::of(*this);
+    if (!phys) return true;
+    overlaps_.clear();
+    phys->overlapSphere(at, kClearance, overlaps_, false);
+    return overlaps_.empty();
+}
+
+void OffroadCameraController::placeFree(engine::Quat orbit, float d) {
+    placeAround(Target->transform().position() + HitOffset, orbit, orbit * engine::Vec3(0, 0, -d), true);
+}
+
+void OffroadCameraController::placePoint(engine::SceneObject& point) {
+    engine::Transform& p = point.transform();
+    const engine::Vec3 pivot = Target ? Target->transform().position() + HitOffset : p.position();
+    placeAround(pivot, p.rotation(), p.position() - pivot, false);
+}
+
+void OffroadCameraController::placeAround(engine::Vec3 pivot, engine::Quat rot, engine::Vec3 offset,
+                                          bool overTheMachine) {
+    auto* camera = getComponent<engine::Camera>();
+    Framing f;
+    if (!camera || !framing(f)) {
+        setPose(pivot + offset, rot);
+        return;
+    }
+    const float tanHalf = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+    const float aspect = camera->aspect();
+    const float pitch = std::remainder(engine::toEuler(rot).x, 360.0f);
+    // The pose moved round the pivot, then stood back until the whole machine fits.
+    struct Pose {
+        engine::Vec3 at;
+        engine::Quat rot;
+    };
+    auto posed = [&](float lift, float swing) {
+        const engine::Quat r = engine::fromEuler({0, swing, 0}) * rot * engine::fromEuler({lift, 0, 0});
+        const engine::Quat turn = r * glm::inverse(rot);
+        const engine::Vec3 at = pivot + turn * offset;
+        const float back = std::min(work_framing::fitDistance(at, r, f.box, tanHalf, aspect, kFill), 40.0f);
+        return Pose{at - (r * engine::Vec3(0, 0, 1)) * back, r};
+    };
+    auto boomClear = [&](const Pose& p) {
+        const engine::Vec3 boom = p.at - pivot;
+        const float len = glm::length(boom);
+        return len < 1e-3f || clearDistance(pivot, boom / len, len + kClearance) >= len + kClearance - 1e-3f;
+    };
+    // The first rise from which the whole machine shows with nothing in the way of the camera or of the
+    // working end: in the orbit, first one that sees the working end over the machine's own body (a cab,
+    // a mast), then one that sees it past everything else; failing that, the first move of all that
+    // keeps the camera's way clear, which may swing it round; failing that, none.
+    const Move* want = nullptr;
+    const Move* boomOnly = nullptr;
+    for (int pass = overTheMachine ? 0 : 1; pass < 2 && !want; ++pass)
+        for (const Move& m : kMoves) {
+            if (m.lift > 0 && pitch + m.lift > kMaxPitch) continue;
+            const Pose p = posed(m.lift, m.swing);
+            if (!boomClear(p)) continue;
+            if (!boomOnly) boomOnly = &m;
+            if (m.swing == 0 && sightClear(p.at, f, pass == 0)) {
+                want = &m;
+                break;
+            }
+        }
+    if (!want) want = boomOnly ? boomOnly : &kMoves[0];
+    // Glide towards the move while the view on the way stays open; when it is shut (something in the way
+    // of the camera or of the working end), cut straight to the move.
+    const float dt = runtime().time().delta();
+    Pose p = posed(lift_, swing_);
+    if (!boomClear(p) || !sightClear(p.at, f, false)) {
+        lift_ = want->lift;
+        swing_ = want->swing;
+    } else {
+        lift_ = engine::moveTowards(lift_, want->lift, 60.0f * dt);
+        swing_ = engine::moveTowards(swing_, want->swing, 60.0f * dt);
+    }
+    p = posed(lift_, swing_);
+    // Whatever still stands between the pivot and the camera pulls it in; unless that would put it inside
+    // the machine (under a hopper the machine works into), and the spot beyond is free: then it stays
+    // there, looking past what is in the way.
+    const engine::Vec3 boom = p.at - pivot;
+    const float len = glm::length(boom);
+    if (len > 1e-3f) {
+        const float clear = clearDistance(pivot, boom / len, len + kClearance);
+        if (clear < len + kClearance) {
+            const engine::Vec3 in = pivot + boom / len * std::max(0.3f, clear - kClearance);
+            const engine::Vec3 lo = f.box.min - engine::Vec3(kClearance),
+                               hi = f.box.max + engine::Vec3(kClearance);
+            const bool inMachine = glm::all(glm::greaterThan(in, lo)) && glm::all(glm::lessThan(in, hi));
+            if (!inMachine || !spotFree(p.at)) p.at = in;
+        }
+    }
+    setPose(p.at, p.rot);
 }
 
 bool OffroadCameraController::zoomifHitWall() {
@@ -212,8 +389,8 @@ bool OffroadCameraController::zoomifHitWall() {
 
 void OffroadCameraController::DoPointCam(engine::SceneObject& point) {
     updateDistance(7);
-    engine::Transform& p = point.transform();
-    transform().setPositionAndRotation(p.position(), p.rotation());
+    orbitValid_ = false;
+    placePoint(point);
 }
 
 void OffroadCameraController::setPoint(CamType t) {
@@ -250,6 +427,7 @@ engine::Routine OffroadCameraController::Detach() {
 void OffroadCameraController::onDisable() {
     // Routines go with the object's activation, not the component's: only then is none left running,
     // and a rotation window cut short must not stay open for good (it would stop the swing forever).
+    orbitValid_ = false;
     if (object().activeInHierarchy()) return;
     detachRunning_ = false;
     isrotating = false;

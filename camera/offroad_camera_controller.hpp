@@ -3,11 +3,19 @@
 // swipes or the secondary mouse button, swinging back behind the vehicle once it has turned more than 90
 // degrees away and the player has not turned the camera for 8 s, pulled in to MinDistance while a wall
 // stands behind it), or sits at one of five viewpoints the scene hangs under the "cameraPoint" object.
+#include <vector>
+
 #include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/render_types.hpp"
+
+namespace engine {
+class Collider;
+class MeshFilter;
+}  // namespace engine
 
 enum class Swipe1 : int {
     None = 0,
@@ -72,6 +80,9 @@ class OffroadCameraController : public engine::Component {
     static inline Swipe1 SwipeDirection = Swipe1::None;
     float smooth = 4;
     int CamOcclusion = ~0;
+    // What the driven machine tows (set by the hitch). Like anything else it keeps the camera out (the
+    // camera rises over it), but it never counts as hiding the hitch it hangs on.
+    engine::Ref<engine::SceneObject> Towed;
 
     void SetFreeCamera() { camType = CamType::Free; }
     void SetRotatingCamera() { camType = CamType::Rotating; }
@@ -114,6 +125,27 @@ class OffroadCameraController : public engine::Component {
     engine::Routine Detach();
     void detachNow();
     engine::Routine RotatingNow();
+    // The framing pass over the placement: the camera stands back far enough to show the whole machine
+    // with its working end, rises over whatever hides that end, and pulls in before anything behind it.
+    struct Framing {
+        engine::Bounds box;
+        engine::Vec3 work{0};
+        engine::SceneObject* workObject = nullptr;
+    };
+    bool framing(Framing& f);
+    void placeFree(engine::Quat orbit, float d);
+    void placePoint(engine::SceneObject& point);
+    // The camera at `offset` from `pivot`, turned by `rot`, framed, moved and pulled in as needed;
+    // `overTheMachine`: also rise until the working end shows over the machine's own body.
+    void placeAround(engine::Vec3 pivot, engine::Quat rot, engine::Vec3 offset, bool overTheMachine);
+    // Distance along `dir` to the first collider that is not the machine's, at most `maxDistance`.
+    float clearDistance(engine::Vec3 from, engine::Vec3 dir, float maxDistance);
+    // Whether the line from `from` to the working end meets nothing but the working end, the material and,
+    // unless `machineBlocks`, the rest of the machine.
+    bool sightClear(engine::Vec3 from, const Framing& f, bool machineBlocks);
+    void setPose(engine::Vec3 position, engine::Quat rotation);
+    // Whether a camera at `at` would touch no collider.
+    bool spotFree(engine::Vec3 at);
     // Logs an error about a missing object once per kind, then stays quiet.
     void reportMissing(unsigned bit, const std::string& what);
 
@@ -141,4 +173,13 @@ class OffroadCameraController : public engine::Component {
     bool detachRunning_ = false;
     double detachUntil_ = 0;
     unsigned reported_ = 0;
+
+    // The orbit's own rotation: the camera's, less the rise the framing added on top of it.
+    engine::Quat orbitRot_{1, 0, 0, 0};
+    engine::Quat placedRot_{1, 0, 0, 0};
+    bool orbitValid_ = false;
+    float lift_ = 0, swing_ = 0;
+    std::vector<engine::MeshFilter*> framingScratch_;
+    std::vector<engine::RaycastHit> hits_;
+    std::vector<engine::Collider*> overlaps_;
 };

@@ -74,7 +74,31 @@ void setPose(btRigidBody& rb, const btTransform& t, bool teleport) {
 
 using detail::setPose;
 
+bool IgnoredPairs::ignored(const RigidBody* a, const RigidBody* b) const {
+    if (b < a) std::swap(a, b);
+    for (const auto& p : pairs)
+        if (p.first == a && p.second == b) return true;
+    return false;
+}
+
+bool IgnoredPairs::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    // Bullet's own test first: the groups and masks.
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+    if (pairs.empty()) return true;
+    auto bodyOf = [](btBroadphaseProxy* p) -> const RigidBody* {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!o || o->getUserIndex() != detail::kBodyObject) return nullptr;
+        return static_cast<const detail::BodySlot*>(o->getUserPointer())->body;
+    };
+    const RigidBody* ba = bodyOf(a);
+    const RigidBody* bb = bodyOf(b);
+    return !(ba && bb && ignored(ba, bb));
+}
+
 PhysicsSystem::World::World() {
+    world.getPairCache()->setOverlapFilterCallback(&ignoredPairs);
     debrisGround.install(dispatcher);
     world.setGravity(btVector3(0, -9.81f, 0));
     // Same order of operations every run.

@@ -204,6 +204,13 @@ void createBody(PhysicsSystem::World& w, BodySlot& b);
 
 }  // namespace detail
 
+// Lets Bullet pair two proxies as the groups say, except two bodies told to pass through each other.
+struct IgnoredPairs : btOverlapFilterCallback {
+    std::vector<std::pair<const RigidBody*, const RigidBody*>> pairs;  // each with first < second
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    bool ignored(const RigidBody* a, const RigidBody* b) const;
+};
+
 struct PhysicsSystem::World {
     // Scratch lists of the ray queries, kept so a probe every frame costs no allocation. Queries do
     // not nest (no callback runs game code), so one set serves them all.
@@ -212,6 +219,7 @@ struct PhysicsSystem::World {
     World();
     ~World();
 
+    IgnoredPairs ignoredPairs;  // before the world: its pair cache asks it until the world is gone
     btDefaultCollisionConfiguration config;
     detail::DebrisGround debrisGround{config};
     btCollisionDispatcher dispatcher{&config};

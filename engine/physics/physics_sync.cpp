@@ -128,6 +128,7 @@ void PhysicsSystem::componentDestroyed(Component& c) {
         col->slot_ = nullptr;
         std::erase_if(w.colliders, [s](auto& p) { return p.get() == s; });
     } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+        std::erase_if(w.ignoredPairs.pairs, [rb](const auto& p) { return p.first == rb || p.second == rb; });
         BodySlot* b = rb->slot_;
         if (!b) return;
         w.unqueue(*b);

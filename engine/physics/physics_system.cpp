@@ -1,5 +1,7 @@
 #include "engine/physics/physics_system.hpp"
 
+#include <algorithm>
+
 #include "engine/physics/bullet_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 
@@ -22,6 +24,36 @@ void PhysicsSystem::setGravity(Vec3 g) {
     world_->world.setGravity(bt(g));
     for (auto& b : world_->bodies)
         if (b->rb && b->body->useGravity()) b->rb->setGravity(bt(g));
+}
+
+void PhysicsSystem::ignoreCollision(RigidBody& a, RigidBody& b, bool ignore) {
+    if (&a == &b) return;
+    World& w = *world_;
+    const RigidBody* lo = std::min(&a, &b);
+    const RigidBody* hi = std::max(&a, &b);
+    auto& pairs = w.ignoredPairs.pairs;
+    const bool was = w.ignoredPairs.ignored(lo, hi);
+    if (was == ignore) return;
+    if (ignore)
+        pairs.emplace_back(lo, hi);
+    else
+        std::erase(pairs, std::pair<const RigidBody*, const RigidBody*>(lo, hi));
+    detail::BodySlot* sa = a.slot_;
+    detail::BodySlot* sb = b.slot_;
+    if (!sa || !sb || !sa->inWorld || !sb->inWorld) return;  // the filter is asked when they join
+    if (ignore) {
+        // A pair Bullet found already would keep touching: take it out now.
+        w.world.getPairCache()->removeOverlappingPair(sa->rb->getBroadphaseHandle(),
+                                                      sb->rb->getBroadphaseHandle(), &w.dispatcher);
+    } else {
+        // Rejoining lets the broadphase find them touching again.
+        w.removeFromWorld(*sa);
+        w.addToWorld(*sa);
+    }
+}
+
+bool PhysicsSystem::collisionIgnored(const RigidBody& a, const RigidBody& b) const {
+    return world_->ignoredPairs.ignored(&a, &b);
 }
 
 int PhysicsSystem::bodyCount() const {

@@ -56,6 +56,11 @@ class PhysicsSystem : public System {
     void overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, std::vector<Collider*>& out,
                     bool includeTriggers = true);
 
+    // Two bodies that pass through each other (a towed trailer and what tows it), or meet again. Held
+    // until either body goes.
+    void ignoreCollision(RigidBody& a, RigidBody& b, bool ignore = true);
+    bool collisionIgnored(const RigidBody& a, const RigidBody& b) const;
+
     // Brings the simulation in line with the scene now (otherwise done at the next step).
     void sync(Runtime& rt);
 

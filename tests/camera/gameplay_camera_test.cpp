@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "camera/follow_player.hpp"
 #include "camera/offroad_camera_controller.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_system.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/level_manager.hpp"
@@ -38,6 +42,57 @@ struct GameplayCamera : ::testing::Test {
     }
     float distanceTo(engine::SceneObject* o) {
         return glm::length(rig->transform().position() - o->transform().position());
+    }
+    // The machine's share of the screen: every part's mesh box, posed and projected (1 when one reaches
+    // behind the camera).
+    float machineShare() {
+        auto* cam = rig->getComponent<engine::Camera>();
+        engine::ScreenInfo screen = world->rt().system<engine::RenderSystem>()->screen();
+        const engine::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+        std::vector<engine::MeshFilter*> parts;
+        References::Player->getComponentsInChildren<engine::MeshFilter>(parts);
+        engine::Vec2 lo{1e9f}, hi{-1e9f};
+        for (engine::MeshFilter* f : parts) {
+            if (!f->sharedMesh()) continue;
+            const engine::Bounds& b = f->sharedMesh()->bounds();
+            for (int c = 0; c < 8; ++c) {
+                engine::Vec3 p{(c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y,
+                               (c & 4) ? b.max.z : b.min.z};
+                engine::Vec3 s =
+                    cam->worldToScreenPoint(engine::Vec3(f->transform().localToWorld() * engine::Vec4(p, 1)));
+                if (s.z <= cam->nearClipPlane) return 1;
+                lo = glm::min(lo, engine::Vec2(s));
+                hi = glm::max(hi, engine::Vec2(s));
+            }
+        }
+        lo = glm::clamp(lo, engine::Vec2(0), size);
+        hi = glm::clamp(hi, engine::Vec2(0), size);
+        return (hi.x - lo.x) * (hi.y - lo.y) / (size.x * size.y);
+    }
+    // The colliders the camera is in.
+    std::vector<engine::Collider*> camIn() {
+        std::vector<engine::Collider*> in;
+        world->rt().system<engine::PhysicsSystem>()->overlapSphere(rig->transform().position(), 0.05f, in,
+                                                                   false);
+        return in;
+    }
+    // Holds a handle button of the hard scheme's panel for a while, as a player working the machine.
+    void holdHandle(const char* path, double seconds) {
+        testing_support::TestWorld& w = *world;
+        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
+        engine::SceneObject* arm = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+        ASSERT_TRUE(arm);
+        arm->setActive(false);
+        arm->setActive(true);
+        engine::SceneObject* button =
+            w.rt().find(std::string("GameplayCanvas/DrivingControls/MachineControls/Hard/") + path);
+        engine::Vec2 press;
+        ASSERT_TRUE(button && engine::ui::screenCenterOf(*button, press)) << path;
+        w.input().feedMousePosition(press);
+        w.input().feedMouseButton(0, true);
+        w.run(seconds);
+        w.input().feedMouseButton(0, false);
+        w.step();
     }
 };
 
@@ -82,6 +137,55 @@ TEST_F(GameplayCamera, TheCameraButtonPutsTheCameraOnEachViewpointAndBack) {
     EXPECT_EQ(UIManager::instance->CamName->text, "FreeCam");
     world->run(2);
     EXPECT_GT(distanceTo(rig->Point4.get()), 1);
+}
+
+// The dump truck's bed tipped all the way up: in every view the camera button offers, the whole truck
+// fits in at most half the screen and the camera is in nothing.
+TEST_F(GameplayCamera, EveryViewFitsTheDumpTruckWithItsBedRaised) {
+    open(8);
+    engine::SceneObject* bed = References::Player->findChild("Bed");
+    ASSERT_TRUE(bed);
+    holdHandle("Handle1/Up", 12);
+    ASSERT_GT(engine::angleBetween(bed->transform().localRotation(), engine::Quat(1, 0, 0, 0)), 60)
+        << "the bed did not tip";
+    Constants::cameraIndex = 4;  // the next press is the free view
+    for (const char* view : {"FreeCam", "Left View", "Side View", "Follow", "Top"}) {
+        UIManager::instance->ChangeCameButton();
+        ASSERT_EQ(UIManager::instance->CamName->text, view);
+        world->run(2);
+        EXPECT_LE(machineShare(), 0.5f) << view;
+        EXPECT_TRUE(camIn().empty()) << view << ": the camera is in " << camIn().front()->object().name();
+    }
+}
+
+// A wall dropped between the machine and the camera, in every view: the camera ends up in no collider and
+// sees the machine with nothing of the wall between.
+TEST_F(GameplayCamera, AWallBehindTheMachineNeverHasTheCameraInItOrBehindIt) {
+    open(0);
+    engine::Transform& v = References::Player->transform();
+    Constants::cameraIndex = 4;
+    for (const char* view : {"FreeCam", "Left View", "Side View", "Follow", "Top"}) {
+        SCOPED_TRACE(view);
+        UIManager::instance->ChangeCameButton();
+        world->run(2);
+        // Halfway between the machine and where the camera stands, facing the machine, wide and tall.
+        const engine::Vec3 centre = v.position() + engine::Vec3(0, 1.5f, 0);
+        const engine::Vec3 toCam = rig->transform().position() - centre;
+        engine::SceneObject* wall = world->rt().createObject("Wall");
+        wall->transform().setPositionAndRotation(centre + toCam * 0.5f,
+                                                 engine::lookRotation(engine::Vec3(toCam.x, 0, toCam.z)));
+        wall->addComponent<engine::BoxCollider>()->setSize({14, 7, 0.4f});
+        world->run(1);
+        EXPECT_TRUE(camIn().empty()) << "the camera is in " << camIn().front()->object().name();
+        const engine::Vec3 eye = rig->transform().position();
+        std::vector<engine::RaycastHit> hits;
+        world->rt().system<engine::PhysicsSystem>()->raycastAll(eye, glm::normalize(centre - eye), hits,
+                                                                glm::length(centre - eye));
+        for (const engine::RaycastHit& h : hits) EXPECT_NE(&h.object(), wall) << "the wall hides the machine";
+        EXPECT_LE(machineShare(), 0.5f);
+        world->rt().destroy(wall);
+        world->step();
+    }
 }
 
 TEST_F(GameplayCamera, TheFifthViewpointBelongsToTheOpenWorld) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -47,13 +48,16 @@ std::vector<std::string> levelBots() {
     return bots;
 }
 
-TEST(BotList, EveryChallengeLevelHasABot) {
-    // At the default settings (levelNN), or at the setting its name says it plays (levelNN_hard).
+TEST(BotList, EveryChallengeLevelHasABotAtTheDefaultsAndEveryArmLevelOneAtHard) {
+    // The arm levels play differently at Hard (a handle each) and at Easy (pick, drop and the handle
+    // buttons of the Easy panel): both are played.
+    const std::set<int> armLevels = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     for (int i = 0; i < 15; ++i) {
         char plain[16], hard[24];
         std::snprintf(plain, sizeof plain, "level%02d.json", i);
         std::snprintf(hard, sizeof hard, "level%02d_hard.json", i);
-        EXPECT_TRUE(fs::exists(botDir() / plain) || fs::exists(botDir() / hard)) << plain;
+        EXPECT_TRUE(fs::exists(botDir() / plain)) << plain;
+        EXPECT_EQ(fs::exists(botDir() / hard), armLevels.count(i) == 1) << hard;
     }
 }
 

@@ -24,6 +24,16 @@ namespace {
 using machine_test::MachineWorld;
 using machine_test::SceneObject;
 
+// Plays level `level` (0-based) at `difficulty` from the menu scene; the arm panel, or null.
+engine::SceneObject* armPanelOfLevel(testing_support::TestWorld& w, int level, DifficultyLevel difficulty) {
+    DataBase::shared()._data.difficultyLevel = difficulty;
+    GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
+    Variables::selectedLevel = level;
+    if (!w.rt().loadScene(4)) return nullptr;
+    w.run(6);
+    return w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+}
+
 TEST(ArmPanelTemplate, HoldButtonsMoveTheHandlesAndEveryButtonIsOnScreen) {
     for (int width : {960, 1280, 1680}) {
         SCOPED_TRACE(width);
@@ -111,12 +121,7 @@ TEST(ArmPanelTemplate, ThePanelFitsTheMachineTitlesAndSlewButtons) {
     ASSERT_TRUE(hint);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Hard;
-        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
-        Variables::selectedLevel = c.level;
-        ASSERT_TRUE(w.rt().loadScene(4));
-        w.run(6);
-        engine::SceneObject* panel = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+        engine::SceneObject* panel = armPanelOfLevel(w, c.level, DifficultyLevel::Hard);
         ASSERT_TRUE(panel);
         for (int h = 0; h < 3; ++h) {
             engine::SceneObject* handle = panel->findChild("Hard/Handle" + std::to_string(h + 1));
@@ -176,12 +181,7 @@ TEST(ArmPanelTemplate, TheEasyPanelHoldsTheHandleButtonsOfAMachineWithoutABucket
     ASSERT_TRUE(w.bootToMenuScene());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        DataBase::shared()._data.difficultyLevel = DifficultyLevel::Easy;
-        GameManager::Instance->_currentGameMode = GameManager::GameMode::ChallangeMode;
-        Variables::selectedLevel = c.level;
-        ASSERT_TRUE(w.rt().loadScene(4));
-        w.run(6);
-        engine::SceneObject* panel = w.rt().find("GameplayCanvas/DrivingControls/MachineControls");
+        engine::SceneObject* panel = armPanelOfLevel(w, c.level, DifficultyLevel::Easy);
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->findChild("Easy")->activeInHierarchy());
         EXPECT_FALSE(panel->findChild("Hard")->activeInHierarchy());

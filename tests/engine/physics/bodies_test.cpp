@@ -111,6 +111,42 @@ TEST(RigidBody, DebrisTouchesEverythingButOtherDebris) {
     EXPECT_GT(std::fabs(high->transform().position().y - low->transform().position().y), 0.15f);
 }
 
+// Two bodies told to pass through each other do so, already touching or not, and meet again when told;
+// everything else still stops them.
+TEST(RigidBody, IgnoredPairsPassThroughEachOtherOnly) {
+    PhysicsWorld w;
+    w.ground();
+    auto drop = [&](const std::string& name, Vec3 at) {
+        return w.body(&w.box(name, at, {1, 0.2f, 1})->object());
+    };
+    RigidBody* base = drop("Base", {0, 0.1f, 0});
+    RigidBody* ghost = drop("Ghost", {0, 2, 0});
+    RigidBody* other = drop("Other", {0, 4, 0});
+    w.physics().ignoreCollision(*base, *ghost);
+    EXPECT_TRUE(w.physics().collisionIgnored(*ghost, *base));
+    w.steps(100);
+    EXPECT_NEAR(ghost->transform().position().y, 0.1f, 0.05f);  // through the base, onto the ground
+    EXPECT_NEAR(other->transform().position().y, 0.3f, 0.05f);  // stacked: the pair with it still meets
+
+    // Lying inside each other, they are told to meet: pushed apart.
+    w.physics().ignoreCollision(*base, *ghost, false);
+    EXPECT_FALSE(w.physics().collisionIgnored(*base, *ghost));
+    w.steps(50);
+    EXPECT_GT(std::fabs(ghost->transform().position().y - base->transform().position().y), 0.15f);
+
+    // Touching now, told to pass: the contact goes at once.
+    RigidBody* lid = drop("Lid", {5, 0.3f, 0});
+    RigidBody* box = drop("Box", {5, 0.1f, 0});
+    w.steps(20);
+    w.physics().ignoreCollision(*lid, *box);
+    w.steps(60);
+    EXPECT_NEAR(lid->transform().position().y, 0.1f, 0.05f);
+    // The box goes with the pair still held: nothing is left pointing at it (the sanitizers watch).
+    w.rt().destroy(&box->object());
+    w.steps(10);
+    EXPECT_NEAR(lid->transform().position().y, 0.1f, 0.05f);
+}
+
 // Pieces at rest stop costing steps soon: debris falls asleep well before a plain body would.
 TEST(RigidBody, DebrisAtRestFallsAsleepSooner) {
     PhysicsWorld w;

@@ -1,0 +1,279 @@
+// Every level bot plays its level in-process at a 1280x720 view, once in each view the HUD's camera button
+// cycles (pressed as the level starts, as often as it takes to reach the view). Once a second the camera must
+// show the work: the driven machine takes at most half the screen, the camera is inside no collider, and the
+// line from the camera to the machine's working end meets only the machine, its target, the material it
+// works and what the working end is in or on. At most 5 % of a run's samples may fail, and each run prints
+// its worst sample.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/script.hpp"
+#include "camera/offroad_camera_controller.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
+#include "flow/references.hpp"
+#include "machinery/construction_loading_item.hpp"
+#include "machinery/construction_unloading_item.hpp"
+#include "machinery/destructible_object.hpp"
+#include "machinery/dirt_or_mud_pickup.hpp"
+#include "machinery/floor_clear.hpp"
+#include "machinery/task_triggers.hpp"
+#include "machinery/trailer_movement.hpp"
+#include "state/constants.hpp"
+#include "tests/support/test_world.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path botDir() { return fs::path(GW_SOURCE_DIR) / "assets/scripts/bots"; }
+
+std::vector<std::string> levelBots() {
+    std::vector<std::string> bots;
+    for (auto& e : fs::directory_iterator(botDir()))
+        if (e.path().extension() == ".json" && e.path().filename().string().rfind("level", 0) == 0)
+            bots.push_back(e.path().stem().string());
+    std::sort(bots.begin(), bots.end());
+    return bots;
+}
+
+// The working end of each machine class, by its path under the machine's root.
+struct WorkingEnd {
+    const char* machine;
+    const char* path;
+};
+constexpr WorkingEnd kWorkingEnds[] = {
+    {"Excavator", "UperBody/Boom/Stick/Bucket"},
+    {"Loader", "LiftArms/Bucket"},
+    {"BigTruck", "LiftArms/Bucket"},
+    {"Forklift", "Mast/Forks"},
+    {"Bulldozer", "BladeArms/Blade"},
+    {"DumpTruck", "Bed"},
+    {"MixerTruck", "Chute"},
+    {"TowTruck", "TowHitch"},
+    {"Crane", "Turret/Boom/Tele1/Tele2/Tip/HookPivot/HookBlock"},
+};
+
+bool under(const engine::SceneObject& o, const engine::SceneObject& root) {
+    for (const engine::SceneObject* p = &o; p; p = p->parentObject())
+        if (p == &root) return true;
+    return false;
+}
+
+// A pile, a fill area, a task volume, a cargo load, a trailer, a wreck: what a machine works on or towards.
+bool isWorkItself(const engine::SceneObject& o) {
+    return o.compareTag("mud") || o.compareTag("pickupitem") || o.compareTag("MUD") ||
+           o.compareTag("destroy") || o.getComponent<DirtOrMudPickup>() ||
+           o.getComponent<ConstructionLoadingItem>() || o.getComponent<ConstructionUnloadingItem>() ||
+           o.getComponent<FloorClear>() || o.getComponent<TaskCompleteTrigger>() ||
+           o.getComponent<ReachPoint>() || o.getComponent<TrailerMovement>() ||
+           o.getComponent<DestructibleObject>() || o.getComponent<ShatterPiece>();
+}
+
+bool holdsWork(const engine::SceneObject& o) {
+    if (isWorkItself(o)) return true;
+    for (int i = 0; i < static_cast<int>(o.transform().childCount()); ++i)
+        if (holdsWork(*o.childObject(i))) return true;
+    return false;
+}
+
+// Part of the work: the hit object is, or hangs under, a piece of work (the cargo on a trailer); or it
+// belongs to a piece of the level, below the level's root (which holds everything), that holds work, such
+// as the hopper a target volume sits in.
+bool isWork(const engine::SceneObject& o) {
+    for (const engine::SceneObject* p = &o; p; p = p->parentObject())
+        if (isWorkItself(*p) || (p->parentObject() && holdsWork(*p))) return true;
+    return false;
+}
+
+// The screen share of the machine's parts as drawn: each mesh's box, posed, projected; 1 when a part
+// reaches behind the camera's near plane.
+float screenShare(engine::SceneObject& machine, const engine::Camera& cam, float w, float h) {
+    std::vector<engine::MeshFilter*> parts;
+    machine.getComponentsInChildren<engine::MeshFilter>(parts);
+    engine::Vec2 lo{1e9f}, hi{-1e9f};
+    for (engine::MeshFilter* f : parts) {
+        if (!f->object().getComponent<engine::MeshRenderer>() || !f->sharedMesh()) continue;
+        const engine::Bounds& b = f->sharedMesh()->bounds();
+        const engine::Mat4& m = f->transform().localToWorld();
+        for (int c = 0; c < 8; ++c) {
+            engine::Vec3 local{(c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y,
+                               (c & 4) ? b.max.z : b.min.z};
+            engine::Vec3 s = cam.worldToScreenPoint(engine::Vec3(m * engine::Vec4(local, 1)));
+            if (s.z <= cam.nearClipPlane) return 1;
+            lo = glm::min(lo, engine::Vec2(s));
+            hi = glm::max(hi, engine::Vec2(s));
+        }
+    }
+    lo = glm::clamp(lo, engine::Vec2(0), engine::Vec2(w, h));
+    hi = glm::clamp(hi, engine::Vec2(0), engine::Vec2(w, h));
+    return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y) / (w * h);
+}
+
+struct Sample {
+    double time = 0;
+    float share = 0;
+    std::string inside;   // the collider the camera is in, if any
+    std::string blocker;  // what hides the working end, if anything
+    bool failed() const { return share > 0.5f || !inside.empty() || !blocker.empty(); }
+    std::string describe() const {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "t=%.0f s: machine %.0f %% of the screen", time, share * 100);
+        std::string s = buf;
+        if (!inside.empty()) s += ", camera inside " + inside;
+        if (!blocker.empty()) s += ", working end hidden by " + blocker;
+        return s;
+    }
+};
+
+std::string pathOf(const engine::SceneObject& o) {
+    std::string p = o.name();
+    for (const engine::SceneObject* q = o.parentObject(); q; q = q->parentObject()) p = q->name() + "/" + p;
+    return p;
+}
+
+struct ViewRun {
+    std::string bot;
+    int view;  // the camera button's index: 0 FreeCam, 1 Left View, 2 Side View, 3 Follow, 4 Top
+};
+
+std::vector<ViewRun> runs() {
+    std::vector<ViewRun> all;
+    for (const std::string& bot : levelBots())
+        for (int view = 0; view < 5; ++view) all.push_back({bot, view});
+    return all;
+}
+
+class CameraViews : public ::testing::TestWithParam<ViewRun> {};
+
+TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
+    const ViewRun& run = GetParam();
+    const fs::path bot = botDir() / (run.bot + ".json");
+    testing_support::TestWorld w;
+    fs::path seed = bot;
+    seed.replace_extension(".data");
+    if (fs::is_directory(seed))
+        for (auto& f : fs::directory_iterator(seed))
+            fs::copy_file(f.path(), fs::path(w.dataDir()) / f.path().filename());
+    w.attachGame();
+    w.rt().random().reseed(1);  // as the bots run: --seed 1 --fixed-dt 0.0166667
+    auto script = std::make_unique<app::ScriptRunner>();
+    std::string err;
+    ASSERT_TRUE(script->load(bot.string(), err)) << err;
+    script->attach(w.rt());
+    // The program runs the script ahead of input in each frame; here it runs just before each frame.
+    app::ScriptRunner* runner = script.get();
+    ASSERT_TRUE(w.rt().loadBuildList() && w.rt().loadScene(1));
+    const engine::ScreenInfo screen = w.rt().system<engine::RenderSystem>()->screen();
+    ASSERT_EQ(screen.width, 1280);
+    ASSERT_EQ(screen.height, 720);
+    const float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
+
+    auto traced = [&](const char* event) {
+        for (auto& e : w.rt().trace().captured())
+            if (e["event"] == event) return true;
+        return false;
+    };
+    const char* labels[] = {"FreeCam", "Left View", "Side View", "Follow", "Top"};
+    std::vector<Sample> samples;
+    double startedAt = -1;
+    const double dt = 0.0166667;
+    while (!runner->finished() && !runner->failed() && w.rt().time().unscaledTime() < 300) {
+        runner->input(w.rt());
+        w.step(dt);
+        if (startedAt < 0) {
+            if (!traced("level_started")) continue;
+            startedAt = w.rt().time().unscaledTime();
+            ASSERT_TRUE(UIManager::instance);
+            for (int i = 0; i < run.view; ++i) UIManager::instance->ChangeCameButton();
+            ASSERT_EQ(Constants::cameraIndex, run.view);
+        }
+        if (traced("level_completed") || traced("level_failed")) break;
+        const double t = w.rt().time().unscaledTime() - startedAt;
+        if (t < static_cast<double>(samples.size() + 1)) continue;
+        engine::SceneObject* machine = References::Player.get();
+        engine::Camera* cam = engine::Camera::main(w.rt());
+        ASSERT_TRUE(machine && cam);
+        Sample s;
+        s.time = t;
+        s.share = screenShare(*machine, *cam, sw, sh);
+        auto* phys = w.rt().system<engine::PhysicsSystem>();
+        const engine::Vec3 eye = cam->transform().position();
+        std::vector<engine::Collider*> in;
+        phys->overlapSphere(eye, 0.05f, in, false);
+        if (!in.empty()) s.inside = pathOf(in.front()->object());
+        const WorkingEnd* we = nullptr;
+        for (const WorkingEnd& e : kWorkingEnds)
+            if (machine->name() == e.machine) we = &e;
+        ASSERT_TRUE(we) << "no working end known for " << pathOf(*machine);
+        engine::SceneObject* end = machine->findChild(we->path);
+        ASSERT_TRUE(end) << machine->name() << "/" << we->path;
+        std::vector<engine::MeshFilter*> parts;
+        end->getComponentsInChildren<engine::MeshFilter>(parts);
+        engine::Vec3 lo{1e9f}, hi{-1e9f};
+        for (engine::MeshFilter* f : parts) {
+            if (!f->sharedMesh()) continue;
+            const engine::Bounds& b = f->sharedMesh()->bounds();
+            for (int c = 0; c < 8; ++c) {
+                engine::Vec3 local{(c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y,
+                                   (c & 4) ? b.max.z : b.min.z};
+                engine::Vec3 p = engine::Vec3(f->transform().localToWorld() * engine::Vec4(local, 1));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        }
+        const engine::Vec3 target = parts.empty() ? end->transform().position() : (lo + hi) * 0.5f;
+        const engine::Vec3 ray = target - eye;
+        const float len = glm::length(ray);
+        std::vector<engine::RaycastHit> hits;
+        if (len > 0.5f) phys->raycastAll(eye, ray / len, hits, len - 0.25f);
+        // What the working end is in or on (the ground a bucket digs, the bed forks set a load on) is what it
+        // works: a hit within reach of the working end's box does not hide it.
+        auto atTheEnd = [&](engine::Vec3 p) {
+            const engine::Vec3 gap = glm::max(glm::max(lo - p, p - hi), engine::Vec3(0));
+            return !parts.empty() && glm::length(gap) <= 1.5f;
+        };
+        for (const engine::RaycastHit& hit : hits)
+            if (hit.collider && !under(hit.object(), *machine) && !isWork(hit.object()) &&
+                !atTheEnd(hit.point)) {
+                s.blocker = pathOf(hit.object());
+                break;
+            }
+        samples.push_back(s);
+    }
+    ASSERT_FALSE(runner->failed()) << runner->failure();
+    ASSERT_GE(startedAt, 0) << "the level never started";
+    ASSERT_TRUE(traced("level_completed")) << "the bot did not finish its level";
+    ASSERT_GE(samples.size(), 10u) << "too short a run to judge";
+
+    int failed = 0;
+    const Sample* worst = &samples.front();
+    for (const Sample& s : samples) {
+        failed += s.failed();
+        if (s.failed()) std::printf("  failed: %s\n", s.describe().c_str());
+        auto badness = [](const Sample& x) {
+            return x.share + (x.inside.empty() ? 0 : 1) + (x.blocker.empty() ? 0 : 1);
+        };
+        if (badness(s) > badness(*worst)) worst = &s;
+    }
+    std::printf("%s, %s: %d of %zu samples failed; worst: %s\n", run.bot.c_str(), labels[run.view], failed,
+                samples.size(), worst->describe().c_str());
+    EXPECT_LE(failed * 20, static_cast<int>(samples.size())) << "worst: " << worst->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CameraViews, ::testing::ValuesIn(runs()),
+                         [](const ::testing::TestParamInfo<ViewRun>& i) {
+                             return i.param.bot + "_view" + std::to_string(i.param.view);
+                         });
+
+}  // namespace
