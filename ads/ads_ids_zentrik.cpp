@@ -230,6 +230,7 @@ void AdMob_Zentrik::CreateAndLoadRewardedAd() {
         engine::AdEvents ev;
         ev.earnedReward = [] { Data_Zentrik::RewardedAdWatched(); };
         ev.closed = [self] {
+            Data_Zentrik::RewardedAdClosed();
             if (self) self->CreateAndLoadRewardedAd();
         };
         return ev;
@@ -263,6 +264,11 @@ void AdMob_Zentrik::ShowInterstitial() {
     if (!p || AdsIds_Zentrik::adsSwitchedOff()) return;
     p->show(engine::AdKind::Interstitial, placement);
     requestInterstitial();
+}
+
+bool AdMob_Zentrik::rewardedShowing() const {
+    auto* p = runtime().system<engine::LocalAdProvider>();
+    return p && p->showing(engine::AdKind::Rewarded);
 }
 
 bool AdMob_Zentrik::rewardedLoaded() const {

@@ -91,6 +91,8 @@ class AdMob_Zentrik : public engine::Component {
     void CreateAndLoadRewardedAd();
     void RequestNativeAd();
     bool rewardedLoaded() const;
+    // A rewarded video is on screen, its reward still to come.
+    bool rewardedShowing() const;
     // The start-up delay is over and queued requests have run.
     bool ready() const { return heavyAdsMethod.done; }
 

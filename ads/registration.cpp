@@ -42,4 +42,5 @@ void registerAdsComponents(engine::Registry& reg) {
     reg.addResetHook(AdMob_Zentrik::resetStatics);
     reg.addResetHook(CheckInternetPing_Zentrik::resetStatics);
     reg.addResetHook(RewardedAdsController::resetStatics);
+    reg.addResetHook(Data_Zentrik::resetStatics);
 }

@@ -35,6 +35,14 @@ void RewardedAdsController::ShowRewardedAd() {
     runtime().log().info("add not avalible");
 }
 
+void RewardedAdsController::ShowRewardedThen(std::function<void()> onWatched) {
+    Data_Zentrik::setOnWatched(std::move(onWatched));
+    ShowRewardedAd();
+    // Nothing showing now (no video loaded, or ads off): nothing may pay this later.
+    AdMob_Zentrik* a = AdMob_Zentrik::Instance.get();
+    if (!(a && a->rewardedShowing())) Data_Zentrik::RewardedAdClosed();
+}
+
 void RewardedAdsController::describe(engine::TypeBuilder<RewardedAdsController>& b) {
     b.op("ShowRewarded", &RewardedAdsController::ShowRewarded);
     b.op("ShowRewardedAd", &RewardedAdsController::ShowRewardedAd);
@@ -76,6 +84,11 @@ void Data_Zentrik::RewardedAdWatched() {
         case Variables::RewardedType::REVIVE:
         case Variables::RewardedType::PLAYERUNLOCK:
             break;
+    }
+    if (onWatched_) {
+        auto then = std::move(onWatched_);
+        onWatched_ = nullptr;
+        then();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Rewarded videos: the entry point the video buttons call, and the payment a finished video earns.
+#include <functional>
+
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 
@@ -12,6 +14,9 @@ class RewardedAdsController : public engine::Component {
     void onDestroy() override;
     void ShowRewarded() { ShowRewardedAd(); }
     void ShowRewardedAd();
+    // A video whose reward is what the caller does once it has been watched (the wheel's new spin),
+    // besides whatever the current purpose pays. Dropped when no video shows or it closes unwatched.
+    void ShowRewardedThen(std::function<void()> onWatched);
     bool IsRewardedAdAvailable() const;
     static void resetStatics() { Instance.reset(); }
 };
@@ -23,5 +28,12 @@ class Data_Zentrik : public engine::Component {
     // Pays what the finished video was for (Variables::_rewardedAdType); every balance it changes is
     // saved at once.
     static void RewardedAdWatched();
+    // The video shown closed: a reward it did not earn is not kept for the next one.
+    static void RewardedAdClosed() { onWatched_ = nullptr; }
+    static void setOnWatched(std::function<void()> f) { onWatched_ = std::move(f); }
+    static void resetStatics() { onWatched_ = nullptr; }
     static constexpr int kVideoCoins = 1000;
+
+  private:
+    static inline std::function<void()> onWatched_;
 };

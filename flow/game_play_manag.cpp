@@ -187,7 +187,11 @@ void GamePlayManag::SaveReward() {
     if (GameMenus* menus = GameMenus::current())
         menus->levelRewardStats(LevelCoin, MissionTime, Reward, TotalRewardcoins, Bonus);
     if (!Data) return;
+    const int before = CoinBalances::get(CoinBalance::Coins);
     CoinBalances::change(CoinBalance::Coins, static_cast<long long>(std::floor(TotalRewardcoins)));
+    // The result popup shows the top bar, already showing the balance before the reward: it counts up.
+    if (GameMenus* menus = GameMenus::current())
+        menus->countCoins(CoinBalances::get(CoinBalance::Coins) - before, true);
 }
 
 void GamePlayManag::GAProgress(const std::string& status) {

@@ -1,5 +1,7 @@
 #include "flow/tutorial_manager.hpp"
 
+#include <vector>
+
 #include "engine/core/registration.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
@@ -8,6 +10,7 @@
 #include "flow/level_manager.hpp"
 #include "flow/references.hpp"
 #include "state/collider_tags.hpp"
+#include "state/data_base.hpp"
 #include "state/game_menus.hpp"
 #include "state/user_prefs.hpp"
 
@@ -21,6 +24,40 @@ void TutorialManager::DoneTutorial() {
     UserPrefs::isTutorialFinished = true;
     UserPrefs::Save();
     if (References::Instance) References::Instance->ShowInstraction();
+    if (!DataBase::shared()._data.TutorialFinished) startLevelTutorial();
+}
+
+void TutorialManager::startLevelTutorial() {
+    // The level's tutorial objects wait switched off, each or under a switched-off group.
+    auto showWithParents = [](engine::SceneObject& o) {
+        for (engine::SceneObject* p = &o; p; p = p->parentObject())
+            if (!p->activeSelf()) p->setActive(true);
+    };
+    std::vector<TutorialTriggerEvent*> triggers;
+    runtime().findObjectsOfType(triggers, true);
+    for (TutorialTriggerEvent* t : triggers) showWithParents(t->object());
+    std::vector<CutSceneCamera*> rigs;
+    runtime().findObjectsOfType(rigs, true);
+    for (CutSceneCamera* rig : rigs) {
+        // A rig switches itself off when it wakes: shown once more, its first frame takes the view.
+        showWithParents(rig->object());
+        rig->object().setActive(true);
+    }
+}
+
+void TutorialManager::HideButtons() {
+    for (engine::Ref<engine::SceneObject>* b :
+         {&pickUp, &DropDown, &Handle1_up, &Handle1_down, &Handle2_up, &Handle2_down, &Handle3_up,
+          &Handle3_down, &LeftTurn, &RightTurn, &Sterring, &Race, &_Break})
+        if (*b && (*b)->transform().childCount() > 0) (*b)->childObject(0)->setActive(false);
+}
+
+void TutorialManager::FinishTutorial() {
+    HideButtons();
+    DataBase& db = DataBase::shared();
+    if (db._data.TutorialFinished) return;
+    db._data.TutorialFinished = true;
+    db.SaveDataToJson();
 }
 
 void TutorialManager::ActivateButton(Tutorial_button _button) {
@@ -69,6 +106,14 @@ void TutorialTriggerEvent::CancontrolNow() {
 
 void TutorialTriggerEvent::PlayEvent() {
     if (TM) TM->ActivateButton(_button);
+}
+
+void TutorialTriggerEvent::ClearButtons() {
+    if (TM) TM->HideButtons();
+}
+
+void TutorialTriggerEvent::FinishTutorial() {
+    if (TM) TM->FinishTutorial();
 }
 
 void Instruction::onEnable() { ShowInstruction(); }
@@ -141,6 +186,8 @@ void TutorialManager::describe(engine::TypeBuilder<TutorialManager>& b) {
     GW_FIELD(b, _Button);
     b.op("LoadTutorialOrGame", &TutorialManager::LoadTutorialOrGame);
     b.op("DoneTutorial", &TutorialManager::DoneTutorial);
+    b.op("HideButtons", &TutorialManager::HideButtons);
+    b.op("FinishTutorial", &TutorialManager::FinishTutorial);
 }
 
 void TutorialTriggerEvent::describe(engine::TypeBuilder<TutorialTriggerEvent>& b) {
@@ -149,6 +196,8 @@ void TutorialTriggerEvent::describe(engine::TypeBuilder<TutorialTriggerEvent>& b
     GW_FIELD(b, doNotChangePosition);
     b.op("PlayEvent", &TutorialTriggerEvent::PlayEvent);
     b.op("CancontrolNow", &TutorialTriggerEvent::CancontrolNow);
+    b.op("ClearButtons", &TutorialTriggerEvent::ClearButtons);
+    b.op("FinishTutorial", &TutorialTriggerEvent::FinishTutorial);
 }
 
 void Instruction::describe(engine::TypeBuilder<Instruction>& b) {

@@ -37,6 +37,16 @@ class TutorialManager : public engine::Component {
     void LoadTutorialOrGame();
     void DoneTutorial();
     void ActivateButton(Tutorial_button _button);
+    // Takes every button's highlight down again.
+    void HideButtons();
+    // The first-time tour is over: the settings record remembers it, so the level's tutorial objects
+    // stay off from then on.
+    void FinishTutorial();
+
+  private:
+    // A level spawned for a player who has not finished the tour switches its tutorial objects on: the
+    // trigger volumes and the cut-scene rig, which then takes the view.
+    void startLevelTutorial();
 };
 
 class TutorialTriggerEvent : public engine::Component {
@@ -51,6 +61,10 @@ class TutorialTriggerEvent : public engine::Component {
     void PlayEvent();
     // Bound by name: gives the vehicle back to the player a second after the trigger held it.
     void CancontrolNow();
+    // For the tour's later steps, bound in a level beside the tutorial manager's scene: the highlights
+    // down again, and the tour finished.
+    void ClearButtons();
+    void FinishTutorial();
 
   private:
     engine::Ref<TutorialManager> TM;

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "state/data_base.hpp"
 #include "state/game_context.hpp"
+#include "state/game_menus.hpp"
 #include "state/user_prefs.hpp"
 
 namespace {
@@ -40,6 +41,9 @@ bool CoinBalances::change(CoinBalance which, long long amount) {
         coins = static_cast<int>(old + amount);
     }
     traceCoinsChanged(which, old, coins);
+    // Every gain bursts coins on screen, whatever paid it.
+    if (coins > old)
+        if (GameMenus* menus = GameMenus::current()) menus->PlayCoinEffect();
     // Coins are saved the moment they change: a kill once the save is written (file_saved) loses nothing.
     if (which == CoinBalance::Coins)
         DataBase::shared().SaveDataToJson();

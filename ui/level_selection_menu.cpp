@@ -14,6 +14,7 @@
 #include "ui/coins_counter.hpp"
 #include "ui/mode_selection.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/ui_text_type_writer.hpp"
 
 namespace {
 constexpr int kLastLevel = Constants::levelsPerEpisode - 1;
@@ -221,7 +222,7 @@ void LevelSelectionMenu::OnButtonPress(const std::string& ID) {
     }
 }
 
-void LevelSelectionMenu::OnDragStop(engine::Vec2) { stopAllRoutines(); }
+void LevelSelectionMenu::OnDragStop() { stopAllRoutines(); }
 
 void LevelSelectionMenu::LevelUnlockReward() {
     UIManager* ui = UIManager::instance.get();
@@ -254,7 +255,14 @@ void LevelSelectionMenu::LevelUnlockReward() {
 void LevelSelectionMenu::UpdateInstractionData() {
     int i = Variables::selectedLevel;
     if (!InstractionArea || i < 0 || i >= static_cast<int>(instractionText.size())) return;
-    InstractionArea->setText(instractionText[static_cast<size_t>(i)]);
+    const std::string& text = instractionText[static_cast<size_t>(i)];
+    InstractionArea->setText(text);
+    // The typewriter types it out afresh (a level picked while one is typing shows whole at once).
+    // Still hidden, it types the text itself when the list shows.
+    if (auto* typer = InstractionArea->object().getComponent<UITextTypeWriter>()) {
+        typer->defaultText = text;
+        if (typer->isActiveAndEnabled()) typer->Play();
+    }
 }
 
 void MainMenu::describe(engine::TypeBuilder<MainMenu>& b) {
@@ -277,4 +285,5 @@ void LevelSelectionMenu::describe(engine::TypeBuilder<LevelSelectionMenu>& b) {
     b.op("OnButtonPress", &LevelSelectionMenu::OnButtonPress);
     b.op("LevelUnlockReward", &LevelSelectionMenu::LevelUnlockReward);
     b.op("UpdateInstractionData", &LevelSelectionMenu::UpdateInstractionData);
+    b.op("OnDragStop", &LevelSelectionMenu::OnDragStop);
 }

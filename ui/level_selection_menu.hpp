@@ -43,8 +43,8 @@ class LevelSelectionMenu : public engine::Component {
     void LoadVehicalSelectionMenu();
     void BackButton();
     void OnButtonPress(const std::string& ID);
-    // Bound to the list's drag: a drag cancels the automatic scroll.
-    void OnDragStop(engine::Vec2 position);
+    // Bound to the list's press and drag: either cancels the automatic scroll.
+    void OnDragStop();
     void LevelUnlockReward();
     void UpdateInstractionData();
 

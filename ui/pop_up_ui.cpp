@@ -15,6 +15,7 @@
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
 #include "state/vehicle_choice.hpp"
+#include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -165,7 +166,10 @@ void levelcompleteReward::payDoubleReward() {
     if (doubled_ || total_ <= 0) return;  // once per level, and only after the reward was paid
     doubled_ = true;
     NotMultiplayed = true;
+    const int before = CoinBalances::get(CoinBalance::Coins);
     CoinBalances::change(CoinBalance::Coins, static_cast<long long>(std::floor(total_)));
+    if (CoinsCounter::instance)
+        CoinsCounter::instance->UpdateCoins(CoinBalances::get(CoinBalance::Coins) - before, true);
     Totalreward(engine::formatGeneral(total_ * 2));
 }
 

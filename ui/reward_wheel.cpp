@@ -9,6 +9,7 @@
 #include "engine/physics/collider_2d.hpp"
 #include "state/coins.hpp"
 #include "state/data_base.hpp"
+#include "state/variables.hpp"
 #include "ui/auto_rotate.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/ui_manager.hpp"
@@ -84,7 +85,14 @@ void RewardWheel::Reward() {
 }
 
 void RewardWheel::WatchVideo() {
-    if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewarded();
+    if (!RewardedAdsController::Instance) return;
+    // The video buys another spin and nothing else: a purpose left from an earlier video (the coin
+    // video's, the double reward's) must not pay a second time here.
+    Variables::_rewardedAdType = Variables::RewardedType::REVIVE;
+    engine::Ref<RewardWheel> self = this;
+    RewardedAdsController::Instance->ShowRewardedThen([self] {
+        if (self) self->Reward();
+    });
 }
 
 void RewardValue::describe(engine::TypeBuilder<RewardValue>& b) {

@@ -180,6 +180,15 @@ void UIManager::SwitchMenu(std::string menuToShow) {
     // The top bar belongs to the menus: play has its own figures where it would lie (a resumed pause
     // screen left it over the timer and the task count).
     if (menuToShow == "HUD") setTopBar(false);
+    // The garage sells for coins: its balance shows however the garage was reached (the level list, or
+    // Next after a level, where the top bar was hidden).
+    if (menuToShow == "SelectionMenu") setTopBar(true);
+    // The level's reward (and a watched double reward) is counted on it over the result card.
+    if (menuToShow == "LevelComplete") setTopBar(true);
+    // The menu screens have their own music: whatever played in a level stops there.
+    if (menuToShow == "MainMenu" || menuToShow == "LevelSelection" || menuToShow == "ModeSelection" ||
+        menuToShow == "Setting" || menuToShow == "SelectionMenu")
+        if (SoundsManager* s = SoundsManager::Instance()) s->PlayMenuBGSound();
     if (menuToShow == "ModeSelection") {
         setTopBar(false);
         if (!UserPrefs::isTutorialFinished) LoadFirstLevelOnTutorialDirect();

@@ -128,7 +128,10 @@ void UIManager::SlowDownInstruction() {
 }
 
 void UIManager::PlayCoinEffect() {
-    if (CoinEffect) CoinEffect->setActive(true);
+    if (!CoinEffect) return;
+    // Shown afresh, so a gain during a burst starts it again.
+    CoinEffect->setActive(false);
+    CoinEffect->setActive(true);
 }
 
 void UIManager::ShowMissionCompleteOrFail(bool complete) {

@@ -89,6 +89,7 @@ class LocalAdProvider : public System {
 
     // The full-screen ad on screen, if any (windowed runs), its countdown and its close button.
     bool showing() const { return shown_.state == State::Showing; }
+    bool showing(AdKind kind) const { return showing() && shownKind_ == kind; }
     SceneObject* overlay() const { return overlay_.get(); }
     float countdown() const { return countdown_; }
     // Closes the shown ad as its button does (once the countdown is over; a rewarded video then pays).

@@ -235,6 +235,14 @@ void UiSystem::input(Runtime& rt) {
             SceneObject* target = pointerTarget(t.position);
             presses_.push_back({t.fingerId, target, t.position, t.position, false, false});
             if (!target) continue;
+            // The list under the finger hears of the press first, so a scroll of its own stops before
+            // the press picks what lies there.
+            for (SceneObject* a = target; a; a = a->parentObject())
+                if (auto* sv = a->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
+                    sv->pressedInside();
+                    break;
+                }
+            if (!target->activeInHierarchy()) continue;
             e.pressPosition = t.position;
             e.pressed = target;
             deliver(*target, &Component::onPointerDown, e);

@@ -227,6 +227,7 @@ void ScrollView::onDrag(const PointerEvent& e) {
     if (!vertical) moved.y = 0;
     c->anchoredPosition = pressContentPos_ + moved;
     clampContent();
+    onDragged.invoke();
 }
 
 void Button::describe(TypeBuilder<Button>& b) {
@@ -258,6 +259,8 @@ void ScrollView::describe(TypeBuilder<ScrollView>& b) {
     GW_FIELD(b, horizontal);
     GW_FIELD(b, vertical);
     GW_FIELD(b, scrollSensitivity);
+    GW_FIELD(b, onPress);
+    GW_FIELD(b, onDragged);
 }
 
 }  // namespace engine

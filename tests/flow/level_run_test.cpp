@@ -7,12 +7,14 @@
 #include <array>
 #include <functional>
 
+#include "audio_env/sounds_manager.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -460,6 +462,7 @@ TEST_F(Level, EveryEnvironmentIsSpawnedAndALevelWithNoTasksLeftCompletesAtOnce) 
 }
 
 TEST_F(Level, ACutSceneTakesTheViewUntilItHandsBackAndPlayStarts) {
+    DataBase::shared()._data.TutorialFinished = true;  // the level's own tour stays off: this rig is the one
     open(0, false);
     engine::SceneObject* rig = w.rt().createObject("CutScene");
     engine::SceneObject* camObj = w.rt().createObject("CutCam", &rig->transform());
@@ -563,6 +566,106 @@ TEST_F(Level, TheSpoilHeapBouldersFallWhenTheDozerPasses) {
     EXPECT_TRUE(dust->isPlaying());
     w.run(2.0);
     for (auto& rock : etc->items()) EXPECT_LT(rock->transform().position().y, 2.0f) << rock->name();
+}
+
+// The first level tours a first-time player: the view flies along the gates during the instruction and
+// hands over as play starts, and the on-screen button to press next lights up at the start and after
+// each gate. Through the last gate the tour is finished for good: the next start of the level has none.
+TEST_F(Level, AFirstTimePlayerIsToldTheWayThroughTheFirstLevelOnce) {
+    ASSERT_FALSE(DataBase::shared()._data.TutorialFinished);  // a fresh record
+    auto lit = [&](const char* button) {
+        // Found through the hidden controls too: lit is the highlight's own switch.
+        engine::Transform* h = w.rt()
+                                   .find("GameplayCanvas")
+                                   ->transform()
+                                   .find("DrivingControls/" + std::string(button) + "/Highlight");
+        return h && h->object().activeSelf();
+    };
+    auto mainView = [&] { return w.rt().findWithTag("MainCamera")->getComponent<engine::Camera>(); };
+    auto through = [&](const char* hint) {
+        engine::SceneObject* t = w.rt().find("Level00/Tutorial/" + std::string(hint));
+        ASSERT_TRUE(t && References::Player);
+        engine::Transform& car = References::Player->transform();
+        car.setPositionAndRotation(t->transform().position(), car.rotation());
+        w.run(0.2);
+    };
+    open(0, false);
+    w.run(0.2);
+    engine::SceneObject* tour = w.rt().find("Level00/Tutorial/CutScene/Camera");
+    ASSERT_TRUE(tour && tour->activeInHierarchy());
+    EXPECT_TRUE(tour->getComponent<engine::Camera>()->enabled());
+    EXPECT_FALSE(mainView()->enabled());
+    EXPECT_TRUE(lit("Pedals/Gas"));
+    w.run(4.9);
+    EXPECT_TRUE(shown("HUD"));
+    EXPECT_TRUE(References::levelstart);
+    EXPECT_TRUE(mainView()->enabled());
+    EXPECT_FALSE(tour->getComponent<engine::Camera>()->enabled());
+    EXPECT_EQ(count("menu_shown"), 3) << "the instruction twice as it opens, the HUD once";
+    through("Gate1Hint");
+    EXPECT_TRUE(lit("Arrows/Right"));
+    EXPECT_FALSE(lit("Pedals/Gas"));
+    through("Gate2Hint");
+    EXPECT_TRUE(lit("Arrows/Left"));
+    EXPECT_FALSE(lit("Arrows/Right"));
+    EXPECT_FALSE(DataBase::shared()._data.TutorialFinished);
+    through("Gate3Hint");
+    EXPECT_FALSE(lit("Arrows/Left"));
+    EXPECT_TRUE(DataBase::shared()._data.TutorialFinished);
+    auto text = engine::readFile(DataBase::shared().path());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(json::parse(*text)["_Data"]["TutorialFinished"].get<bool>());
+
+    open(0, false);
+    w.step();
+    tour = w.rt().find("Level00/Tutorial/CutScene/Camera");
+    EXPECT_FALSE(tour && tour->activeInHierarchy());
+    EXPECT_TRUE(mainView()->enabled());
+    w.run(0.5);
+    EXPECT_FALSE(lit("Pedals/Gas"));
+}
+
+// The result popup shows the top bar with the balance from before the level, and counts the reward up
+// on it, in steps of ten, to at most nine past the new balance.
+TEST_F(Level, TheResultPopupCountsTheRewardUpOnTheTopBar) {
+    DataBase::shared()._data.TutorialFinished = true;
+    open(0);
+    const int before = coins();
+    run()->LevelComplete();
+    ASSERT_TRUE(w.stepUntil([&] { return shown("LevelComplete"); }, 10));
+    EXPECT_TRUE(shown("TopBar"));
+    auto onBar = [&] {
+        return std::stoi(w.rt().find("GameManager/TopBar/Coins")->getComponent<engine::Text>()->text);
+    };
+    EXPECT_EQ(onBar(), before);
+    w.run(3.0);
+    EXPECT_GT(coins(), before);
+    EXPECT_GE(onBar(), coins());
+    EXPECT_LE(onBar(), coins() + 9);
+}
+
+// The menus play their own music; a level's music plays in the level and stops when the player goes
+// home from it, or on from the level list into the next level.
+TEST_F(Level, TheMenusPlayTheirMusicAndALevelsMusicStopsAtThem) {
+    auto music = [] {
+        SoundsManager* s = SoundsManager::Instance();
+        engine::AudioSource* src = s ? s->MainMusicSource.get() : nullptr;
+        return src && src->isPlaying() ? src->clip.name : std::string("none");
+    };
+    UserPrefs::isTutorialFinished = true;
+    ASSERT_TRUE(w.rt().loadScene(2));
+    ASSERT_TRUE(w.stepUntil([&] { return shown("MainMenu"); }, 10));
+    EXPECT_EQ(music(), "music_menu");
+    open(0);
+    EXPECT_EQ(music(), "music_gameplay");
+    ASSERT_TRUE(w.click("GameManager/HUD/PauseButton"));
+    ASSERT_TRUE(w.stepUntil([&] { return shown("Pause"); }, 2));
+    ASSERT_TRUE(w.click("GameManager/Pause/Card/Home"));
+    ASSERT_TRUE(w.stepUntil([&] { return shown("MainMenu"); }, 20));
+    EXPECT_EQ(music(), "music_menu");
+    ASSERT_TRUE(w.click("GameManager/MainMenu/Play"));
+    EXPECT_TRUE(shown("LevelSelection"));
+    EXPECT_EQ(music(), "music_menu");
 }
 
 }  // namespace

@@ -203,6 +203,11 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
         if (t < static_cast<double>(samples.size() + 1)) continue;
         engine::SceneObject* machine = References::Player.get();
         engine::Camera* cam = engine::Camera::main(w.rt());
+        // A first-time player's tour of the first level has the view until play starts: what it shows is
+        // held to the same marks.
+        if (!cam)
+            if (engine::SceneObject* tour = w.rt().findWithTag("CutSceneCamera"))
+                if (auto* c = tour->getComponent<engine::Camera>(); c && c->enabled()) cam = c;
         ASSERT_TRUE(machine && cam);
         Sample s;
         s.time = t;

@@ -120,4 +120,39 @@ TEST(EconomyBots, TwoDailyClaimsADayApartAndAWheelSpinAreKeptAcrossAKill) {
     EXPECT_EQ(nextLaunchCoins(data.path()), 1000 + paid);
 }
 
+// The rewarded videos a fresh player meets: the top bar's and the store's coin videos pay a thousand each,
+// the unlock popup's video opens the next level, and the wheel's prompt after a spin is a video that gives
+// another spin and pays nothing itself. The bot checks each screen on the way.
+TEST(EconomyBots, EveryRewardedVideoPaysWhatItsButtonOffers) {
+    testing_support::TempDir data;
+    const std::string trace = data.path() + "/trace.jsonl";
+    std::string out;
+    const int rc = testing_support::runCommand(
+        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
+            data.path() + " --trace " + trace + " --script " + GW_SOURCE_DIR +
+            "/assets/scripts/bots/economy_video.json",
+        out);
+    ASSERT_EQ(rc, 0) << out;
+    const Trace ev = testing_support::readTrace(trace);
+    long first = coinsChange(ev, "Coins", 250), second = coinsChange(ev, "Coins", 1250);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    EXPECT_EQ(ev[static_cast<size_t>(first)]["new"], 1250);
+    EXPECT_EQ(ev[static_cast<size_t>(second)]["new"], 2250);
+    std::vector<int> changes;
+    int rewarded = 0;
+    for (auto& e : ev) {
+        if (e["event"] == "coins_changed" && e["balance"] == "Coins") changes.push_back(e["new"]);
+        rewarded += e["event"] == "ad" && e["action"] == "rewarded" ? 1 : 0;
+    }
+    EXPECT_EQ(rewarded, 4) << "two coin videos, the unlock video and the wheel's";
+    // Start-up, the two coin videos and the two spins: the unlock and the wheel's video pay no coins.
+    ASSERT_EQ(changes.size(), 5u);
+    const int spins = changes[4] - 2250;
+    EXPECT_TRUE(spins > 0 && spins % 50 == 0) << spins;
+    json saved = readJson(data.path() + "/DataBase");
+    EXPECT_EQ(saved["_Data"]["UnlockLevels"], 1);
+    EXPECT_EQ(saved["_Data"]["Coins"], changes[4]);
+}
+
 }  // namespace

@@ -146,7 +146,8 @@ TEST(Layout, EveryButtonOfEveryMenuIsInsideTheWindowAndUnderNoOtherButtonOfItsMe
                             v.y1 <= static_cast<float>(size.h) + 0.5f)
                     << m.name << ": " << v.path << " spans " << v.x0 << "," << v.y0 << " to " << v.x1 << ","
                     << v.y1;
-            for (const char* corner : {"BackButton", "StoreButton"})
+            // The top bar's own button (the coin video) shares the screen with every menu it shows over.
+            for (const char* corner : {"BackButton", "StoreButton", "TopBar"})
                 buttonsUnder(canvas->findChild(corner), boxes);
             groups.emplace_back(m.name, boxes);
         }
@@ -360,7 +361,8 @@ TEST(Window, ABulldozerLevelIsPlayedToTheEndWithTheMouseAndKeys) {
     menus.ui->SwitchMenu("MainMenu");
     menus.w.step();
     const std::string play = at(menus, "GameManager/MainMenu/Play");
-    // The list scrolls by itself to the newest unlocked level (240 units a row): where it comes to rest.
+    // The list scrolls by itself to the newest unlocked level (240 units a row) unless a press stops it:
+    // where it comes to rest.
     DataBase::shared()._data.UnlockLevels = 7;
     menus.ui->SwitchMenu("LevelSelection");
     menus.w.step();
@@ -393,14 +395,22 @@ TEST(Window, ABulldozerLevelIsPlayedToTheEndWithTheMouseAndKeys) {
     std::ostringstream sh;
     sh << windowScriptStart(
               trace,
-              "--data-dir " + tmp.path() + " --window " + size.text() + " --fixed-dt 0.0166667 --seconds 600",
-              8000, "fin", "fin() { xdotool keyup w mouseup 1; kill $pid 2>/dev/null; exit $1; }\n")
+              "--data-dir " + tmp.path() + " --window " + size.text() +
+                  " --fixed-dt 0.0166667 --seconds 600 --stats",
+              8000, "fin",
+              "fin() { xdotool keyup w mouseup 1; kill $pid 2>/dev/null; exit $1; }\n"
+              // Every frame is traced (--stats): waits until the game has run to frame $1.
+              "atFrame() { for i in $(seq 1 8000); do f=$(tail -n 1 $trace | sed -n "
+              "'s/^{\"frame\":\\([0-9]*\\).*/\\1/p'); [ -n \"$f\" ] && [ \"$f\" -ge $1 ] && return 0;"
+              " sleep 0.05; done; return 1; }\n")
        << "click " << play << "\n"
        << "seen '\"name\":\"LevelSelection\"' || fin 4\n"
-       // The list scrolls itself to the newest level first: click where it comes to rest until the
-       // click lands (earlier clicks select the unlocked levels above it, which is harmless).
-       << "for i in $(seq 1 120); do click " << level
-       << "; sleep 0.5; grep -q 'Content/Level7' $trace && break; done\n"
+       // A press would stop the list's own scroll where it is: the one click waits until the list has
+       // come to rest on the newest level (a second of wait, then 20 units a frame), in game frames.
+       << "shown=$(grep '\"name\":\"LevelSelection\"' $trace | head -n 1 | sed -n "
+          "'s/^{\"frame\":\\([0-9]*\\).*/\\1/p')\n"
+       << "atFrame $((shown + 200)) || fin 5\n"
+       << "click " << level << "\n"
        << "seen 'LevelSelection/List/Content/Level7' || fin 5\n"
        << "click " << start << "\n"
        << "seen '\"name\":\"HUD\"' || fin 6\n"

@@ -168,7 +168,7 @@ TEST(CoinPaths, EachGainAtTheTopOfTheRangeStopsAtTheLargestBalanceWithAWarningAn
          },
          [](Game& g) {
              return g.menu("RewardWheel/Dial/Spinner")->getComponent<AutoRotate>()->iteration == 2 &&
-                    g.shown("RewardWheel/Dial/Hub/WatchVideo");
+                    g.shown("RewardWheel/Dial/watchVideoToRotateAgain");
          }},
         {"coin video", CoinBalance::Coins, INT_MAX - 1,
          [](Game& g) {

@@ -516,7 +516,7 @@ TEST_F(Wheel, TwoTapsSpinAndStopAndTheLastSegmentMetPaysFiftyTimesItsMultiplier)
     EXPECT_EQ(wheel->multiplier(), want);
     EXPECT_EQ(wheel->lastReward(), 50 * want);
     EXPECT_EQ(savedRecord().Coins, 100 + 50 * want);
-    EXPECT_TRUE(shown("RewardWheel/Dial/Hub/WatchVideo"));
+    EXPECT_TRUE(shown("RewardWheel/Dial/watchVideoToRotateAgain"));
     // A third tap before the wheel is re-armed does nothing.
     ASSERT_TRUE(w.click("GameManager/RewardWheel/Dial/Hub"));
     EXPECT_FALSE(spin->isRotate);
@@ -524,7 +524,7 @@ TEST_F(Wheel, TwoTapsSpinAndStopAndTheLastSegmentMetPaysFiftyTimesItsMultiplier)
     wheel->Reward();
     EXPECT_EQ(spin->iteration, 0);
     EXPECT_TRUE(shown("RewardWheel/Dial/Hub/TapToRotate"));
-    EXPECT_FALSE(shown("RewardWheel/Dial/Hub/WatchVideo"));
+    EXPECT_FALSE(shown("RewardWheel/Dial/watchVideoToRotateAgain"));
 }
 
 TEST_F(Wheel, AStopOnTheTimesThreeSegmentPaysOneHundredFifty) {
@@ -594,7 +594,7 @@ TEST_F(Wheel, TheWheelAfterAFinishedLevelOffersASpinEachTimeItIsShown) {
     find("RewardWheel")->setActive(false);
     open();
     EXPECT_EQ(spin->iteration, 2);
-    EXPECT_TRUE(shown("RewardWheel/Dial/Hub/WatchVideo"));
+    EXPECT_TRUE(shown("RewardWheel/Dial/watchVideoToRotateAgain"));
 }
 
 // ---- layout ----

@@ -9,6 +9,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_rect.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
 #include "state/constants.hpp"
@@ -19,6 +20,7 @@
 #include "ui/level_selection_menu.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/ui_text_type_writer.hpp"
 
 namespace {
 
@@ -170,7 +172,15 @@ TEST_F(LevelList, PressingLevelsSelectsOrOffersTheUnlockAndBackLeaves) {
     EXPECT_EQ(Variables::selectedLevel, 2);
     EXPECT_TRUE(level(2)->childObject(1)->activeSelf());
     EXPECT_FALSE(level(5)->childObject(1)->activeSelf());
-    EXPECT_EQ(list->InstractionArea->text, list->instractionText[2]);
+    // The instruction is typed out from its first character to the whole text.
+    const std::string& want = list->instractionText[2];
+    const std::string& typed = list->InstractionArea->text;
+    EXPECT_LT(typed.size(), want.size());
+    EXPECT_EQ(want.rfind(typed, 0), 0u) << typed;
+    auto* typer = list->InstractionArea->object().getComponent<UITextTypeWriter>();
+    ASSERT_NE(typer, nullptr);
+    ASSERT_TRUE(w.stepUntil([&] { return !typer->typing(); }, 5));
+    EXPECT_EQ(list->InstractionArea->text, want);
     list->OnLevelButtonPress(6);
     EXPECT_EQ(Variables::_rewardedAdType, Variables::RewardedType::LEVELUNLOCK);
     EXPECT_TRUE(find("Unlock")->activeSelf());
@@ -189,6 +199,40 @@ TEST_F(LevelList, PressingLevelsSelectsOrOffersTheUnlockAndBackLeaves) {
     back();
     EXPECT_TRUE(find("MainMenu")->activeSelf());
     EXPECT_FALSE(find("LevelSelection")->activeSelf());
+}
+
+// The list scrolls itself to the newest level after it opens. A finger going down on it stops that
+// scroll, so the tap starts the level that was under the finger, not one that scrolled there after.
+TEST_F(LevelList, APressStopsTheListsOwnScrollAndTheTapPicksWhatWasUnderTheFinger) {
+    show(9);
+    auto* content = find("LevelSelection/List/Content")->getComponent<engine::LayoutRect>();
+    w.run(1.2);  // the scroll under way, far from its end
+    const float moving = content->anchoredPosition.y;
+    ASSERT_GT(moving, 0.0f);
+    ASSERT_LT(moving, 9 * 240.0f);
+    auto* uiSystem = w.rt().system<engine::UiSystem>();
+    uiSystem->layout(w.rt());
+    auto* view = find("LevelSelection/List")->getComponent<engine::LayoutRect>();
+    const engine::Vec2 at = view->screenCenter();
+    int under = -1;
+    for (engine::SceneObject* o = uiSystem->raycast(at); o && under < 0; o = o->parentObject())
+        for (int i = 0; i < 15; ++i)
+            if (o == level(i)) under = i;
+    ASSERT_GE(under, 0);
+    ASSERT_LT(under, 9);  // not the level the scroll is heading for
+    w.input().feedTouch(0, at, true);
+    w.step();
+    for (int f = 0; f < 30; ++f) {
+        w.input().feedTouch(0, at, true);
+        w.step();
+    }
+    EXPECT_FLOAT_EQ(content->anchoredPosition.y, moving);
+    w.input().feedTouch(0, at, false);
+    w.step();
+    EXPECT_EQ(Variables::selectedLevel, under);
+    EXPECT_TRUE(level(under)->childObject(1)->activeSelf());
+    w.run(3.0);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.y, moving);  // stopped for this showing
 }
 
 TEST_F(LevelList, ModeButtonsSetTheModeAndOpenTheList) {

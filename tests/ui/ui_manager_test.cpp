@@ -8,6 +8,7 @@
 #include "engine/platform/app_services.hpp"
 #include "engine/ui/text.hpp"
 #include "flow/game_manager.hpp"
+#include "state/coins.hpp"
 #include "state/constants.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
@@ -251,6 +252,35 @@ TEST_F(Menus, ASecondManagerDestroysItselfAndTheFirstKeepsServing) {
     EXPECT_EQ(UIManager::instance.get(), first.get());
     ui->SwitchMenu("Setting");
     EXPECT_EQ(visibleMenus(), std::vector<std::string>{"Setting"});
+}
+
+// Every coin gain, whatever pays it, bursts coins over the top bar for a moment; a spend does not, and a
+// gain during a burst starts it again.
+TEST_F(Menus, EveryCoinGainShowsTheCoinBurstForAMoment) {
+    engine::SceneObject* burst = ui->CoinEffect.get();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_FALSE(burst->activeSelf());
+    struct Case {
+        const char* what;
+        CoinBalance which;
+        long long amount;
+        bool bursts;
+    } cases[] = {{"coins gained", CoinBalance::Coins, 50, true},
+                 {"mode coins gained", CoinBalance::totalCoins, 20, true},
+                 {"coins spent", CoinBalance::Coins, -50, false},
+                 {"nothing", CoinBalance::Coins, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CoinBalances::change(c.which, c.amount));
+        EXPECT_EQ(burst->activeSelf(), c.bursts);
+        w.run(2.0);
+        EXPECT_FALSE(burst->activeSelf());  // gone again by itself
+    }
+    ASSERT_TRUE(CoinBalances::change(CoinBalance::Coins, 10));
+    w.run(0.9);
+    ASSERT_TRUE(CoinBalances::change(CoinBalance::Coins, 10));
+    w.run(0.9);
+    EXPECT_TRUE(burst->activeSelf()) << "the second gain restarted the burst";
 }
 
 }  // namespace

@@ -40,13 +40,15 @@ TEST(EconomyScreens, CardsTilesAndTheWheelAreDrawnInPlace) {
          {{-676, 40, 0xFFCC33}, {-582, 40, 0xFFCC33}, {582, 40, 0xE05A2E}}},
         {"daily_reward_wide", "daily_reward", 2520, 1080, {{-582, 40, 0xFFCC33}, {582, 40, 0xE05A2E}}},
         {"reward_wheel", "reward_wheel", 1280, 720, {{300, -105, 0x3B86C4}, {0, -405, 0xB5476B}}},
-        {"level_unlock", "level_unlock", 1280, 720, {{170, -180, 0xF2991A}}},
-        // After a finished level: the wheel on the result card, three quarters of its menu size.
+        // The coin button and the video beside it, each sampled clear of its label.
+        {"level_unlock", "level_unlock", 1280, 720, {{-380, -180, 0xF2991A}, {390, -180, 0x7A4FD6}}},
+        // After a finished level: the wheel on the result card, three quarters of its menu size, the card
+        // below the top bar.
         {"game_complete_wheel",
          "game_complete_wheel",
          1280,
          720,
-         {{228, -47, 0x3B86C4}, {0, -273, 0xB5476B}},
+         {{228, -47 - 60, 0x3B86C4}, {0, -273 - 60, 0xB5476B}},
          true},
     };
     for (const Screen& s : screens) {
