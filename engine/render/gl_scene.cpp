@@ -383,10 +383,7 @@ void GlBackend::drawScene(const SceneView& v) {
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(s.shadow);
         glUniformMatrix4fv(s.shadowLvp, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
-        for (const SceneDraw& d : v.opaque) {
-            if (!d.castShadows) continue;
-            drawInstanced(d);
-        }
+        for (const SceneDraw& d : v.shadowCasters) drawInstanced(d);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -456,7 +453,6 @@ void GlBackend::drawScene(const SceneView& v) {
 
     auto drawList = [&](const std::vector<SceneDraw>& list, bool transparent) {
         for (const SceneDraw& d : list) {
-            if (d.shadowOnly) continue;
             const Material& m = *d.material;
             auto tex = textures_.find(d.texture.id);
             if (tex == textures_.end()) continue;

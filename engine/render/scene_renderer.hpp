@@ -51,6 +51,10 @@ class SceneRenderer : public System, public RenderPass {
     // Shared procedural meshes by a key of their shape and sizes.
     MeshPtr findPrimitive(const std::string& key) const;
     void keepPrimitive(const std::string& key, MeshPtr m) { primitives_[key] = std::move(m); }
+    // The unit quad billboards draw.
+    const Mesh& quadMesh();
+    // The glow material effects draw with when they name none (loaded once).
+    const MaterialPtr& effectMaterial(Runtime& rt);
     // Meshes from OBJ files under the assets folder, loaded once.
     MeshPtr loadObj(Runtime& rt, const std::string& assetPath);
 
@@ -77,6 +81,17 @@ class SceneRenderer : public System, public RenderPass {
     void add(LensFlare* f);
     void remove(LensFlare* f);
     size_t rendererCount() const { return renderers_.size(); }
+    // Scenery that keeps still is merged, per material and per cell of a square grid, into one mesh
+    // each: this many batches hold this many renderers now (empty batches are kept for reuse).
+    size_t batchCount() const;
+    size_t batchedRenderers() const;
+    // Frames a renderer must keep still before it first joins a batch (each time it moves out of one,
+    // it must keep still twice as long as before), and the grid's cell size in metres.
+    static constexpr uint32_t kSettleFrames = 2;
+    static constexpr uint32_t kMaxSettleFrames = 1024;
+    static constexpr float kBatchCell = 160;
+    // How many times the opaque order was sorted (it is kept while nothing drawn changes).
+    uint64_t opaqueSorts() const { return sorts_; }
 
     // The glow texture lens flares and billboards use.
     TextureId glowTexture();
@@ -102,6 +117,27 @@ class SceneRenderer : public System, public RenderPass {
         bool operator<(const Order& o) const { return major != o.major ? major < o.major : minor < o.minor; }
     };
     class Sink;
+    struct Batch {
+        MaterialPtr material;
+        bool cast = true, receive = true;
+        int32_t cellX = 0, cellZ = 0;
+        std::vector<Renderer*> members;
+        Mesh mesh;
+        bool dirty = false;
+    };
+    // A cell of the grid: the batches in it and the bounds around all of them, tested against the view
+    // before any of its batches is.
+    struct Cell {
+        int32_t x = 0, z = 0;
+        std::vector<uint32_t> batches;
+        Bounds bounds;
+        bool dirty = false;
+        std::unique_ptr<Mesh> casters;  // the casting batches' positions, for the shadow pass
+    };
+    void updateBatches();
+    void join(Renderer& r);
+    void leave(Renderer& r);
+    void rebuild(Batch& b);
     template <class T>
     static void addTo(std::vector<T*>& list, T* p);
     template <class T>
@@ -116,12 +152,19 @@ class SceneRenderer : public System, public RenderPass {
     MaterialLibrary materials_;
     std::unordered_map<std::string, MeshPtr> primitives_;
     std::unordered_map<std::string, MeshPtr> objMeshes_;
+    MeshPtr quad_;
+    MaterialPtr effectMaterial_;
     std::vector<Renderer*> renderers_;
+    std::vector<Renderer*> loose_;  // this frame's renderers that are drawn by themselves
+    std::vector<std::unique_ptr<Batch>> batches_;
+    std::vector<Cell> cells_;
     std::vector<Camera*> cameras_, ordered_;
     std::vector<Light*> lights_;
     std::vector<LensFlare*> flares_;
     std::vector<Item> items_;
-    std::vector<Order> opaqueOrder_, transparentOrder_;
+    std::vector<Order> opaqueOrder_, shadowOrder_, transparentOrder_;
+    std::vector<Order> keys_, lastKeys_;  // this frame's and the sorted frame's keys, in item order
+    uint64_t sorts_ = 0;
     std::vector<Camera*> tagged_;
     SceneView view_;
     UiBatch glows_;
