@@ -512,9 +512,11 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     for (Renderer* r : loose_) r->collect(sink);
     // The batches, cell by cell: a cell out of the view (and too far out to shade it) is skipped whole.
     const float reach = settings_.shadowDistance * 0.25f;
+    cellsSeen_ = 0;
     for (const Cell& c : cells_) {
         const Vec3 centre = c.bounds.center(), half = c.bounds.size() * 0.5f;
         if (!frustum.sees(centre, glm::length(half) + reach)) continue;
+        ++cellsSeen_;
         for (uint32_t i : c.batches) {
             const Batch& b = *batches_[i];
             if (!b.members.empty()) sink.add(b.mesh, 0, b.material, Mat4(1.0f), false, b.receive);

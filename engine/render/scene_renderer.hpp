@@ -85,11 +85,13 @@ class SceneRenderer : public System, public RenderPass {
     // each: this many batches hold this many renderers now (empty batches are kept for reuse).
     size_t batchCount() const;
     size_t batchedRenderers() const;
+    // The grid's cells the last view looked into (the others were skipped with one test each).
+    size_t cellsSeen() const { return cellsSeen_; }
     // Frames a renderer must keep still before it first joins a batch (each time it moves out of one,
     // it must keep still twice as long as before), and the grid's cell size in metres.
     static constexpr uint32_t kSettleFrames = 2;
     static constexpr uint32_t kMaxSettleFrames = 1024;
-    static constexpr float kBatchCell = 160;
+    static constexpr float kBatchCell = 256;
     // How many times the opaque order was sorted (it is kept while nothing drawn changes).
     uint64_t opaqueSorts() const { return sorts_; }
 
@@ -165,6 +167,7 @@ class SceneRenderer : public System, public RenderPass {
     std::vector<Order> opaqueOrder_, shadowOrder_, transparentOrder_;
     std::vector<Order> keys_, lastKeys_;  // this frame's and the sorted frame's keys, in item order
     uint64_t sorts_ = 0;
+    size_t cellsSeen_ = 0;
     std::vector<Camera*> tagged_;
     SceneView view_;
     UiBatch glows_;

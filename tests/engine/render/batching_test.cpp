@@ -207,12 +207,14 @@ TEST(Batching, CellsOutOfViewAreNotDrawn) {
     World w;
     auto m = paint(1);
     const float cell = engine::SceneRenderer::kBatchCell;
+    engine::Camera::main(w.rt())->farClipPlane = 4 * cell;
     w.shape("box", Vec3(1), Vec3(0, 0, 5), m);
     auto* behind = w.shape("box", Vec3(1), Vec3(0, 0, -3 * cell), m);
     auto* ahead = w.shape("box", Vec3(1), Vec3(0, 0, 3 * cell), m);
     w.settle();
     EXPECT_EQ(w.scene->batchCount(), 3u);
     EXPECT_EQ(w.draws(m.get()), 2);  // the near one and the one far ahead, not the one behind
+    EXPECT_EQ(w.scene->cellsSeen(), 2u);
     for (const auto& d : w.view().opaque) {
         const float z = d.mesh->bounds().center().z;
         EXPECT_TRUE(std::abs(z - 5) < 1 || std::abs(z - 3 * cell) < 1) << z;
@@ -221,6 +223,7 @@ TEST(Batching, CellsOutOfViewAreNotDrawn) {
     engine::Camera::main(w.rt())->transform().setEulerAngles({0, 180, 0});
     w.world.step();
     for (const auto& d : w.view().opaque) EXPECT_LT(d.mesh->bounds().center().z, 1) << "drew the cell ahead";
+    EXPECT_EQ(w.scene->cellsSeen(), 2u);  // behind, and the near one, close enough to shade the view
     (void)behind;
     (void)ahead;
 }
