@@ -271,7 +271,7 @@ void MeshRenderer::collect(DrawSink& sink) {
     emit(sink, *m, model);
 }
 
-bool MeshRenderer::staticShape(const Mesh*& mesh, Mat4& model) {
+bool MeshRenderer::staticShape(const Mesh*& mesh, Mat4* model) {
     if (!filter_.p) filter_.p = object().getComponent<MeshFilter>();
     if (!filter_.p) return false;
     Vec3 scale;
@@ -279,10 +279,12 @@ bool MeshRenderer::staticShape(const Mesh*& mesh, Mat4& model) {
     // One slot only: a mesh of several sub-meshes draws each with its own material.
     if (!mesh || mesh->subMeshCount() != 1 || mesh->triangles(0).empty() || materialRefs.size() > 1)
         return false;
-    model = transform().localToWorld();
-    model[0] *= scale.x;
-    model[1] *= scale.y;
-    model[2] *= scale.z;
+    if (model) {
+        *model = transform().localToWorld();
+        (*model)[0] *= scale.x;
+        (*model)[1] *= scale.y;
+        (*model)[2] *= scale.z;
+    }
     return true;
 }
 

@@ -53,10 +53,10 @@ class Renderer : public Component {
     void onDisable() override;
 
     virtual void collect(DrawSink& sink) = 0;
-    // One mesh and pose that stand for everything this renderer draws, when they can be merged into
-    // the scenery batches while they keep still: false for renderers that rebuild or deform their
-    // geometry. `model` is the mesh's full pose (for a unit shape, its scale too).
-    virtual bool staticShape(const Mesh*& mesh, Mat4& model) {
+    // One mesh that stands for everything this renderer draws, when it can be merged into the scenery
+    // batches while it keeps still: false for renderers that rebuild or deform their geometry. When
+    // `model` is given it gets the mesh's full pose (for a unit shape, its scale too).
+    virtual bool staticShape(const Mesh*& mesh, Mat4* model) {
         (void)mesh;
         (void)model;
         return false;
@@ -139,7 +139,7 @@ class MeshRenderer : public Renderer {
   public:
     static void describe(TypeBuilder<MeshRenderer>& b);
     void collect(DrawSink& sink) override;
-    bool staticShape(const Mesh*& mesh, Mat4& model) override;
+    bool staticShape(const Mesh*& mesh, Mat4* model) override;
     // The scene renderer calls this when a mesh filter goes, so the one kept here is looked up again.
     void forgetFilter(const MeshFilter* f) {
         if (filter_.p == f) filter_.p = nullptr;
@@ -167,7 +167,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
   public:
     static void describe(TypeBuilder<SkinnedMeshRenderer>& b);
     void collect(DrawSink& sink) override;
-    bool staticShape(const Mesh*&, Mat4&) override { return false; }
+    bool staticShape(const Mesh*&, Mat4*) override { return false; }
     // The mesh as last drawn, blend shapes applied (empty before the first frame).
     const Mesh& deformed() const { return deformed_; }
     // Applies the current weights now (the pass does it when they or the mesh change).

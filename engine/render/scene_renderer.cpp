@@ -308,21 +308,24 @@ void SceneRenderer::updateBatches() {
     for (Renderer* r : renderers_) {
         Renderer::Batching& st = r->batching_;
         const Mesh* mesh = nullptr;
-        Mat4 model;
-        const bool fits = r->staticShape(mesh, model);
-        const MaterialPtr& material = fits ? r->sharedMaterialAt(0) : nullptr;
-        if (!fits || !material || material->transparent) {
+        const bool fits = r->staticShape(mesh, nullptr);
+        const Material* material = fits ? r->sharedMaterialAt(0).get() : nullptr;
+        if (!material || material->transparent) {
             if (st.batch >= 0) leave(*r);
             st.still = 0;
             st.mesh = nullptr;
             loose_.push_back(r);
             continue;
         }
+        // The pose is read only when the transform says something moved or the mesh changed (a unit
+        // shape's scale is in it); a pose back in the same place (a body put back) counts as still.
         const uint64_t version = r->transform().version();
+        Mat4 model = st.model;
+        if (version != st.version || mesh != st.mesh || mesh->version() != st.meshVersion)
+            r->staticShape(mesh, &model);
         const bool same =
-            mesh == st.mesh && mesh->version() == st.meshVersion && material.get() == st.material &&
-            r->castShadows == st.cast && r->receiveShadows == st.receive &&
-            (version == st.version || model == st.model) &&
+            mesh == st.mesh && mesh->version() == st.meshVersion && material == st.material &&
+            r->castShadows == st.cast && r->receiveShadows == st.receive && model == st.model &&
             (st.batch < 0 || looksAlike(*material, *batches_[static_cast<size_t>(st.batch)]->material));
         st.version = version;
         if (!same) {
@@ -332,7 +335,7 @@ void SceneRenderer::updateBatches() {
             }
             st.mesh = mesh;
             st.meshVersion = mesh->version();
-            st.material = material.get();
+            st.material = material;
             st.cast = r->castShadows;
             st.receive = r->receiveShadows;
             st.model = model;
