@@ -1,9 +1,11 @@
 #pragma once
-// The 3D scene pass. Renderers, cameras, lights and lens flares register with it while enabled; each
-// frame it draws every enabled camera in depth order: culls renderers against the view, merges draws of
-// the same mesh and material into instanced draws, picks the sun and the nearest point lights, fits the
-// sun's shadow map around what the camera sees, and hands the view to the backend. Lens flares are
-// drawn last as screen-space glows.
+// The 3D scene pass. Renderers, cameras, lights and lens flares register with it while enabled. Once a
+// frame it merges the renderers that keep still into scenery batches (one mesh per look and grid cell,
+// and one shadow mesh per cell); then it draws every enabled camera in depth order: culls the grid's
+// cells and the renderers drawn by themselves against the view, merges draws of the same mesh and
+// material into instanced draws (and the shadow pass's by mesh alone), picks the sun and the nearest
+// point lights, fits the sun's shadow map around what the camera sees, and hands the view to the
+// backend. Lens flares are drawn last as screen-space glows.
 //
 // The look of the scene (ambient colour, sky, fog) is in settings(); scenes set it with an Environment
 // component and code can change it at any time.
