@@ -504,7 +504,9 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
         Vec3 up = std::abs(v.sunDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
         Mat4 lv = glm::lookAtLH(focus - v.sunDirection * (r * 2), focus, up);
         // Snap the centre to whole texels so the shadows do not crawl as the camera moves.
-        const float texel = 2 * r / 2048.0f;
+        v.shadowMapSize = std::clamp(settings_.shadowMapSize, 64, 4096);
+        v.softShadows = settings_.softShadows;
+        const float texel = 2 * r / static_cast<float>(v.shadowMapSize);
         Vec4 o = lv * Vec4(0, 0, 0, 1);
         lv = glm::translate(Mat4(1.0f), Vec3(std::fmod(o.x, texel) * -1, std::fmod(o.y, texel) * -1, 0)) * lv;
         v.lightViewProjection = glm::orthoLH_NO(-r, r, -r, r, 0.0f, r * 5) * lv;

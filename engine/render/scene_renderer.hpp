@@ -40,6 +40,10 @@ struct RenderSettings {
     float fogStartFraction = 0.6f;
     // How far from the camera the sun's shadow map reaches (less if the far plane is nearer).
     float shadowDistance = 60;
+    // The shadow map's side in texels (64 to 4096) and whether its edges are softened: a lower quality
+    // draws a smaller map with hard edges, which a software rasteriser fills far faster.
+    int shadowMapSize = 2048;
+    bool softShadows = true;
 };
 
 class SceneRenderer : public System, public RenderPass {

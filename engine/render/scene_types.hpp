@@ -58,6 +58,9 @@ struct SceneView {
     bool shadows = false;
     Mat4 lightViewProjection{1.0f};
     float shadowStrength = 0.8f;
+    // The shadow map's side in texels, and whether its edges are softened (four taps, not one).
+    int shadowMapSize = 2048;
+    bool softShadows = true;
 
     PointLightData pointLights[kMaxPointLights];
     int pointLightCount = 0;
