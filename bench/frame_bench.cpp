@@ -457,8 +457,12 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
     return why;
 }
 
+// The most draw calls a timed frame of the last bot run made.
+int gMaxDrawCalls = 0;
+
 double measureBot(const std::string& bot, int timed) {
     BotFigures f;
+    gMaxDrawCalls = 0;
     f.ms.reserve(timed);
     // Asked for (GW_ALLOC_SITES=1), the timed frames' allocations are traced to where they come from.
     if (alloc_hook::sitesWanted()) {
@@ -488,6 +492,7 @@ double measureBot(const std::string& bot, int timed) {
         static_cast<unsigned long long>(alloc_hook::gOtherThreads.exchange(0)),
         static_cast<double>(f.drawCalls) / n, f.maxDrawCalls, static_cast<double>(f.triangles) / n,
         static_cast<double>(f.awake) / n, f.tasks, f.driven);
+    gMaxDrawCalls = f.maxDrawCalls;
     return static_cast<double>(f.allocs) / n;
 }
 
@@ -503,18 +508,24 @@ int main(int argc, char** argv) {
     }
     // --frames N times N frames a scene (10000 by default); --max-allocs-per-frame X makes the run fail
     // when a scene allocates more than X times a frame on average, or does not run: CI's guard on the
-    // allocation-free frame. --shatter-every S sets how often "+work" shatters a crate (3 s).
+    // allocation-free frame. --max-draw-calls N fails it when a bot's frame makes more than N draw
+    // calls. --shatter-every S sets how often "+work" shatters a crate (3 s).
     std::vector<std::string> scenes;
     int frames = 10000;
     double maxAllocs = -1;
+    int maxDrawCalls = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--frames" || a == "--max-allocs-per-frame" || a == "--shatter-every") && i + 1 < argc) {
+        if ((a == "--frames" || a == "--max-allocs-per-frame" || a == "--shatter-every" ||
+             a == "--max-draw-calls") &&
+            i + 1 < argc) {
             const double v = std::atof(argv[++i]);
             if (a == "--frames")
                 frames = std::max(100, static_cast<int>(v));
             else if (a == "--shatter-every")
                 gShatterFrames = std::max(1, static_cast<int>(v * 60));
+            else if (a == "--max-draw-calls")
+                maxDrawCalls = static_cast<int>(v);
             else
                 maxAllocs = v;
         } else {
@@ -532,6 +543,10 @@ int main(int argc, char** argv) {
         if (perFrame < 0 || (maxAllocs >= 0 && perFrame > maxAllocs)) {
             std::fprintf(stderr, "%s: %s\n", s.c_str(),
                          perFrame < 0 ? "did not run" : "allocates over the frame budget");
+            ++over;
+        } else if (maxDrawCalls >= 0 && s.rfind("bot:", 0) == 0 && gMaxDrawCalls > maxDrawCalls) {
+            std::fprintf(stderr, "%s: %d draw calls in a frame, over %d\n", s.c_str(), gMaxDrawCalls,
+                         maxDrawCalls);
             ++over;
         }
     }

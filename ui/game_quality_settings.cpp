@@ -1,6 +1,7 @@
 #include "ui/game_quality_settings.hpp"
 
 #include "engine/core/registration.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "state/data_base.hpp"
 
 void GameQualitySettings::awake() {
@@ -25,13 +26,19 @@ void GameQualitySettings::onEnable() {
     }
 }
 
-void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farClip) {
+void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farClip, int shadowMap,
+                                bool softShadows) {
     if (PPL) {
         PPL->setEnabled(postProcessing);
         if (PPV) PPV->ambientOcclusion = occlusion;
     }
     farClip_ = farClip;
     if (cam) cam->farClipPlane = farClip;
+    // The sun's shadow map is the scene's, one for every camera.
+    if (auto* scene = engine::sceneRendererOf(runtime())) {
+        scene->settings().shadowMapSize = shadowMap;
+        scene->settings().softShadows = softShadows;
+    }
 }
 
 void GameQualitySettings::describe(engine::TypeBuilder<GameQualitySettings>& b) {

@@ -11,10 +11,9 @@ namespace engine {
 
 namespace {
 // The glow material used by effects that name none.
-MaterialPtr effectMaterial(SceneRenderer* s, Runtime& rt) {
-    if (!s) return nullptr;
-    MaterialPtr m = s->materials().load(rt, "builtin/glow");
-    return m;
+const MaterialPtr& effectMaterial(SceneRenderer* s, Runtime& rt) {
+    static const MaterialPtr kNone;
+    return s ? s->effectMaterial(rt) : kNone;
 }
 
 // Appends a camera-facing quad to a mesh being rebuilt.
@@ -60,9 +59,9 @@ void beginRebuild(Mesh& m) {
 }
 
 // Renderers drawing their own rebuilt geometry use the default effect material unless one is set.
-MaterialPtr materialFor(Renderer& r, SceneRenderer* s, Runtime& rt) {
+const MaterialPtr& materialFor(Renderer& r, SceneRenderer* s, Runtime& rt) {
     if (!r.materialRef.empty() || !r.materialRefs.empty()) return r.sharedMaterial();
-    MaterialPtr m = effectMaterial(s, rt);
+    const MaterialPtr& m = effectMaterial(s, rt);
     return m ? m : r.sharedMaterial();
 }
 }  // namespace
@@ -220,14 +219,10 @@ void TrailRenderer::collect(DrawSink& sink) {
 void Billboard::collect(DrawSink& sink) {
     SceneRenderer* s = sceneRendererOf(runtime());
     if (!s) return;
-    MeshPtr quad = s->findPrimitive("quad");
-    if (!quad) {
-        quad = primitives::quad({1, 1});
-        s->keepPrimitive("quad", quad);
-    }
+    const Mesh& quad = s->quadMesh();
     Mat4 model = glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(sink.cameraRotation()) *
                  glm::scale(Mat4(1.0f), Vec3(size * Vec2(transform().lossyScale()), 1));
-    sink.add(*quad, 0, materialFor(*this, s, runtime()), model, castShadows, receiveShadows);
+    sink.add(quad, 0, materialFor(*this, s, runtime()), model, castShadows, receiveShadows);
 }
 
 // ---- LensFlare ----

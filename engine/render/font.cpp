@@ -1,5 +1,7 @@
 #include "engine/render/font.hpp"
 
+#include "engine/render/image_io.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -57,10 +59,11 @@ bool Font::load(const std::string& path, std::string& err) {
     descent_ = static_cast<float>(desc) * s;
     lineGap_ = static_cast<float>(gap) * s;
 
-    constexpr int kW = 1024, kH = 1024;
+    constexpr int kW = kAtlasSize, kH = kAtlasSize;
     std::vector<uint8_t> alpha(static_cast<size_t>(kW) * kH);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), kW, kH, 0, 2, nullptr)) {
+    // The glyphs above the shapes' band.
+    if (!stbtt_PackBegin(&pc, alpha.data(), kW, kH - kShapesBand, kW, 2, nullptr)) {
         err = path + ": cannot pack the atlas";
         return false;
     }
@@ -88,6 +91,22 @@ bool Font::load(const std::string& path, std::string& err) {
         }
     }
     stbtt_PackEnd(&pc);
+
+    // The shapes: each cell is filled by its shape, its border texels repeated out to the cell's edges.
+    const ImageData disc = roundedCornerImage(kDiscRadius);
+    const int side = 2 * kDiscRadius;
+    auto put = [&](int x0, int y0, int pad, auto&& alphaAt) {
+        for (int y = y0 - pad; y < y0 + side + pad; ++y)
+            for (int x = x0 - pad; x < x0 + side + pad; ++x) {
+                if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+                alpha[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] =
+                    alphaAt(std::clamp(x - x0, 0, side - 1), std::clamp(y - y0, 0, side - 1));
+            }
+    };
+    put(kDiscX, kShapesY, kShapePad, [&](int x, int y) {
+        return disc.pixels[(static_cast<size_t>(y) * side + static_cast<size_t>(x)) * 4 + 3];
+    });
+    put(kSolidX, kShapesY, kShapePad, [](int, int) { return uint8_t{255}; });
 
     atlas_.width = kW;
     atlas_.height = kH;

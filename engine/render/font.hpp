@@ -41,10 +41,23 @@ class Font {
     // Width of a single line (newlines are not special here).
     float width(std::string_view text, float size) const;
 
-    // White with the glyphs' coverage in alpha, rows from the top.
+    // White with the glyphs' coverage in alpha, rows from the top. Below the glyphs it also holds the
+    // UI's shapes, so text and the panels behind it draw from one texture: a solid block and the disc
+    // rounded rectangles are sliced from (kDiscRadius texels), each in a cell of its own whose edges
+    // repeat the shape's, as a texture of its own would clamp them.
     const ImageData& atlas() const { return atlas_; }
+    static constexpr int kAtlasSize = 1024, kShapesBand = 128, kDiscRadius = 32;
+    // Atlas coordinates (v = 0 at the top): the disc's corners, and the middle of the solid block.
+    static Vec2 discUv0() { return Vec2(kDiscX, kShapesY) / float(kAtlasSize); }
+    static Vec2 discUv1() {
+        return Vec2(kDiscX + 2 * kDiscRadius, kShapesY + 2 * kDiscRadius) / float(kAtlasSize);
+    }
+    static Vec2 solidUv() { return Vec2(kSolidX + 32, kShapesY + 32) / float(kAtlasSize); }
 
   private:
+    // The shapes start at these texels, on a 64-texel grid, with kShapePad texels of their own edge
+    // around them, so the coarser mip levels of each are made from its own texels alone.
+    static constexpr int kShapesY = kAtlasSize - 64, kDiscX = 64, kSolidX = 192, kShapePad = 32;
     std::vector<uint8_t> ttf_;
     std::vector<Glyph> glyphs_;  // sorted by code point
     ImageData atlas_;

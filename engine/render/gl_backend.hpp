@@ -33,7 +33,7 @@ class GlBackend : public RenderBackend {
     // Reads the back buffer: call after endFrame and before the window swaps.
     bool readPixels(ImageData& out) override;
 
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 2048;  // until a view asks for another size
 
   private:
     struct GpuMesh {

@@ -59,6 +59,7 @@ uniform vec2 uTexScale;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
+uniform int uSoftShadows;
 uniform int uUnlit;
 uniform int uSun;
 uniform vec3 uSunDir;
@@ -79,6 +80,7 @@ float shadowAt(float ndl) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.004 * (1.0 - ndl), 0.0012);
+    if (uSoftShadows == 0) return texture(uShadow, vec3(p.xy, p.z - bias));
     float s = 0.0;
     for (int i = -1; i <= 1; i += 2)
         for (int j = -1; j <= 1; j += 2)
@@ -166,8 +168,9 @@ struct GlBackend::SceneGl {
     struct {
         GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
             sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
-            fogStart, fogEnd, camPos, metricUv;
+            fogStart, fogEnd, camPos, metricUv, softShadows;
     } u{};
+    int shadowSize = 0;
     GLint shadowLvp = -1, skyInv = -1, skyTop = -1, skyHorizon = -1;
 
     ~SceneGl() {
@@ -192,11 +195,12 @@ bool GlBackend::initScene(std::string& err) {
     s->sky = linkProgram(kSkyVertex, kSkyFragment, "scene shader", err);
     if (!s->sky) return false;
     auto L = [&](const char* n) { return glGetUniformLocation(s->lit, n); };
-    s->u = {L("uViewProj"), L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
-            L("uTexScale"), L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
-            L("uSun"),      L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
-            L("uTexel"),    L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
-            L("uFogColor"), L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv")};
+    s->u = {L("uViewProj"),   L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
+            L("uTexScale"),   L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
+            L("uSun"),        L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
+            L("uTexel"),      L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
+            L("uFogColor"),   L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv"),
+            L("uSoftShadows")};
     s->shadowLvp = glGetUniformLocation(s->shadow, "uLightViewProj");
     s->skyInv = glGetUniformLocation(s->sky, "uInvViewProj");
     s->skyTop = glGetUniformLocation(s->sky, "uTop");
@@ -208,6 +212,7 @@ bool GlBackend::initScene(std::string& err) {
     glBindTexture(GL_TEXTURE_2D, s->shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
                  GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    s->shadowSize = kShadowMapSize;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -375,18 +380,22 @@ void GlBackend::drawScene(const SceneView& v) {
 
     // Shadow pass.
     if (v.shadows) {
+        if (v.shadowMapSize != s.shadowSize) {
+            // A quality change: the map's storage takes the new size (the framebuffer keeps it).
+            s.shadowSize = v.shadowMapSize;
+            glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s.shadowSize, s.shadowSize, 0,
+                         GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glViewport(0, 0, s.shadowSize, s.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(s.shadow);
         glUniformMatrix4fv(s.shadowLvp, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
-        for (const SceneDraw& d : v.opaque) {
-            if (!d.castShadows) continue;
-            drawInstanced(d);
-        }
+        for (const SceneDraw& d : v.shadowCasters) drawInstanced(d);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -433,7 +442,8 @@ void GlBackend::drawScene(const SceneView& v) {
                 v.sunColor.b * v.sunIntensity);
     uniformColor3(s.u.ambient, v.ambient);
     glUniform1f(s.u.shadowStrength, v.shadowStrength);
-    glUniform1f(s.u.texel, 1.0f / kShadowMapSize);
+    glUniform1f(s.u.texel, 1.0f / static_cast<float>(s.shadowSize));
+    glUniform1i(s.u.softShadows, v.softShadows ? 1 : 0);
     float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 4] = {};
     for (int i = 0; i < v.pointLightCount; ++i) {
         const PointLightData& p = v.pointLights[i];
@@ -456,7 +466,6 @@ void GlBackend::drawScene(const SceneView& v) {
 
     auto drawList = [&](const std::vector<SceneDraw>& list, bool transparent) {
         for (const SceneDraw& d : list) {
-            if (d.shadowOnly) continue;
             const Material& m = *d.material;
             auto tex = textures_.find(d.texture.id);
             if (tex == textures_.end()) continue;

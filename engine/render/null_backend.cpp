@@ -71,11 +71,10 @@ void countSceneView(const SceneView& v, FrameStats& stats) {
         const int perInstance = static_cast<int>(d.mesh->triangles(d.subMesh).size() / 3);
         stats.triangles += perInstance * static_cast<int>(d.instanceCount);
     };
-    for (const SceneDraw& d : v.opaque) {
-        if (!d.shadowOnly) add(d);
-        if (v.shadows && d.castShadows) add(d);
-    }
+    for (const SceneDraw& d : v.opaque) add(d);
     for (const SceneDraw& d : v.transparent) add(d);
+    if (v.shadows)
+        for (const SceneDraw& d : v.shadowCasters) add(d);
 }
 
 }  // namespace engine

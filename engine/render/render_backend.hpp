@@ -79,8 +79,8 @@ class NullBackend : public RenderBackend {
     int sceneViews_ = 0;
 };
 
-// Counts a view the way every backend does: one call and its triangles per instanced draw, the shadow
-// pass's casters again when shadows are on.
+// Counts a view the way every backend does: one call and its triangles per instanced draw, and the
+// shadow pass's when shadows are on.
 void countSceneView(const SceneView& v, FrameStats& stats);
 
 }  // namespace engine

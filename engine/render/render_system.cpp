@@ -38,6 +38,16 @@ TextureId RenderSystem::roundedTexture() {
     return rounded_;
 }
 
+UiSprite RenderSystem::solidSprite() {
+    if (TextureId t = fontTexture()) return {t, Font::solidUv(), Font::solidUv()};
+    return {whiteTexture()};
+}
+
+UiSprite RenderSystem::roundedSprite() {
+    if (TextureId t = fontTexture()) return {t, Font::discUv0(), Font::discUv1()};
+    return {roundedTexture()};
+}
+
 TextureId RenderSystem::texture(Runtime& rt, const std::string& assetPath, TextureFilter filter) {
     if (auto it = byPath_.find(assetPath); it != byPath_.end()) return it->second;
     ImageData img;

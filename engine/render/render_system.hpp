@@ -50,9 +50,13 @@ class RenderSystem : public System {
 
     // A 1x1 white texture: solid colours are drawn with it.
     TextureId whiteTexture();
+    // Where the UI draws solid colour and rounded rectangles from: the font's atlas when the font is
+    // loaded (so panels and their text are one draw call), else the white texture and the disc.
+    UiSprite solidSprite();
+    UiSprite roundedSprite();
     // The disc that rounded rectangles are sliced from, and its radius in texels.
     TextureId roundedTexture();
-    static constexpr int kRoundedRadius = 32;
+    static constexpr int kRoundedRadius = Font::kDiscRadius;
     // A texture from an image under the assets folder ("textures/ui/coin.png"), loaded once. A missing or
     // broken file logs one error and gives the white texture. A generated texture's path
     // ("textures/dirt.png") that the assets folder lacks is read from the generated folder, or made

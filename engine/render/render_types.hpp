@@ -51,6 +51,14 @@ struct UiVertex {
 };
 
 // One draw call: a run of indices sharing a texture and a clip rectangle.
+// A part of a texture: uv0 and uv1 are its corners, at the image's top-left and bottom-right.
+struct UiSprite {
+    TextureId texture;
+    Vec2 uv0{0.0f}, uv1{1.0f};
+    // The texture coordinate of a point of the part given from 0 to 1 across it.
+    Vec2 at(Vec2 uv) const { return uv0 + (uv1 - uv0) * uv; }
+};
+
 struct UiDrawCmd {
     TextureId texture;
     uint32_t firstIndex = 0;

@@ -27,7 +27,7 @@ Renderer::Renderer(const Renderer& o)
 
 SceneRenderer* Renderer::scene() const { return sceneRendererOf(runtime()); }
 
-MaterialPtr Renderer::resolve(MaterialRef& r) {
+const MaterialPtr& Renderer::resolve(MaterialRef& r) {
     if (!r.material && !r.path.empty())
         if (auto* s = scene()) s->materials().resolve(runtime(), r);
     if (r.material) return r.material;
@@ -46,9 +46,9 @@ int Renderer::materialCount() const {
     return materialRefs.empty() ? 1 : static_cast<int>(materialRefs.size());
 }
 
-MaterialPtr Renderer::sharedMaterial() { return sharedMaterialAt(0); }
+const MaterialPtr& Renderer::sharedMaterial() { return sharedMaterialAt(0); }
 
-MaterialPtr Renderer::sharedMaterialAt(int i) { return resolve(slot(i)); }
+const MaterialPtr& Renderer::sharedMaterialAt(int i) { return resolve(slot(i)); }
 
 void Renderer::setSharedMaterial(MaterialPtr m) {
     MaterialRef& r = slot(0);
@@ -89,6 +89,9 @@ MeshFilter::MeshFilter(const MeshFilter& o)
       divisions(o.divisions),
       file(o.file),
       blendShapes(o.blendShapes),
+      unit_(o.owned_ ? nullptr : o.unit_),
+      unitScale_(o.unitScale_),
+      unitVersion_(o.unitVersion_),
       mesh_(o.owned_ && o.mesh_ ? std::make_shared<Mesh>(*o.mesh_) : o.mesh_),
       owned_(o.owned_),
       built_(o.built_) {}
@@ -105,6 +108,42 @@ MeshPtr makePrimitive(const MeshFilter& f) {
     if (p == "roundedBox") return primitives::roundedBox(f.size, f.radius, std::max(f.segments / 6, 1));
     if (p == "heap") return primitives::heap(f.radius, f.height, f.segments);
     return nullptr;
+}
+
+// The unit shape a primitive is drawn as and the scale that makes it the content's size; null for a
+// shape whose look does not follow a scale (a rounded box's edges, a cone's slope) or a flat size.
+// The shapes lay their uv out in metres along each face and the shader scales them by the model's
+// axes, so the scaled unit shape tiles its texture exactly as the sized one does.
+MeshPtr unitPrimitive(const MeshFilter& f, SceneRenderer* s, Vec3& scale) {
+    const std::string& p = f.primitive;
+    std::string key;
+    if (p == "box") {
+        scale = f.size;
+        key = "unit|box";
+    } else if (p == "cylinder") {
+        scale = Vec3(f.radius, f.height, f.radius);
+        key = fmt::format("unit|cylinder|{}", f.segments);
+    } else if (p == "sphere") {
+        scale = Vec3(f.radius);
+        key = fmt::format("unit|sphere|{}", f.segments);
+    } else if (p == "plane") {
+        scale = Vec3(f.size.x, 1, f.size.z);
+        key = fmt::format("unit|plane|{}", f.divisions);
+    } else {
+        return nullptr;
+    }
+    if (!s || std::min({scale.x, scale.y, scale.z}) < 1e-4f) return nullptr;
+    if (MeshPtr m = s->findPrimitive(key)) return m;
+    MeshFilter unit;
+    unit.primitive = p;
+    unit.size = Vec3(1);
+    unit.radius = 1;
+    unit.height = 1;
+    unit.segments = f.segments;
+    unit.divisions = f.divisions;
+    MeshPtr m = makePrimitive(unit);
+    s->keepPrimitive(key, m);
+    return m;
 }
 
 // The content's blend shapes on a copy of `base` (shared primitives stay without them). A shape whose
@@ -150,7 +189,7 @@ MeshPtr withBlendShapes(const Mesh& base, const std::vector<MeshBlendShape>& sha
 }
 }  // namespace
 
-MeshPtr MeshFilter::sharedMesh() {
+const MeshPtr& MeshFilter::sharedMesh() {
     if (!built_) {
         built_ = true;
         SceneRenderer* s = sceneRendererOf(runtime());
@@ -169,12 +208,30 @@ MeshPtr MeshFilter::sharedMesh() {
         } else if (!file.empty() && s) {
             mesh_ = s->loadObj(runtime(), file);
         }
-        if (mesh_ && !blendShapes.empty()) mesh_ = withBlendShapes(*mesh_, blendShapes, runtime(), name());
+        if (mesh_ && !blendShapes.empty())
+            mesh_ = withBlendShapes(*mesh_, blendShapes, runtime(), name());
+        else if (mesh_ && !owned_) {
+            unit_ = unitPrimitive(*this, s, unitScale_);
+            unitVersion_ = mesh_->version();
+        }
     }
     return mesh_;
 }
 
+const Mesh* MeshFilter::drawMesh(Vec3& scale) {
+    const MeshPtr& m = sharedMesh();
+    // Someone editing the shared shape in place makes it a mesh of its own look.
+    if (unit_ && m->version() != unitVersion_) unit_ = nullptr;
+    if (unit_) {
+        scale = unitScale_;
+        return unit_.get();
+    }
+    scale = Vec3(1.0f);
+    return m.get();
+}
+
 void MeshFilter::setSharedMesh(MeshPtr m) {
+    unit_ = nullptr;
     mesh_ = std::move(m);
     owned_ = false;
     built_ = true;
@@ -183,6 +240,7 @@ void MeshFilter::setSharedMesh(MeshPtr m) {
 MeshPtr MeshFilter::mesh() {
     MeshPtr shared = sharedMesh();
     if (!owned_) {
+        unit_ = nullptr;
         mesh_ = shared ? std::make_shared<Mesh>(*shared) : std::make_shared<Mesh>();
         owned_ = true;
     }
@@ -191,8 +249,7 @@ MeshPtr MeshFilter::mesh() {
 
 // ---- MeshRenderer ----
 
-void MeshRenderer::emit(DrawSink& sink, const Mesh& mesh) {
-    const Mat4& model = transform().localToWorld();
+void MeshRenderer::emit(DrawSink& sink, const Mesh& mesh, const Mat4& model) {
     for (int i = 0; i < mesh.subMeshCount(); ++i)
         if (!mesh.triangles(i).empty())
             sink.add(mesh, i, sharedMaterialAt(i), model, castShadows, receiveShadows);
@@ -202,15 +259,40 @@ void MeshRenderer::collect(DrawSink& sink) {
     if (!filter_.p) filter_.p = object().getComponent<MeshFilter>();
     MeshFilter* f = filter_.p;
     if (!f) return;
-    MeshPtr m = f->sharedMesh();
-    if (m) emit(sink, *m);
+    Vec3 scale;
+    const Mesh* m = f->drawMesh(scale);
+    if (!m) return;
+    const Mat4& world = transform().localToWorld();
+    if (scale == Vec3(1.0f)) return emit(sink, *m, world);
+    Mat4 model = world;
+    model[0] *= scale.x;
+    model[1] *= scale.y;
+    model[2] *= scale.z;
+    emit(sink, *m, model);
+}
+
+bool MeshRenderer::staticShape(const Mesh*& mesh, Mat4* model) {
+    if (!filter_.p) filter_.p = object().getComponent<MeshFilter>();
+    if (!filter_.p) return false;
+    Vec3 scale;
+    mesh = filter_.p->drawMesh(scale);
+    // One slot only: a mesh of several sub-meshes draws each with its own material.
+    if (!mesh || mesh->subMeshCount() != 1 || mesh->triangles(0).empty() || materialRefs.size() > 1)
+        return false;
+    if (model) {
+        *model = transform().localToWorld();
+        (*model)[0] *= scale.x;
+        (*model)[1] *= scale.y;
+        (*model)[2] *= scale.z;
+    }
+    return true;
 }
 
 // ---- SkinnedMeshRenderer ----
 
 void SkinnedMeshRenderer::refresh() {
     auto* f = object().getComponent<MeshFilter>();
-    MeshPtr m = f ? f->sharedMesh() : nullptr;
+    const Mesh* m = f ? f->sharedMesh().get() : nullptr;
     if (!m) return;
     auto* w = object().getComponent<BlendShapeWeights>();
     uint64_t wv = w ? w->version() : 0;
@@ -236,7 +318,7 @@ void SkinnedMeshRenderer::refresh() {
 
 void SkinnedMeshRenderer::collect(DrawSink& sink) {
     refresh();
-    if (deformed_.vertexCount() > 0) emit(sink, deformed_);
+    if (deformed_.vertexCount() > 0) emit(sink, deformed_, transform().localToWorld());
 }
 
 void Renderer::describe(TypeBuilder<Renderer>& b) {

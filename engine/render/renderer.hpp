@@ -39,27 +39,49 @@ class Renderer : public Component {
     std::vector<MaterialRef> materialRefs;
 
     // The shared material of slot 0 (the default one when none is set or it failed to load).
-    MaterialPtr sharedMaterial();
+    // Returned by reference: the draw pass reads these for every renderer every frame.
+    const MaterialPtr& sharedMaterial();
     void setSharedMaterial(MaterialPtr m);
     // This renderer's own copy of slot 0, made on first call.
     MaterialPtr material();
     void setMaterial(MaterialPtr m) { setSharedMaterial(std::move(m)); }
     int materialCount() const;
-    MaterialPtr sharedMaterialAt(int slot);
+    const MaterialPtr& sharedMaterialAt(int slot);
     MaterialPtr materialAt(int slot);
 
     void onEnable() override;
     void onDisable() override;
 
     virtual void collect(DrawSink& sink) = 0;
+    // One mesh that stands for everything this renderer draws, when it can be merged into the scenery
+    // batches while it keeps still: false for renderers that rebuild or deform their geometry. When
+    // `model` is given it gets the mesh's full pose (for a unit shape, its scale too).
+    virtual bool staticShape(const Mesh*& mesh, Mat4* model) {
+        (void)mesh;
+        (void)model;
+        return false;
+    }
 
   protected:
-    MaterialPtr resolve(MaterialRef& r);
+    const MaterialPtr& resolve(MaterialRef& r);
     MaterialRef& slot(int i);
     SceneRenderer* scene() const;
 
   private:
     friend class SceneRenderer;
+    // Kept by the scene renderer: what it last saw of this renderer and its place in a batch.
+    struct Batching {
+        int batch = -1;       // the scenery batch it is drawn in, or -1 (drawn by itself)
+        uint32_t member = 0;  // its place in that batch's list
+        uint64_t version = ~0ull;
+        Mat4 model{1.0f};
+        const Mesh* mesh = nullptr;
+        uint64_t meshVersion = 0;
+        const Material* material = nullptr;
+        bool cast = false, receive = false;
+        uint32_t still = 0;   // frames it has kept still
+        uint32_t settle = 0;  // frames of stillness it needs to join a batch; grows each time it leaves
+    } batching_;              // not copied: a copy is another renderer, seen afresh
     SceneSlot slot_;
     uint32_t ownedMask_ = 0;  // slots whose material is this renderer's own copy
 };
@@ -93,13 +115,21 @@ class MeshFilter : public Component {
     std::vector<MeshBlendShape> blendShapes;
 
     // The mesh as content made it: identical primitives share one mesh (and so batch).
-    MeshPtr sharedMesh();
+    const MeshPtr& sharedMesh();
     void setSharedMesh(MeshPtr m);
     // This object's own copy, made on first call; edits to it touch nothing else.
     MeshPtr mesh();
     void setMesh(MeshPtr m) { setSharedMesh(std::move(m)); }
 
+    // What the draw pass instances. A box, cylinder, sphere or plane still as content made it is drawn
+    // as one shared shape of unit size scaled to this one (`scale`), so every size of it merges into one
+    // instanced draw; anything else is its mesh at scale 1.
+    const Mesh* drawMesh(Vec3& scale);
+
   private:
+    MeshPtr unit_;  // the unit shape, while the mesh is the content's primitive
+    Vec3 unitScale_{1.0f};
+    uint64_t unitVersion_ = 0;
     MeshPtr mesh_;
     bool owned_ = false;
     bool built_ = false;
@@ -109,13 +139,14 @@ class MeshRenderer : public Renderer {
   public:
     static void describe(TypeBuilder<MeshRenderer>& b);
     void collect(DrawSink& sink) override;
+    bool staticShape(const Mesh*& mesh, Mat4* model) override;
     // The scene renderer calls this when a mesh filter goes, so the one kept here is looked up again.
     void forgetFilter(const MeshFilter* f) {
         if (filter_.p == f) filter_.p = nullptr;
     }
 
   protected:
-    void emit(DrawSink& sink, const Mesh& mesh);
+    void emit(DrawSink& sink, const Mesh& mesh, const Mat4& model);
 
   private:
     // The object's mesh filter, kept between frames (searching the components every frame costs). A
@@ -136,6 +167,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
   public:
     static void describe(TypeBuilder<SkinnedMeshRenderer>& b);
     void collect(DrawSink& sink) override;
+    bool staticShape(const Mesh*&, Mat4*) override { return false; }
     // The mesh as last drawn, blend shapes applied (empty before the first frame).
     const Mesh& deformed() const { return deformed_; }
     // Applies the current weights now (the pass does it when they or the mesh change).

@@ -47,10 +47,18 @@ void boundingSphere(const Mesh& m, const Mat4& model, Vec3& centre, float& radiu
     // Spelled out: the general matrix-vector product is not inlined, and this runs for every item.
     const Vec3 bc = b.center();
     centre = Vec3(model[3]) + Vec3(model[0]) * bc.x + Vec3(model[1]) * bc.y + Vec3(model[2]) * bc.z;
-    auto sq = [](const Vec4& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
-    const float scale2 = std::max({sq(model[0]), sq(model[1]), sq(model[2])});
+    auto dot3 = [](const Vec4& a, const Vec4& c) { return a.x * c.x + a.y * c.y + a.z * c.z; };
+    const float s0 = dot3(model[0], model[0]), s1 = dot3(model[1], model[1]), s2 = dot3(model[2], model[2]);
     const Vec3 half = b.size() * 0.5f;
-    radius = std::sqrt(glm::dot(half, half) * scale2);
+    const Vec3 h2 = half * half;
+    // Axes at right angles (any rotation and scale without shear): the box's own corner distance, so a
+    // unit shape stretched to a size culls exactly as the sized shape. Sheared: the longest axis bounds it.
+    const float tol = 1e-4f * std::max({s0, s1, s2});
+    const bool square = std::abs(dot3(model[0], model[1])) <= tol &&
+                        std::abs(dot3(model[0], model[2])) <= tol &&
+                        std::abs(dot3(model[1], model[2])) <= tol;
+    radius = square ? std::sqrt(h2.x * s0 + h2.y * s1 + h2.z * s2)
+                    : std::sqrt((h2.x + h2.y + h2.z) * std::max({s0, s1, s2}));
 }
 
 struct Frustum {
@@ -118,6 +126,19 @@ MeshPtr SceneRenderer::findPrimitive(const std::string& key) const {
     return it == primitives_.end() ? nullptr : it->second;
 }
 
+const Mesh& SceneRenderer::quadMesh() {
+    if (!quad_) {
+        quad_ = findPrimitive("quad");
+        if (!quad_) keepPrimitive("quad", quad_ = primitives::quad({1, 1}));
+    }
+    return *quad_;
+}
+
+const MaterialPtr& SceneRenderer::effectMaterial(Runtime& rt) {
+    if (!effectMaterial_) effectMaterial_ = materials_.load(rt, "builtin/glow");
+    return effectMaterial_;
+}
+
 MeshPtr SceneRenderer::loadObj(Runtime& rt, const std::string& assetPath) {
     if (auto it = objMeshes_.find(assetPath); it != objMeshes_.end()) return it->second;
     std::string err;
@@ -147,7 +168,211 @@ void SceneRenderer::removeFrom(std::vector<T*>& list, T* p) {
 }
 
 void SceneRenderer::add(Renderer* r) { addTo(renderers_, r); }
-void SceneRenderer::remove(Renderer* r) { removeFrom(renderers_, r); }
+void SceneRenderer::remove(Renderer* r) {
+    leave(*r);
+    r->batching_ = Renderer::Batching();
+    removeFrom(renderers_, r);
+}
+
+size_t SceneRenderer::batchCount() const {
+    size_t n = 0;
+    for (const auto& b : batches_) n += b->members.empty() ? 0 : 1;
+    return n;
+}
+
+size_t SceneRenderer::batchedRenderers() const {
+    size_t n = 0;
+    for (const auto& b : batches_) n += b->members.size();
+    return n;
+}
+
+namespace {
+// Two materials that draw alike: a batch draws every member with the first one's.
+bool looksAlike(const Material& a, const Material& b) {
+    return &a == &b ||
+           (a.color == b.color && a.textureOffset == b.textureOffset && a.textureScale == b.textureScale &&
+            a.emission == b.emission && a.transparent == b.transparent && a.additive == b.additive &&
+            a.unlit == b.unlit && a.mainTexture == b.mainTexture);
+}
+}  // namespace
+
+void SceneRenderer::join(Renderer& r) {
+    Renderer::Batching& st = r.batching_;
+    const Vec3 at(st.model[3]);
+    // Cells are centred on the origin, where a level's site stands.
+    const auto cx = static_cast<int32_t>(std::floor(at.x / kBatchCell + 0.5f)),
+               cz = static_cast<int32_t>(std::floor(at.z / kBatchCell + 0.5f));
+    const MaterialPtr& m = r.sharedMaterialAt(0);
+    uint32_t index = 0;
+    while (index < batches_.size()) {
+        const Batch& b = *batches_[index];
+        if (looksAlike(*b.material, *m) && b.cast == st.cast && b.receive == st.receive && b.cellX == cx &&
+            b.cellZ == cz)
+            break;
+        ++index;
+    }
+    if (index == batches_.size()) {
+        auto b = std::make_unique<Batch>();
+        b->material = m;
+        b->cast = st.cast;
+        b->receive = st.receive;
+        b->cellX = cx;
+        b->cellZ = cz;
+        b->mesh.name = "Scenery";
+        batches_.push_back(std::move(b));
+        auto cell =
+            std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) { return c.x == cx && c.z == cz; });
+        if (cell == cells_.end()) {
+            cells_.push_back({cx, cz, {}, {}, true, std::make_unique<Mesh>()});
+            cells_.back().casters->name = "Scenery shadows";
+            cell = cells_.end() - 1;
+        }
+        cell->batches.push_back(index);
+    }
+    Batch& b = *batches_[index];
+    st.batch = static_cast<int>(index);
+    st.member = static_cast<uint32_t>(b.members.size());
+    b.members.push_back(&r);
+    b.dirty = true;
+}
+
+void SceneRenderer::leave(Renderer& r) {
+    Renderer::Batching& st = r.batching_;
+    if (st.batch < 0 || static_cast<size_t>(st.batch) >= batches_.size()) return;
+    Batch& b = *batches_[static_cast<size_t>(st.batch)];
+    if (st.member < b.members.size() && b.members[st.member] == &r) {
+        Renderer* last = b.members.back();
+        b.members[st.member] = last;
+        last->batching_.member = st.member;
+        b.members.pop_back();
+        b.dirty = true;
+    }
+    st.batch = -1;
+}
+
+// The members' meshes in world space, one after another. What the shader does with a pose is done
+// here once: positions and normals are moved, and uv laid out in metres are scaled by the pose's axes.
+void SceneRenderer::rebuild(Batch& b) {
+    b.dirty = false;
+    Mesh& out = b.mesh;
+    auto& verts = out.editVertices();
+    auto& norms = out.editNormals();
+    auto& uvs = out.editUv();
+    auto& cols = out.editColors();
+    auto& tris = out.editTriangles(0);
+    verts.clear();
+    norms.clear();
+    uvs.clear();
+    cols.clear();
+    tris.clear();
+    for (Renderer* r : b.members) {
+        const Renderer::Batching& st = r->batching_;
+        const Mesh& m = *st.mesh;
+        const Mat4& model = st.model;
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        const Vec3 scale(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                         glm::length(Vec3(model[2])));
+        const auto base = static_cast<uint32_t>(verts.size());
+        const auto& mv = m.vertices();
+        const auto& mn = m.normals();
+        const auto& mu = m.uv();
+        const auto& mc = m.colors();
+        for (size_t i = 0; i < mv.size(); ++i) {
+            const Vec3 n = i < mn.size() ? mn[i] : Vec3(0, 1, 0);
+            verts.push_back(Vec3(model * Vec4(mv[i], 1)));
+            const Vec3 wn = normalMatrix * n;
+            const float len = glm::length(wn);
+            norms.push_back(len > 0 ? wn / len : n);
+            Vec2 uv = i < mu.size() ? mu[i] : Vec2(0.0f);
+            if (m.metricUv) {
+                const Vec3 an = glm::abs(n);
+                uv *= an.y >= an.x && an.y >= an.z ? Vec2(scale.x, scale.z)
+                      : an.x >= an.z               ? Vec2(scale.z, scale.y)
+                                                   : Vec2(scale.x, scale.y);
+            }
+            uvs.push_back(uv);
+            cols.push_back(i < mc.size() ? mc[i] : Color{});
+        }
+        for (uint32_t t : m.triangles(0)) tris.push_back(base + t);
+    }
+    out.finishEdit();
+    for (Cell& c : cells_)
+        if (c.x == b.cellX && c.z == b.cellZ) c.dirty = true;
+}
+
+// Once a frame: renderers that moved, changed their mesh, material or flags leave their batch; those
+// that kept still long enough join one; batches that changed are merged again. The rest are drawn by
+// themselves this frame.
+void SceneRenderer::updateBatches() {
+    loose_.clear();
+    for (Renderer* r : renderers_) {
+        Renderer::Batching& st = r->batching_;
+        const Mesh* mesh = nullptr;
+        const bool fits = r->staticShape(mesh, nullptr);
+        const Material* material = fits ? r->sharedMaterialAt(0).get() : nullptr;
+        if (!material || material->transparent) {
+            if (st.batch >= 0) leave(*r);
+            st.still = 0;
+            st.mesh = nullptr;
+            loose_.push_back(r);
+            continue;
+        }
+        // The pose is read only when the transform says something moved or the mesh changed (a unit
+        // shape's scale is in it); a pose back in the same place (a body put back) counts as still.
+        const uint64_t version = r->transform().version();
+        Mat4 model = st.model;
+        if (version != st.version || mesh != st.mesh || mesh->version() != st.meshVersion)
+            r->staticShape(mesh, &model);
+        const bool same =
+            mesh == st.mesh && mesh->version() == st.meshVersion && material == st.material &&
+            r->castShadows == st.cast && r->receiveShadows == st.receive && model == st.model &&
+            (st.batch < 0 || looksAlike(*material, *batches_[static_cast<size_t>(st.batch)]->material));
+        st.version = version;
+        if (!same) {
+            if (st.batch >= 0) {
+                leave(*r);
+                st.settle = std::min(std::max(st.settle, kSettleFrames) * 2, kMaxSettleFrames);
+            }
+            st.mesh = mesh;
+            st.meshVersion = mesh->version();
+            st.material = material;
+            st.cast = r->castShadows;
+            st.receive = r->receiveShadows;
+            st.model = model;
+            st.still = 0;
+        } else if (st.batch < 0 && ++st.still >= std::max(st.settle, kSettleFrames)) {
+            join(*r);
+        }
+        if (st.batch < 0) loose_.push_back(r);
+    }
+    for (auto& b : batches_)
+        if (b->dirty) rebuild(*b);
+    for (Cell& c : cells_) {
+        if (!c.dirty) continue;
+        c.dirty = false;
+        bool any = false;
+        // The shadow map takes no material: every caster of the cell is one mesh for it.
+        auto& sv = c.casters->editVertices();
+        auto& st = c.casters->editTriangles(0);
+        sv.clear();
+        st.clear();
+        for (uint32_t i : c.batches) {
+            const Batch& b = *batches_[i];
+            if (b.members.empty()) continue;
+            const Bounds& bb = b.mesh.bounds();
+            c.bounds.min = any ? glm::min(c.bounds.min, bb.min) : bb.min;
+            c.bounds.max = any ? glm::max(c.bounds.max, bb.max) : bb.max;
+            any = true;
+            if (!b.cast) continue;
+            const auto base = static_cast<uint32_t>(sv.size());
+            sv.insert(sv.end(), b.mesh.vertices().begin(), b.mesh.vertices().end());
+            for (uint32_t t : b.mesh.triangles(0)) st.push_back(base + t);
+        }
+        c.casters->editNormals().assign(sv.size(), Vec3(0, 1, 0));
+        c.casters->finishEdit();
+        if (!any) c.bounds = Bounds();
+    }
+}
 void SceneRenderer::add(Camera* c) { addTo(cameras_, c); }
 void SceneRenderer::remove(Camera* c) { removeFrom(cameras_, c); }
 void SceneRenderer::add(Light* l) { addTo(lights_, l); }
@@ -198,7 +423,11 @@ void SceneRenderer::componentDestroyed(Component& c) {
     // already; this covers a component that goes without one.
     if (auto* mf = dynamic_cast<MeshFilter*>(&c)) {
         for (auto& other : mf->object().components())
-            if (auto* mr = dynamic_cast<MeshRenderer*>(other.get())) mr->forgetFilter(mf);
+            if (auto* mr = dynamic_cast<MeshRenderer*>(other.get())) {
+                mr->forgetFilter(mf);
+                leave(*mr);
+                mr->batching_ = Renderer::Batching();
+            }
     } else if (auto* r = dynamic_cast<Renderer*>(&c))
         remove(r);
     else if (auto* cam = dynamic_cast<Camera*>(&c))
@@ -226,6 +455,7 @@ TextureId SceneRenderer::textureOf(Runtime& rt, Material& m) {
 void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     v.opaque.clear();
     v.transparent.clear();
+    v.shadowCasters.clear();
     v.instances.clear();
     items_.clear();
 
@@ -287,7 +517,9 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
         Vec3 up = std::abs(v.sunDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
         Mat4 lv = glm::lookAtLH(focus - v.sunDirection * (r * 2), focus, up);
         // Snap the centre to whole texels so the shadows do not crawl as the camera moves.
-        const float texel = 2 * r / 2048.0f;
+        v.shadowMapSize = std::clamp(settings_.shadowMapSize, 64, 4096);
+        v.softShadows = settings_.softShadows;
+        const float texel = 2 * r / static_cast<float>(v.shadowMapSize);
         Vec4 o = lv * Vec4(0, 0, 0, 1);
         lv = glm::translate(Mat4(1.0f), Vec3(std::fmod(o.x, texel) * -1, std::fmod(o.y, texel) * -1, 0)) * lv;
         v.lightViewProjection = glm::orthoLH_NO(-r, r, -r, r, 0.0f, r * 5) * lv;
@@ -295,9 +527,31 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
 
     Frustum frustum(v.projection * v.view);
     Sink sink(*this, rt, cam, frustum);
-    for (size_t i = 0; i < renderers_.size(); ++i) renderers_[i]->collect(sink);
+    for (Renderer* r : loose_) r->collect(sink);
+    // The batches, cell by cell: a cell out of the view (and too far out to shade it) is skipped whole.
+    const float reach = settings_.shadowDistance * 0.25f;
+    cellsSeen_ = 0;
+    for (const Cell& c : cells_) {
+        const Vec3 centre = c.bounds.center(), half = c.bounds.size() * 0.5f;
+        if (!frustum.sees(centre, glm::length(half) + reach)) continue;
+        ++cellsSeen_;
+        for (uint32_t i : c.batches) {
+            const Batch& b = *batches_[i];
+            if (!b.members.empty()) sink.add(b.mesh, 0, b.material, Mat4(1.0f), false, b.receive);
+        }
+        if (!c.casters->triangles(0).empty()) {
+            Vec3 bc;
+            float br;
+            boundingSphere(*c.casters, Mat4(1.0f), bc, br);
+            if (frustum.sees(bc, br + reach))
+                items_.push_back({c.casters.get(), 0, materials_.defaultMaterial().get(), Mat4(1.0f), true,
+                                  false, true, 0.0f});
+        }
+    }
 
-    opaqueOrder_.clear();
+    // Keys in item order. Opaque items by material, then mesh, sub-mesh and flags, so equal draws sit
+    // together and merge; casters by mesh and sub-mesh alone; transparent ones back to front.
+    keys_.clear();
     transparentOrder_.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];
@@ -307,6 +561,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
             uint32_t bits;
             std::memcpy(&bits, &it.distance, sizeof bits);
             transparentOrder_.push_back({~static_cast<uint64_t>(bits), 0, index});
+            keys_.push_back({0, 0, index});
         } else {
             // Heap addresses fit in 48 bits; a sub-mesh past 8191 only shares keys, which the merge
             // below still tells apart.
@@ -314,41 +569,66 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
             const uint64_t minor = reinterpret_cast<uintptr_t>(it.mesh) << 16 | sub << 3 |
                                    uint64_t(it.castShadows) << 2 | uint64_t(it.receiveShadows) << 1 |
                                    uint64_t(it.shadowOnly);
-            opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(it.material), minor, index});
+            keys_.push_back({reinterpret_cast<uintptr_t>(it.material), minor, index});
         }
     }
-    std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
+    // The opaque and caster orders hold between frames while the same things are drawn in the same
+    // order (only their poses moving): they are sorted again only when a key changed.
+    const bool sameKeys =
+        keys_.size() == lastKeys_.size() &&
+        std::equal(keys_.begin(), keys_.end(), lastKeys_.begin(),
+                   [](const Order& a, const Order& b) { return a.major == b.major && a.minor == b.minor; });
+    if (!sameKeys) {
+        opaqueOrder_.clear();
+        shadowOrder_.clear();
+        for (const Order& k : keys_) {
+            const Item& it = items_[k.index];
+            if (it.material->transparent) continue;
+            if (!it.shadowOnly) opaqueOrder_.push_back(k);
+            if (it.castShadows) shadowOrder_.push_back({k.minor >> 3, 0, k.index});
+        }
+        std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
+        std::sort(shadowOrder_.begin(), shadowOrder_.end());
+        lastKeys_.swap(keys_);
+        ++sorts_;
+    }
     std::sort(transparentOrder_.begin(), transparentOrder_.end());
     auto same = [](const SceneDraw& d, const Item& it) {
         return d.mesh == it.mesh && d.subMesh == it.subMesh && d.material == it.material &&
-               d.castShadows == it.castShadows && d.receiveShadows == it.receiveShadows &&
-               d.shadowOnly == it.shadowOnly;
+               d.castShadows == it.castShadows && d.receiveShadows == it.receiveShadows;
     };
-    auto emit = [&](const Order& o) {
-        const Item* it = &items_[o.index];
-        bool transparent = it->material->transparent;
-        // Casters outside the view matter only to the shadow pass, and transparent things cast none.
-        if (it->shadowOnly && (!v.shadows || transparent)) return;
-        auto& list = transparent ? v.transparent : v.opaque;
-        if (list.empty() || !same(list.back(), *it)) {
-            SceneDraw d;
-            d.mesh = it->mesh;
-            d.subMesh = it->subMesh;
-            d.material = it->material;
-            d.texture = it->material->texture;
-            d.textureOffset = it->material->textureOffset;
-            d.textureScale = it->material->textureScale;
-            d.firstInstance = static_cast<uint32_t>(v.instances.size());
-            d.castShadows = it->castShadows && !transparent;
-            d.receiveShadows = it->receiveShadows;
-            d.shadowOnly = it->shadowOnly;
-            list.push_back(d);
-        }
-        v.instances.push_back(it->model);
+    auto open = [&](std::vector<SceneDraw>& list, const Item& it, bool cast) {
+        SceneDraw d;
+        d.mesh = it.mesh;
+        d.subMesh = it.subMesh;
+        d.material = it.material;
+        d.texture = it.material->texture;
+        d.textureOffset = it.material->textureOffset;
+        d.textureScale = it.material->textureScale;
+        d.firstInstance = static_cast<uint32_t>(v.instances.size());
+        d.castShadows = cast;
+        d.receiveShadows = it.receiveShadows;
+        list.push_back(d);
+    };
+    auto emit = [&](std::vector<SceneDraw>& list, const Order& o) {
+        const Item& it = items_[o.index];
+        if (list.empty() || !same(list.back(), it))
+            open(list, it, it.castShadows && !it.material->transparent);
+        v.instances.push_back(it.model);
         ++list.back().instanceCount;
     };
-    for (const Order& o : opaqueOrder_) emit(o);
-    for (const Order& o : transparentOrder_) emit(o);
+    for (const Order& o : opaqueOrder_) emit(v.opaque, o);
+    for (const Order& o : transparentOrder_) emit(v.transparent, o);
+    // Casters, transparent things excepted (they cast none): one draw per mesh and sub-mesh.
+    if (v.shadows)
+        for (const Order& o : shadowOrder_) {
+            const Item& it = items_[o.index];
+            auto& list = v.shadowCasters;
+            if (list.empty() || list.back().mesh != it.mesh || list.back().subMesh != it.subMesh)
+                open(list, it, true);
+            v.instances.push_back(it.model);
+            ++list.back().instanceCount;
+        }
 }
 
 void SceneRenderer::drawFlares(Runtime& rt) {
@@ -378,6 +658,7 @@ void SceneRenderer::drawFlares(Runtime& rt) {
 
 void SceneRenderer::draw(Runtime& rt, RenderSystem& rs) {
     (void)rs;
+    updateBatches();
     for (Camera* cam : camerasInOrder()) {
         buildView(rt, *cam, view_);
         rs_.backend().drawScene(view_);

@@ -1,9 +1,11 @@
 #pragma once
-// The 3D scene pass. Renderers, cameras, lights and lens flares register with it while enabled; each
-// frame it draws every enabled camera in depth order: culls renderers against the view, merges draws of
-// the same mesh and material into instanced draws, picks the sun and the nearest point lights, fits the
-// sun's shadow map around what the camera sees, and hands the view to the backend. Lens flares are
-// drawn last as screen-space glows.
+// The 3D scene pass. Renderers, cameras, lights and lens flares register with it while enabled. Once a
+// frame it merges the renderers that keep still into scenery batches (one mesh per look and grid cell,
+// and one shadow mesh per cell); then it draws every enabled camera in depth order: culls the grid's
+// cells and the renderers drawn by themselves against the view, merges draws of the same mesh and
+// material into instanced draws (and the shadow pass's by mesh alone), picks the sun and the nearest
+// point lights, fits the sun's shadow map around what the camera sees, and hands the view to the
+// backend. Lens flares are drawn last as screen-space glows.
 //
 // The look of the scene (ambient colour, sky, fog) is in settings(); scenes set it with an Environment
 // component and code can change it at any time.
@@ -38,6 +40,10 @@ struct RenderSettings {
     float fogStartFraction = 0.6f;
     // How far from the camera the sun's shadow map reaches (less if the far plane is nearer).
     float shadowDistance = 60;
+    // The shadow map's side in texels (64 to 4096) and whether its edges are softened: a lower quality
+    // draws a smaller map with hard edges, which a software rasteriser fills far faster.
+    int shadowMapSize = 2048;
+    bool softShadows = true;
 };
 
 class SceneRenderer : public System, public RenderPass {
@@ -51,6 +57,10 @@ class SceneRenderer : public System, public RenderPass {
     // Shared procedural meshes by a key of their shape and sizes.
     MeshPtr findPrimitive(const std::string& key) const;
     void keepPrimitive(const std::string& key, MeshPtr m) { primitives_[key] = std::move(m); }
+    // The unit quad billboards draw.
+    const Mesh& quadMesh();
+    // The glow material effects draw with when they name none (loaded once).
+    const MaterialPtr& effectMaterial(Runtime& rt);
     // Meshes from OBJ files under the assets folder, loaded once.
     MeshPtr loadObj(Runtime& rt, const std::string& assetPath);
 
@@ -78,6 +88,19 @@ class SceneRenderer : public System, public RenderPass {
     void add(LensFlare* f);
     void remove(LensFlare* f);
     size_t rendererCount() const { return renderers_.size(); }
+    // Scenery that keeps still is merged, per material and per cell of a square grid, into one mesh
+    // each: this many batches hold this many renderers now (empty batches are kept for reuse).
+    size_t batchCount() const;
+    size_t batchedRenderers() const;
+    // The grid's cells the last view looked into (the others were skipped with one test each).
+    size_t cellsSeen() const { return cellsSeen_; }
+    // Frames a renderer must keep still before it first joins a batch (each time it moves out of one,
+    // it must keep still twice as long as before), and the grid's cell size in metres.
+    static constexpr uint32_t kSettleFrames = 2;
+    static constexpr uint32_t kMaxSettleFrames = 1024;
+    static constexpr float kBatchCell = 256;
+    // How many times the opaque order was sorted (it is kept while nothing drawn changes).
+    uint64_t opaqueSorts() const { return sorts_; }
 
     // The glow texture lens flares and billboards use.
     TextureId glowTexture();
@@ -103,6 +126,27 @@ class SceneRenderer : public System, public RenderPass {
         bool operator<(const Order& o) const { return major != o.major ? major < o.major : minor < o.minor; }
     };
     class Sink;
+    struct Batch {
+        MaterialPtr material;
+        bool cast = true, receive = true;
+        int32_t cellX = 0, cellZ = 0;
+        std::vector<Renderer*> members;
+        Mesh mesh;
+        bool dirty = false;
+    };
+    // A cell of the grid: the batches in it and the bounds around all of them, tested against the view
+    // before any of its batches is.
+    struct Cell {
+        int32_t x = 0, z = 0;
+        std::vector<uint32_t> batches;
+        Bounds bounds;
+        bool dirty = false;
+        std::unique_ptr<Mesh> casters;  // the casting batches' positions, for the shadow pass
+    };
+    void updateBatches();
+    void join(Renderer& r);
+    void leave(Renderer& r);
+    void rebuild(Batch& b);
     template <class T>
     static void addTo(std::vector<T*>& list, T* p);
     template <class T>
@@ -117,12 +161,20 @@ class SceneRenderer : public System, public RenderPass {
     MaterialLibrary materials_;
     std::unordered_map<std::string, MeshPtr> primitives_;
     std::unordered_map<std::string, MeshPtr> objMeshes_;
+    MeshPtr quad_;
+    MaterialPtr effectMaterial_;
     std::vector<Renderer*> renderers_;
+    std::vector<Renderer*> loose_;  // this frame's renderers that are drawn by themselves
+    std::vector<std::unique_ptr<Batch>> batches_;
+    std::vector<Cell> cells_;
     std::vector<Camera*> cameras_, ordered_;
     std::vector<Light*> lights_;
     std::vector<LensFlare*> flares_;
     std::vector<Item> items_;
-    std::vector<Order> opaqueOrder_, transparentOrder_;
+    std::vector<Order> opaqueOrder_, shadowOrder_, transparentOrder_;
+    std::vector<Order> keys_, lastKeys_;  // this frame's and the sorted frame's keys, in item order
+    uint64_t sorts_ = 0;
+    size_t cellsSeen_ = 0;
     std::vector<Camera*> tagged_;
     SceneView view_;
     UiBatch glows_;

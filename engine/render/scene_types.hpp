@@ -1,7 +1,8 @@
 #pragma once
 // What the scene pass hands a backend for one camera: matrices, the sky, lights, fog, and the draw list.
-// Draws of the same mesh, sub-mesh and material are already merged into one instanced draw; `instances`
-// holds their model matrices back to back. Buffers are reused frame to frame.
+// Draws of the same mesh, sub-mesh and material are already merged into one instanced draw, and the
+// shadow pass's casters into one per mesh; `instances` holds their model matrices back to back. Buffers are
+// reused frame to frame.
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,6 @@ struct SceneDraw {
     uint32_t instanceCount = 0;
     bool castShadows = true;
     bool receiveShadows = true;
-    bool shadowOnly = false;  // a caster outside the view: the shadow pass draws it, the view does not
 };
 
 struct PointLightData {
@@ -58,6 +58,9 @@ struct SceneView {
     bool shadows = false;
     Mat4 lightViewProjection{1.0f};
     float shadowStrength = 0.8f;
+    // The shadow map's side in texels, and whether its edges are softened (four taps, not one).
+    int shadowMapSize = 2048;
+    bool softShadows = true;
 
     PointLightData pointLights[kMaxPointLights];
     int pointLightCount = 0;
@@ -69,6 +72,9 @@ struct SceneView {
 
     std::vector<SceneDraw> opaque;
     std::vector<SceneDraw> transparent;  // back to front
+    // What the shadow pass draws: every caster, in view or just outside it, merged by mesh and
+    // sub-mesh alone (depth takes no material), so it needs far fewer calls than the view.
+    std::vector<SceneDraw> shadowCasters;
     std::vector<Mat4> instances;
 };
 

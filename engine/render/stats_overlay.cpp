@@ -30,8 +30,9 @@ void StatsOverlay::draw(Runtime&, RenderSystem& rs) {
                         {pad, top},
                         {pad + w + 2 * pad, top},
                         {pad + w + 2 * pad, top - size - 2 * pad}};
-    const Vec2 uv0[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-    batch_.quad(rs.whiteTexture(), bg, uv0, Color{0, 0, 0, 0.6f});
+    const UiSprite solid = rs.solidSprite();
+    const Vec2 uv0[4] = {solid.at({0, 1}), solid.at({0, 0}), solid.at({1, 0}), solid.at({1, 1})};
+    batch_.quad(solid.texture, bg, uv0, Color{0, 0, 0, 0.6f});
     float x = 2 * pad;
     for (size_t i = 0; i < s.size();) {
         uint32_t cp = nextCodepoint(s, i);

@@ -23,7 +23,7 @@ void emitRect(UiBatch& b, TextureId tex, const Affine2& w, Vec2 lo, Vec2 hi, Vec
 // Texture coordinate of a point of rectangle r (v = 0 at the top).
 Vec2 uvAt(const Rect& r, Vec2 p) { return {(p.x - r.x) / r.width, 1 - (p.y - r.y) / r.height}; }
 
-void emitRounded(UiBatch& b, TextureId tex, const Affine2& w, Vec2 lo, Vec2 hi, float radius, Color c) {
+void emitRounded(UiBatch& b, const UiSprite& sp, const Affine2& w, Vec2 lo, Vec2 hi, float radius, Color c) {
     float rr = std::min({radius, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
     const float xs[4] = {lo.x, lo.x + rr, hi.x - rr, hi.x};
     const float ys[4] = {lo.y, lo.y + rr, hi.y - rr, hi.y};
@@ -31,8 +31,8 @@ void emitRounded(UiBatch& b, TextureId tex, const Affine2& w, Vec2 lo, Vec2 hi, 
     const float vs[4] = {1, 0.5f, 0.5f, 0};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            emitRect(b, tex, w, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
-                     {us[i + 1], vs[j + 1]}, c);
+            emitRect(b, sp.texture, w, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, sp.at({us[i], vs[j]}),
+                     sp.at({us[i + 1], vs[j + 1]}), c);
 }
 
 // Where a ray from the centre at `deg` leaves the rectangle.
@@ -44,7 +44,7 @@ Vec2 edgePoint(const Rect& r, float deg) {
     return c + d * std::min(tx, ty);
 }
 
-void emitRadial(UiBatch& b, TextureId tex, const Affine2& w, const Rect& r, int origin, bool clockwise,
+void emitRadial(UiBatch& b, const UiSprite& sp, const Affine2& w, const Rect& r, int origin, bool clockwise,
                 float amount, Color c) {
     if (amount <= 0) return;
     const float startDeg[4] = {270, 0, 90, 180};  // bottom, right, top, left
@@ -55,7 +55,7 @@ void emitRadial(UiBatch& b, TextureId tex, const Affine2& w, const Rect& r, int 
     int n = 0;
     auto add = [&](Vec2 p) {
         pts[n] = w.apply(p);
-        uvs[n] = uvAt(r, p);
+        uvs[n] = sp.at(uvAt(r, p));
         ++n;
     };
     add({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
@@ -78,7 +78,7 @@ void emitRadial(UiBatch& b, TextureId tex, const Affine2& w, const Rect& r, int 
     for (int k : order)
         if (along[k] > 0 && along[k] < std::abs(sweep)) add(edgePoint(r, cornerDeg[k]));
     add(edgePoint(r, a0 + sweep));
-    b.fan(tex, pts, uvs, n, c);
+    b.fan(sp.texture, pts, uvs, n, c);
 }
 }  // namespace
 
@@ -88,16 +88,16 @@ void Image::paint(UiBatch& batch, RenderSystem& rs, const LayoutRect& lr) {
     const Rect& r = lr.cachedRect();
     const Affine2& w = lr.cachedWorld();
     bool rounded = sprite.empty() && cornerRadius > 0;
-    TextureId tex = !sprite.empty() ? rs.texture(runtime(), sprite)
-                    : rounded       ? rs.roundedTexture()
-                                    : rs.whiteTexture();
+    const UiSprite sp = !sprite.empty() ? UiSprite{rs.texture(runtime(), sprite)}
+                        : rounded       ? rs.roundedSprite()
+                                        : rs.solidSprite();
 
     Vec2 lo(r.x, r.y), hi(r.xMax(), r.yMax());
     if (type == ImageType::Filled) {
         float f = clamp01(fillAmount);
         if (f <= 0) return;
         if (fillMethod == FillMethod::Radial360 && !rounded) {
-            emitRadial(batch, tex, w, r, fillOrigin, fillClockwise, f, c);
+            emitRadial(batch, sp, w, r, fillOrigin, fillClockwise, f, c);
             return;
         }
         if (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Radial360) {
@@ -114,9 +114,9 @@ void Image::paint(UiBatch& batch, RenderSystem& rs, const LayoutRect& lr) {
     }
     // A rounded bar keeps round ends at any fill; a sprite is cut, not squeezed.
     if (rounded)
-        emitRounded(batch, tex, w, lo, hi, cornerRadius, c);
+        emitRounded(batch, sp, w, lo, hi, cornerRadius, c);
     else
-        emitRect(batch, tex, w, lo, hi, uvAt(r, lo), uvAt(r, hi), c);
+        emitRect(batch, sp.texture, w, lo, hi, sp.at(uvAt(r, lo)), sp.at(uvAt(r, hi)), c);
 }
 
 TextExtent Text::measure() {

@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/key_value_store.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/pointer_event.hpp"
@@ -61,10 +62,17 @@ TEST_F(Settings, QualityCyclesThroughItsThreeLevelsWithLabelsAndFarClip) {
     auto* gq = cam->addComponent<GameQualitySettings>();
     const char* labels[] = {"Med", "High", "Low"};
     float clips[] = {500, 1200, 260};
+    // Low draws the sun's shadow with a smaller map and hard edges; the others keep the full one.
+    const int shadowMaps[] = {2048, 2048, 1024};
+    const bool soft[] = {true, true, false};
+    engine::SceneRenderer* scene = engine::sceneRendererOf(w.rt());
+    ASSERT_TRUE(scene);
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(w.click("GameManager/Setting/Rows/Quality/Change"));
         EXPECT_EQ(text("Rows/Quality/Change/Label"), labels[k]);
         EXPECT_FLOAT_EQ(gq->farClip(), clips[k]);
+        EXPECT_EQ(scene->settings().shadowMapSize, shadowMaps[k]) << labels[k];
+        EXPECT_EQ(scene->settings().softShadows, soft[k]) << labels[k];
     }
     EXPECT_EQ(data->_data.quality, Quality::Low);
 }

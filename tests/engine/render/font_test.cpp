@@ -1,10 +1,12 @@
 // Font metrics and line breaking work on the CPU, the same with or without a GPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/render/font.hpp"
+#include "engine/render/image_io.hpp"
 
 namespace {
 
@@ -90,6 +92,39 @@ TEST(Font, LinesBreakAtSpacesNewlinesAndInsideWordsTooLongForTheLine) {
     EXPECT_EQ(ext.lines, 2);
     EXPECT_NEAR(ext.width, pair, 1e-3f);
     EXPECT_NEAR(ext.height, 2 * dejaVu().lineHeight(32) * 1.5f, 1e-3f);
+}
+
+// The UI's shapes share the atlas with the glyphs: the disc as the separate image has it, repeated at
+// its edges as a clamped texture would be, and a solid block; no glyph reaches into their band.
+TEST(Font, TheAtlasHoldsTheUisShapesBesideTheGlyphs) {
+    const Font& f = dejaVu();
+    ASSERT_TRUE(f.loaded());
+    const engine::ImageData& a = f.atlas();
+    ASSERT_EQ(a.width, Font::kAtlasSize);
+    auto alphaAt = [&](engine::Vec2 uv, int dx = 0, int dy = 0) {
+        const int x = static_cast<int>(uv.x * static_cast<float>(a.width)) + dx,
+                  y = static_cast<int>(uv.y * static_cast<float>(a.height)) + dy;
+        return a
+            .pixels[(static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 4 + 3];
+    };
+    const engine::ImageData disc = engine::roundedCornerImage(Font::kDiscRadius);
+    const int side = 2 * Font::kDiscRadius;
+    ASSERT_EQ(disc.width, side);
+    EXPECT_EQ(Font::discUv1() - Font::discUv0(), engine::Vec2(static_cast<float>(side) / Font::kAtlasSize));
+    // The disc's last row is the atlas's last: below it the texture clamps as the disc's own would.
+    EXPECT_EQ(Font::discUv1().y, 1.0f);
+    for (int y = -8; y < side; ++y)
+        for (int x = -8; x < side + 8; ++x) {
+            const int cx = std::clamp(x, 0, side - 1), cy = std::clamp(y, 0, side - 1);
+            ASSERT_EQ(alphaAt(Font::discUv0(), x, y),
+                      disc.pixels[(static_cast<size_t>(cy * side + cx)) * 4 + 3])
+                << x << "," << y;
+        }
+    for (int d = -16; d <= 16; d += 4) EXPECT_EQ(alphaAt(Font::solidUv(), d, -d), 255);
+    for (uint32_t cp = 32; cp < 127; ++cp)
+        if (const engine::Glyph* g = f.glyph(cp))
+            EXPECT_LE(g->v1, static_cast<float>(Font::kAtlasSize - Font::kShapesBand) / Font::kAtlasSize)
+                << cp;
 }
 
 }  // namespace

@@ -254,7 +254,8 @@ TEST(MeshFilter, IdenticalPrimitivesShareAMeshUntilOneAsksForItsOwn) {
 }
 
 // A renderer keeps its object's mesh filter between frames; it must notice the filter going and a new
-// one coming, and a clone must draw its own.
+// one coming, and a clone must draw its own. The object moves every frame, so it is drawn by itself
+// (scenery that keeps still is merged into batches) and its draw is its filter's draw mesh.
 TEST(MeshFilter, TheRendererFollowsItsObjectsFilter) {
     render3d_test::SceneWorld w;
     auto* cam = w.rt().createObject("Cam");
@@ -264,12 +265,20 @@ TEST(MeshFilter, TheRendererFollowsItsObjectsFilter) {
     auto* f = o->addComponent<engine::MeshFilter>();
     f->primitive = "box";
     o->addComponent<engine::MeshRenderer>();
+    float x = 0;
     auto drawn = [&]() -> const Mesh* {
-        w.world.frames(2);  // a destruction is done by the end of the first
+        for (int i = 0; i < 2; ++i) {  // a destruction is done by the end of the first
+            o->transform().setPosition({x += 0.01f, 0, 0});
+            w.world.step();
+        }
         const auto& v = w.backend().sceneView(0);
         return v.opaque.size() == 1 ? v.opaque[0].mesh : nullptr;
     };
-    EXPECT_EQ(drawn(), f->sharedMesh().get());
+    auto drawMesh = [](engine::MeshFilter* filter) {
+        engine::Vec3 scale;
+        return filter->drawMesh(scale);
+    };
+    EXPECT_EQ(drawn(), drawMesh(f));
 
     auto* copy = w.rt().instantiate(*o);
     copy->transform().setPosition({1, 0, 0});
@@ -282,7 +291,7 @@ TEST(MeshFilter, TheRendererFollowsItsObjectsFilter) {
     EXPECT_EQ(drawn(), nullptr);
     auto* g = o->addComponent<engine::MeshFilter>();
     g->primitive = "sphere";
-    EXPECT_EQ(drawn(), g->sharedMesh().get());
+    EXPECT_EQ(drawn(), drawMesh(g));
 }
 
 TEST(ObjLoader, ReadsFacesSubMeshesAndRejectsBadIndices) {

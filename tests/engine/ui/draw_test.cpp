@@ -56,8 +56,8 @@ TEST(UiDraw, QuadsSharingATextureShareADrawCallAndSteadyFramesAddNothing) {
                                   R"({"type": "Image", "cornerRadius": 20})")) +
               "]");
     const engine::FrameStats& s = w.render->stats();
-    // white x3 | font | white | rounded disc
-    EXPECT_EQ(s.drawCalls, 4);
+    // Solid colour, text and the rounded disc all come from the font's atlas: one call.
+    EXPECT_EQ(s.drawCalls, 1);
     EXPECT_EQ(s.triangles, 4 * 2 + 2 * 2 + 9 * 2);
     auto& null = static_cast<engine::NullBackend&>(w.render->backend());
     int textures = s.textures;
@@ -65,13 +65,14 @@ TEST(UiDraw, QuadsSharingATextureShareADrawCallAndSteadyFramesAddNothing) {
     uint64_t frames = null.framesBegun();
     w.world->frames(5);
     EXPECT_EQ(null.framesBegun(), frames + 5);
-    EXPECT_EQ(w.render->stats().textures, textures);  // the font atlas and the disc are made once
+    EXPECT_EQ(w.render->stats().textures, textures);  // the font atlas is made once
     EXPECT_EQ(w.ui->batch().vertices().capacity(), capacity);
     // A hidden object and a transparent one cost nothing.
     w.obj("Canvas/Label").setActive(false);
     w.get<engine::Image>("Canvas/D").color.a = 0;
     w.world->step();
-    EXPECT_EQ(w.render->stats().drawCalls, 2);
+    EXPECT_EQ(w.render->stats().drawCalls, 1);
+    EXPECT_EQ(w.render->stats().triangles, 3 * 2 + 9 * 2);
 }
 
 TEST(UiDraw, FilledImagesCoverTheirShareOfTheRectangle) {
