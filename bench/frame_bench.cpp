@@ -11,11 +11,11 @@
 // seed), through the menus and the real inputs, and plays it again from the start until the timed frames
 // are counted: only the level's frames are timed, from a second after it starts until it ends. The run
 // is refused when a play counts no task, when the driven machine jumps further in a frame than it can
-// drive (but in the 3 s after a checkpoint reset), or when a play ends without the bot finishing (a failed
-// step, a failed level). "menu:NAME" boots to the menus and shows the menu NAME as the menu manager does
-// (MainMenu, LevelSelection, ModeSelection ..., or Shop over them; an unknown name lists the known ones),
-// then times it once its opening effects are over. Default: MenuScene, GamePlayScene with no level,
-// PhysicsTest, Showcase, Level00 and Level01.
+// drive (but where the game itself puts it down at rest: a checkpoint reset), or when a play ends without the
+// bot finishing (a failed step, a failed level). "menu:NAME" boots to the menus and shows the menu NAME as
+// the menu manager does (MainMenu, LevelSelection, ModeSelection ..., or Shop over them; an unknown name
+// lists the known ones), then times it once its opening effects are over. Default: MenuScene, GamePlayScene
+// with no level, PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,6 +43,7 @@
 #include "machinery/ball_hit.hpp"
 #include "machinery/destructible_object.hpp"
 #include "machinery/terrain_deformer.hpp"
+#include "openworld/open_world_manager.hpp"
 #include "state/variables.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -375,22 +376,11 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
     render->setScreenSize(1280, 720);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
-    // Task progress, read off the trace as it is written; what the listener allocates is not the game's.
-    uint64_t listenerAllocs = 0;
+    // Progress is read off the game's own state between frames, not off the trace: with nothing
+    // listening the game builds no trace events, as in a player's game.
     int tasks = 0;
-    bool mission = false;      // an open-world mission under way
-    int sinceReset = 1 << 30;  // frames since a checkpoint reset
-    rt.trace().setListener([&](const nlohmann::json& e) {
-        const uint64_t a = gAllocations.load();
-        const bool recording = alloc_hook::gRecording.exchange(false);
-        const std::string name = e.value("event", std::string());
-        if (name == "task_counted" || name == "mission_completed") ++tasks;
-        if (name == "mission_started") mission = true;
-        if (name == "checkpoint_reset") sinceReset = 0;  // the reset's move (a lift first in the open world)
-        if (name == "mission_completed" || name == "mission_failed") mission = false;
-        listenerAllocs += gAllocations.load() - a;
-        alloc_hook::gRecording.store(recording);
-    });
+    int lastDone = 0;
+    bool mission = false;  // an open-world mission under way
     if (!rt.loadBuildList() || !rt.loadScene(0)) return "the game did not boot";
 
     std::string why;
@@ -406,13 +396,23 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
             References::Player;
         const bool timedFrame = playing && levelFrames >= 60 && static_cast<int>(f.ms.size()) < timed;
         const uint64_t before = gAllocations.load();
-        const uint64_t listenerBefore = listenerAllocs;
         const uint64_t harnessBefore = steps->allocs;
         if (alloc_hook::sitesWanted()) alloc_hook::gRecording.store(timedFrame);
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
         const double frameMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        // A task counted shows as one fewer left; a mission as its end without a failure.
+        if (References::Instance) {
+            const Levels& level = References::Instance->currentLevel;
+            const int done = level.TotalTask - level.TaskAmount;
+            if (done > lastDone) tasks += done - lastDone;
+            lastDone = done;
+        }
+        const OpenWorldManager* world = rt.findObjectOfType<OpenWorldManager>();
+        const bool missionNow = world && world->isMissionStart;
+        if (mission && !missionNow && world && world->isMissionEnd && !References::levelfail) ++tasks;
+        mission = missionNow;
         if (!playing) {
             levelFrames = 0;
             lastPlayer = nullptr;
@@ -423,16 +423,17 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         // 25 m/s is more than any machine drives; a metre and a half in a frame is a jump. A level that
         // hands the player another machine is no jump.
         const bool same = player == lastPlayer;
-        if (levelFrames > 0 && same && glm::length(now - last) > 1.5f && sinceReset > 3 * 60) jumped = true;
-        ++sinceReset;
+        // The game's own moves (a checkpoint reset, the open world's lift) leave the machine at rest.
+        const auto* body = player ? player->getComponent<engine::RigidBody>() : nullptr;
+        const bool placedAtRest = body && glm::length(body->velocity()) < 0.5f;
+        if (levelFrames > 0 && same && glm::length(now - last) > 1.5f && !placedAtRest) jumped = true;
         if (levelFrames > 0 && same) f.driven += glm::length(now - last);
         last = now;
         lastPlayer = player;
         ++levelFrames;
         if (!timedFrame) continue;
         f.ms.push_back(frameMs);
-        f.allocs += gAllocations.load() - before - (listenerAllocs - listenerBefore) -
-                    (steps->allocs - harnessBefore);
+        f.allocs += gAllocations.load() - before - (steps->allocs - harnessBefore);
         alloc_hook::gRecording.store(false);
         const engine::FrameStats& st = render->stats();
         f.drawCalls += st.drawCalls;
@@ -450,7 +451,6 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         why = "the machine was moved further in a frame than it drives";
     f.tasks += tasks;
     ++f.plays;
-    rt.trace().setListener(nullptr);
     rt.shutdown();
     reg.resetStatics();
     fs::remove_all(data, ec);

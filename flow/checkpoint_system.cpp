@@ -30,7 +30,7 @@ void CheckpointSystem::still() {
 }
 
 void CheckpointSystem::loadLastCheckpoint() {
-    // Whoever reads the trace (a bot's test, the frame bench) sees that the machine's jump is a reset.
+    // Whoever reads the trace sees that the machine's jump is a reset.
     if (runtime().trace().enabled())
         runtime().trace().event("checkpoint_reset", {{"object", object().name()}});
     if (!openWorld()) {

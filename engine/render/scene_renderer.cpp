@@ -265,6 +265,21 @@ void SceneRenderer::rebuild(Batch& b) {
     uvs.clear();
     cols.clear();
     tris.clear();
+    // Members join a few at a time: the lists grow by half again or more, so a batch that keeps growing
+    // reallocates a few times, not at every join.
+    size_t vertexCount = 0, indexCount = 0;
+    for (Renderer* r : b.members) {
+        vertexCount += r->batching_.mesh->vertices().size();
+        indexCount += r->batching_.mesh->triangles(0).size();
+    }
+    const auto room = [](auto& list, size_t count) {
+        if (count > list.capacity()) list.reserve(std::max(count, list.capacity() + list.capacity() / 2));
+    };
+    room(verts, vertexCount);
+    room(norms, vertexCount);
+    room(uvs, vertexCount);
+    room(cols, vertexCount);
+    room(tris, indexCount);
     for (Renderer* r : b.members) {
         const Renderer::Batching& st = r->batching_;
         const Mesh& m = *st.mesh;
