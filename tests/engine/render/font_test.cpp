@@ -121,10 +121,12 @@ TEST(Font, TheAtlasHoldsTheUisShapesBesideTheGlyphs) {
                 << x << "," << y;
         }
     for (int d = -16; d <= 16; d += 4) EXPECT_EQ(alphaAt(Font::solidUv(), d, -d), 255);
-    for (uint32_t cp = 32; cp < 127; ++cp)
-        if (const engine::Glyph* g = f.glyph(cp))
+    for (uint32_t cp = 32; cp < 127; ++cp) {
+        if (const engine::Glyph* g = f.glyph(cp)) {
             EXPECT_LE(g->v1, static_cast<float>(Font::kAtlasSize - Font::kShapesBand) / Font::kAtlasSize)
                 << cp;
+        }
+    }
 }
 
 }  // namespace
