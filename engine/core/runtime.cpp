@@ -16,7 +16,6 @@ Runtime::Runtime(const Registry& registry, std::string assetsDir)
       assets_(std::make_unique<AssetStore>(std::move(assetsDir))),
       scheduler_(std::make_unique<Scheduler>(*this, time_, log_)),
       scenes_(std::make_unique<SceneLoading>(*this)) {
-    for (int i = 0; i < kKeptDestroyLevels; ++i) destroyScratch_.emplace_back().reserve(kKeptChildren);
     trace_.setClock([this](uint64_t& frame, double& t) {
         frame = time_.frameCount();
         t = time_.time();
@@ -383,12 +382,9 @@ void Runtime::markDestroyed(SceneObject& o) {
     if (!o.alive()) return;
     Ref<SceneObject> keep(&o);
     worldChanged();
-    // Children go first, from a copy of the list (one kept per nesting level).
-    if (destroyDepth_ == destroyScratch_.size()) destroyScratch_.emplace_back().reserve(kKeptChildren);
-    std::vector<Transform*>& kids = destroyScratch_[destroyDepth_++];
-    kids = o.transform_.children();
+    // Children go first, from a copy of the list: their notifications may change it.
+    std::vector<Transform*> kids = o.transform_.children();
     for (Transform* k : kids) markDestroyed(k->object());
-    --destroyDepth_;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.dead_) continue;

@@ -217,11 +217,6 @@ class Runtime {
     // hide other objects); a deque, so a nested level never moves the lists the outer ones use.
     std::deque<std::vector<SceneObject*>> flipScratch_;
     size_t flipDepth_ = 0;
-    // The children of the objects being destroyed, one list per nesting level, kept like the above.
-    static constexpr int kKeptDestroyLevels = 12;
-    static constexpr size_t kKeptChildren = 64;
-    std::deque<std::vector<Transform*>> destroyScratch_;
-    size_t destroyDepth_ = 0;
     uint64_t nextSerial_ = 1;
     bool anyDead_ = false;
     uint64_t worldVersion_ = 1;
