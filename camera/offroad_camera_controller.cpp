@@ -204,6 +204,8 @@ constexpr float kFill = 0.62f;
 // How far the camera keeps from whatever it must not enter.
 constexpr float kClearance = 0.5f;
 constexpr float kMaxPitch = 80;
+// What lies within this of the working end's box is what that end works in or on, not in the way.
+constexpr float kNearTheEnd = 1.5f;
 // Moves tried, in order, when the view is blocked or hides the working end: a rise round the pivot
 // (degrees of pitch) and, where rising alone does not clear it, a swing to either side (degrees of yaw).
 struct Move {
@@ -231,11 +233,15 @@ bool OffroadCameraController::framing(Framing& f) {
     if (!player || !engine::physics::of(*this)) return false;
     if (!work_framing::worldBounds(*player, framingScratch_, f.box)) return false;
     f.workObject = work_framing::workingEnd(*player);
-    engine::Bounds end;
-    if (f.workObject && work_framing::worldBounds(*f.workObject, framingScratch_, end))
-        f.work = end.center();
-    else
-        f.work = f.box.center();
+    if (!f.workObject || !work_framing::worldBounds(*f.workObject, framingScratch_, f.workBox))
+        f.workBox = f.box;
+    f.work = f.workBox.center();
+    // The drawn-only surfaces, less the material the machine works (a pile's mesh is not in the way) and
+    // those the working end is in or on (the lorry's bed the forks set a load on).
+    work_framing::drawnOnly(runtime(), player.get(), Towed.get(), renderersScratch_, drawn_);
+    std::erase_if(drawn_, [&](const work_framing::DrawnBox& b) {
+        return isMaterial(*b.object) || work_framing::contains(b, f.work, kNearTheEnd);
+    });
     return true;
 }
 
@@ -267,6 +273,15 @@ bool OffroadCameraController::sightClear(engine::Vec3 from, const Framing& f, bo
         if (Towed && work_framing::isUnder(o, *Towed)) continue;
         if (isMaterial(o)) continue;
         return false;
+    }
+    // Physics rays pass through what is only drawn; the eye does not. What the line meets within reach of
+    // the working end is what that end works at, and does not hide it.
+    for (const work_framing::DrawnBox& b : drawn_) {
+        const float t = work_framing::segmentEnters(b, from, f.work);
+        if (t < 0) continue;
+        const engine::Vec3 p = from + d * t;
+        const engine::Vec3 gap = glm::max(glm::max(f.workBox.min - p, p - f.workBox.max), engine::Vec3(0));
+        if (glm::length(gap) > kNearTheEnd) return false;
     }
     return true;
 }

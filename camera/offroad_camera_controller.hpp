@@ -5,6 +5,8 @@
 // stands behind it), or sits at one of five viewpoints the scene hangs under the "cameraPoint" object.
 #include <vector>
 
+#include "camera/work_framing.hpp"
+
 #include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
@@ -130,6 +132,7 @@ class OffroadCameraController : public engine::Component {
     struct Framing {
         engine::Bounds box;
         engine::Vec3 work{0};
+        engine::Bounds workBox;  // the working end's drawn box; `work` is its centre
         engine::SceneObject* workObject = nullptr;
     };
     bool framing(Framing& f);
@@ -141,7 +144,8 @@ class OffroadCameraController : public engine::Component {
     // Distance along `dir` to the first collider that is not the machine's, at most `maxDistance`.
     float clearDistance(engine::Vec3 from, engine::Vec3 dir, float maxDistance);
     // Whether the line from `from` to the working end meets nothing but the working end, the material and,
-    // unless `machineBlocks`, the rest of the machine.
+    // unless `machineBlocks`, the rest of the machine: no collider, and no drawn-only surface (a canopy, a
+    // shelf board) short of what the working end is in or on.
     bool sightClear(engine::Vec3 from, const Framing& f, bool machineBlocks);
     void setPose(engine::Vec3 position, engine::Quat rotation);
     // Whether a camera at `at` would touch no collider.
@@ -182,4 +186,6 @@ class OffroadCameraController : public engine::Component {
     std::vector<engine::MeshFilter*> framingScratch_;
     std::vector<engine::RaycastHit> hits_;
     std::vector<engine::Collider*> overlaps_;
+    std::vector<engine::MeshRenderer*> renderersScratch_;
+    std::vector<work_framing::DrawnBox> drawn_;  // this frame's drawn-only surfaces near the work
 };

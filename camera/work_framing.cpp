@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/runtime.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace work_framing {
@@ -80,6 +82,53 @@ float fitDistance(engine::Vec3 origin, engine::Quat rot, const engine::Bounds& b
         need = std::max(need, std::abs(glm::dot(rel, up)) / ty - depth);
     }
     return need;
+}
+
+void drawnOnly(engine::Runtime& rt, const engine::SceneObject* skipA, const engine::SceneObject* skipB,
+               std::vector<engine::MeshRenderer*>& renderers, std::vector<DrawnBox>& out) {
+    renderers.clear();
+    out.clear();
+    rt.findObjectsOfType<engine::MeshRenderer>(renderers);
+    for (engine::MeshRenderer* r : renderers) {
+        if (!r->enabled()) continue;
+        engine::SceneObject& o = r->object();
+        if (o.getComponent<engine::Collider>()) continue;  // the physics rays see it already
+        if ((skipA && isUnder(o, *skipA)) || (skipB && isUnder(o, *skipB))) continue;
+        auto* f = o.getComponent<engine::MeshFilter>();
+        engine::MeshPtr mesh = f ? f->sharedMesh() : nullptr;
+        if (!mesh) continue;
+        out.push_back({glm::inverse(f->transform().localToWorld()), mesh->bounds(), &o});
+    }
+}
+
+float segmentEnters(const DrawnBox& b, engine::Vec3 from, engine::Vec3 to) {
+    const engine::Vec3 a = engine::Vec3(b.toLocal * engine::Vec4(from, 1));
+    const engine::Vec3 d = engine::Vec3(b.toLocal * engine::Vec4(to, 1)) - a;
+    float t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (a[i] < b.box.min[i] || a[i] > b.box.max[i]) return -1;
+            continue;
+        }
+        float lo = (b.box.min[i] - a[i]) / d[i], hi = (b.box.max[i] - a[i]) / d[i];
+        if (lo > hi) std::swap(lo, hi);
+        t0 = std::max(t0, lo);
+        t1 = std::min(t1, hi);
+        if (t0 > t1) return -1;
+    }
+    return t0;
+}
+
+bool contains(const DrawnBox& b, engine::Vec3 p, float margin) {
+    const engine::Vec3 l = engine::Vec3(b.toLocal * engine::Vec4(p, 1));
+    // The margin is in world units: a world step of `margin` moves local coordinate i by at most `margin`
+    // times the length of the matrix's row i.
+    for (int i = 0; i < 3; ++i) {
+        const float grow =
+            margin * glm::length(engine::Vec3(b.toLocal[0][i], b.toLocal[1][i], b.toLocal[2][i]));
+        if (l[i] < b.box.min[i] - grow || l[i] > b.box.max[i] + grow) return false;
+    }
+    return true;
 }
 
 }  // namespace work_framing

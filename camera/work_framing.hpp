@@ -9,6 +9,8 @@
 
 namespace engine {
 class MeshFilter;
+class MeshRenderer;
+class Runtime;
 class PhysicsSystem;
 }  // namespace engine
 
@@ -31,5 +33,26 @@ bool worldBounds(engine::SceneObject& machine, std::vector<engine::MeshFilter*>&
 // most 36 % of the screen). `tanHalfFov` is the tangent of half the vertical field of view.
 float fitDistance(engine::Vec3 origin, engine::Quat rot, const engine::Bounds& box, float tanHalfFov,
                   float aspect, float fill);
+
+// A surface that is drawn but has no collider of its own (a canopy, a shelf board, a sign): its mesh's box
+// in the mesh's own axes and the matrix from world into them. Physics rays pass through these, the eye
+// does not.
+struct DrawnBox {
+    engine::Mat4 toLocal{1.0f};
+    engine::Bounds box;
+    const engine::SceneObject* object = nullptr;
+};
+
+// Collects the drawn-only boxes of the scene, as posed now, leaving out whatever hangs under `skipA` or
+// `skipB` (the machine, what it tows); either may be null. `renderers` and `out` are reused between calls.
+void drawnOnly(engine::Runtime& rt, const engine::SceneObject* skipA, const engine::SceneObject* skipB,
+               std::vector<engine::MeshRenderer*>& renderers, std::vector<DrawnBox>& out);
+
+// Where along the segment from `from` to `to` it first meets `b` (0 when `from` is inside it), or a
+// negative value when it does not.
+float segmentEnters(const DrawnBox& b, engine::Vec3 from, engine::Vec3 to);
+
+// Whether `p` lies in `b` grown by `margin` in each of its own axes.
+bool contains(const DrawnBox& b, engine::Vec3 p, float margin);
 
 }  // namespace work_framing

@@ -2,8 +2,8 @@
 // cycles (pressed as the level starts, as often as it takes to reach the view). Once a second the camera must
 // show the work: the driven machine takes at most half the screen, the camera is inside no collider, and the
 // line from the camera to the machine's working end meets only the machine, its target, the material it
-// works and what the working end is in or on. At most 5 % of a run's samples may fail, and each run prints
-// its worst sample.
+// works and what the working end is in or on, be it a collider or a surface that is only drawn. At most 5 %
+// of a run's samples may fail, and each run prints its worst sample.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +120,35 @@ float screenShare(engine::SceneObject& machine, const engine::Camera& cam, float
     return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y) / (w * h);
 }
 
+// Where along the segment from `a` to `b` (0 to 1) it enters the box of the filter's mesh as posed, or -1.
+float entersBox(engine::MeshFilter& f, engine::Vec3 a, engine::Vec3 b) {
+    const engine::Mat4 toMesh = glm::inverse(f.transform().localToWorld());
+    const engine::Vec3 p = engine::Vec3(toMesh * engine::Vec4(a, 1));
+    const engine::Vec3 q = engine::Vec3(toMesh * engine::Vec4(b, 1));
+    const engine::Bounds& box = f.sharedMesh()->bounds();
+    float enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        const float d = q[i] - p[i];
+        if (std::abs(d) < 1e-9f) {
+            if (p[i] < box.min[i] || p[i] > box.max[i]) return -1;
+            continue;
+        }
+        const float t0 = (box.min[i] - p[i]) / d, t1 = (box.max[i] - p[i]) / d;
+        enter = std::max(enter, std::min(t0, t1));
+        leave = std::min(leave, std::max(t0, t1));
+    }
+    return enter <= leave ? enter : -1;
+}
+
+// Whether `p` is within `reach` of the filter's mesh box as posed.
+bool insideGrown(engine::MeshFilter& f, engine::Vec3 p, float reach) {
+    const engine::Mat4& m = f.transform().localToWorld();
+    const engine::Bounds& box = f.sharedMesh()->bounds();
+    const engine::Vec3 l = engine::Vec3(glm::inverse(m) * engine::Vec4(p, 1));
+    const engine::Vec3 inBox = glm::clamp(l, box.min, box.max);
+    return glm::length(engine::Vec3(m * engine::Vec4(inBox, 1)) - p) <= reach;
+}
+
 struct Sample {
     double time = 0;
     float share = 0;
@@ -186,6 +215,7 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
     };
     const char* labels[] = {"FreeCam", "Left View", "Side View", "Follow", "Top"};
     std::vector<Sample> samples;
+    std::vector<engine::MeshRenderer*> drawnParts;
     double startedAt = -1;
     const double dt = 0.0166667;
     while (!runner->finished() && !runner->failed() && w.rt().time().unscaledTime() < 300) {
@@ -254,6 +284,23 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
                 s.blocker = pathOf(hit.object());
                 break;
             }
+        // The eye also stops at what is only drawn (a canopy, a shelf board), which the physics ray passes.
+        if (s.blocker.empty() && len > 0.5f) {
+            drawnParts.clear();
+            w.rt().findObjectsOfType<engine::MeshRenderer>(drawnParts);
+            for (engine::MeshRenderer* r : drawnParts) {
+                engine::SceneObject& o = r->object();
+                auto* f = o.getComponent<engine::MeshFilter>();
+                if (!r->enabled() || !f || !f->sharedMesh() || o.getComponent<engine::Collider>() ||
+                    under(o, *machine) || isWork(o))
+                    continue;
+                const float at = entersBox(*f, eye, target);
+                if (at >= 0 && !atTheEnd(eye + ray * at) && !insideGrown(*f, target, 1.5f)) {
+                    s.blocker = "drawn " + pathOf(o);
+                    break;
+                }
+            }
+        }
         samples.push_back(s);
     }
     ASSERT_FALSE(runner->failed()) << runner->failure();
