@@ -15,6 +15,7 @@
 #include "engine/platform/key_value_store.hpp"
 #include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
+#include "tests/support/bot_list.hpp"
 #include "tests/support/game_process.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -36,18 +37,8 @@ json readJson(const std::string& path) {
     return json::parse(text, nullptr, false);
 }
 
-fs::path botDir() { return fs::path(GW_SOURCE_DIR) / "assets/scripts/bots"; }
-
-// The challenge-level bots by name (level00 ...). The economy and open-world bots play no challenge
-// level; they have their own tests.
-std::vector<std::string> levelBots() {
-    std::vector<std::string> bots;
-    for (auto& e : fs::directory_iterator(botDir()))
-        if (e.path().extension() == ".json" && e.path().filename().string().rfind("level", 0) == 0)
-            bots.push_back(e.path().stem().string());
-    std::sort(bots.begin(), bots.end());
-    return bots;
-}
+using testing_support::botDir;
+using testing_support::levelBots;
 
 TEST(BotList, EveryChallengeLevelHasABotAtTheDefaultsAndEveryArmLevelOneAtHard) {
     // The arm levels play differently at Hard (a handle each) and at Easy (pick, drop and the handle

@@ -29,6 +29,7 @@
 #include "machinery/task_triggers.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "state/constants.hpp"
+#include "tests/support/bot_list.hpp"
 #include "tests/support/test_world.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -36,16 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path botDir() { return fs::path(GW_SOURCE_DIR) / "assets/scripts/bots"; }
-
-std::vector<std::string> levelBots() {
-    std::vector<std::string> bots;
-    for (auto& e : fs::directory_iterator(botDir()))
-        if (e.path().extension() == ".json" && e.path().filename().string().rfind("level", 0) == 0)
-            bots.push_back(e.path().stem().string());
-    std::sort(bots.begin(), bots.end());
-    return bots;
-}
+using testing_support::botDir;
+using testing_support::levelBots;
 
 // The working end of each machine class, by its path under the machine's root.
 struct WorkingEnd {
