@@ -38,13 +38,17 @@
 
 namespace app {
 
-void registerGame(engine::Registry& reg) {
+void registerEngineComponents(engine::Registry& reg) {
     engine::ui::registerComponents(reg);
     engine::render::registerComponents(reg);
     engine::audio::registerComponents(reg);
     engine::anim::registerComponents(reg);
     engine::physics::registerComponents(reg);
     engine::services::registerComponents(reg);
+}
+
+void registerGame(engine::Registry& reg) {
+    registerEngineComponents(reg);
     registerStateComponents(reg);
     registerFlowComponents(reg);
     registerMachineryComponents(reg);

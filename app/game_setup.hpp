@@ -15,6 +15,9 @@ class Runtime;
 
 namespace app {
 
+// The engine's own component types, which registerGame registers first.
+void registerEngineComponents(engine::Registry& reg);
+
 // Every folder's registerComponents, engine first. Each folder also registers how its statics go back
 // to a fresh application's (Registry::resetStatics; tests call it between cases).
 void registerGame(engine::Registry& reg);

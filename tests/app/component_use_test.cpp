@@ -12,13 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/boot.hpp"
-#include "engine/anim/registration.hpp"
-#include "engine/audio/registration.hpp"
+#include "app/game_setup.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/physics/registration.hpp"
-#include "engine/render/registration.hpp"
-#include "engine/services/registration.hpp"
-#include "engine/ui/registration.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -73,12 +68,7 @@ void typesIn(const nlohmann::json& j, std::set<std::string>& out) {
 
 TEST(ComponentUse, EveryGameComponentTypeIsUsedByContentOrSaysWhyNot) {
     engine::Registry engineOnly, game;
-    engine::ui::registerComponents(engineOnly);
-    engine::render::registerComponents(engineOnly);
-    engine::audio::registerComponents(engineOnly);
-    engine::anim::registerComponents(engineOnly);
-    engine::physics::registerComponents(engineOnly);
-    engine::services::registerComponents(engineOnly);
+    app::registerEngineComponents(engineOnly);
     app::registerAll(game);
 
     std::set<std::string> used;
