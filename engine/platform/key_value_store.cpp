@@ -331,7 +331,8 @@ bool KeyValueStore::flush() {
         files.resize(1);
         files[0].path.assign(path_);
         serializeInto(entries_, files[0].text);
-        writer_->save(path_, std::move(files), [this, save](const SaveWriter::Result& r) { finished(save, r); });
+        writer_->save(path_, std::move(files),
+                      [this, save](const SaveWriter::Result& r) { finished(save, r); });
         return true;
     }
     SaveWriter::Result r;

@@ -56,12 +56,14 @@ void SaveWriter::save(const std::string& store, std::vector<File> files, Done do
         if (!queued_.empty() && queued_.back().store == store) {
             std::swap(queued_.back().files, files);
             queued_.back().done = std::move(done);
-            // The content taken over goes back to the store's spares, in one whose files were taken.
-            for (Job& j : spare_)
-                if (j.store == store && j.files.empty()) {
-                    j.files = std::move(files);
-                    break;
-                }
+            // The content taken over goes back to the store's spares, in one whose files were taken (or a
+            // new one while the spares grow to what the store needs).
+            auto holder = std::find_if(spare_.begin(), spare_.end(),
+                                       [&](const Job& j) { return j.store == store && j.files.empty(); });
+            if (holder != spare_.end())
+                holder->files = std::move(files);
+            else if (spare_.size() < kMaxSpare)
+                spare_.push_back({store, std::move(files), nullptr});
             return;
         }
         if (queued_.size() >= kMaxWaiting) {
@@ -75,7 +77,8 @@ void SaveWriter::save(const std::string& store, std::vector<File> files, Done do
         auto spare = std::find_if(spare_.begin(), spare_.end(),
                                   [&](const Job& j) { return j.store == store && j.files.empty(); });
         if (spare == spare_.end())
-            spare = std::find_if(spare_.begin(), spare_.end(), [&](const Job& j) { return j.store == store; });
+            spare =
+                std::find_if(spare_.begin(), spare_.end(), [&](const Job& j) { return j.store == store; });
         if (spare != spare_.end()) {
             Job job = std::move(*spare);
             if (spare + 1 != spare_.end()) *spare = std::move(spare_.back());

@@ -89,7 +89,8 @@ void Analytics::emit(Field (&&given)[N]) {
         fields[n++] = {"frame", Field::Kind::Count, {}, 0, rt_->time().frameCount()};
         fields[n++] = {"time", Field::Kind::Number, {}, rt_->time().time(), 0};
     }
-    std::sort(fields, fields + n, [](const Field& a, const Field& b) { return std::strcmp(a.key, b.key) < 0; });
+    std::sort(fields, fields + n,
+              [](const Field& a, const Field& b) { return std::strcmp(a.key, b.key) < 0; });
     line_.clear();
     line_ += '{';
     for (size_t i = 0; i < n; ++i) {
