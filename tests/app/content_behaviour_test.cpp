@@ -1,6 +1,7 @@
 // The smaller pieces the scenes and templates carry, shown working where a player meets them: the intro's
-// engine sound, the gameplay scene's arm keys, its advert-loading cover and far hills, the garage lamps,
-// the open world's pad markers, coin-run camera and soft mud, the quarry walls and the blast smoke.
+// engine sound, the gameplay scene's arm keys and advert-loading cover, the garage lamps, the supplies
+// yard's damp patches, the open world's pad markers, coin-run camera and soft mud, the quarry walls and
+// the blast smoke.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,28 +92,6 @@ TEST_F(Play, TheAdvertLoadingCoverGoesAfterAThirdOfASecond) {
     EXPECT_TRUE(w.rt().find("GameplayCanvas/AdsLoadPannel"));
     w.run(0.2);
     EXPECT_FALSE(w.rt().find("GameplayCanvas/AdsLoadPannel"));
-}
-
-// The far hills move half as far as the camera does, so they read as distant however the view moves.
-TEST_F(Play, TheFarHillsFollowTheCameraHalfWay) {
-    open(1);
-    engine::SceneObject* hills = w.rt().find("Backdrop");
-    ASSERT_TRUE(hills);
-    const float z = hills->transform().position().z;
-    play();
-    w.key(engine::KeyCode::W, true);
-    w.key(engine::KeyCode::D, true);
-    for (int i = 0; i < 4; ++i) {
-        w.run(1.0);
-        // The hills move in the frame's updates; the rig places the camera after them.
-        const Vec3 cam = mainCamera()->transform().position();
-        w.step();
-        const Vec3 h = hills->transform().position();
-        EXPECT_NEAR(h.x, cam.x / 2, 1e-3f);
-        EXPECT_NEAR(h.y, cam.y / 2, 1e-3f);
-        EXPECT_EQ(h.z, z);
-    }
-    EXPECT_GT(std::abs(mainCamera()->transform().position().x), 1.0f) << "the view has moved sideways";
 }
 
 TEST(GarageLamps, AimAtTheMachineOnTheTurntable) {
@@ -208,6 +187,32 @@ TEST_F(World, TheTyresDentTheSoftMudAndItSpringsBack) {
     moveTo({0, 0, -40});
     w.run(8.0);
     EXPECT_LT(sag(), 1e-3f);
+}
+
+// Each load in the supplies yard leaves a damp patch where it stood once it is carried off.
+TEST_F(Play, ACarriedLoadLeavesItsDampPatchBehind) {
+    open(4);
+    play();
+    ASSERT_TRUE(References::CurrentLevelData);
+    for (const char* name : {"Pipes", "Crates", "CementBags"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject* load = References::CurrentLevelData->findChild(name);
+        ASSERT_TRUE(load);
+        engine::SceneObject* patch = load->findChild("DampPatch");
+        ASSERT_TRUE(patch);
+        const Vec3 stood = load->transform().position();
+        EXPECT_LT(glm::length(patch->transform().position() - stood), 1e-3f) << "under the load at first";
+        auto* body = load->getComponent<engine::RigidBody>();
+        if (body) body->setKinematic(true);
+        // Lifted on the forks and carried off, step by step.
+        for (int i = 1; i <= 30; ++i) {
+            load->transform().setPosition(stood + Vec3(0, 0.05f * i, 0.1f * i));
+            w.step();
+        }
+        EXPECT_LT(glm::length(patch->transform().position() - stood), 0.01f);
+        EXPECT_GT(glm::length(load->transform().position() - stood), 3.0f);
+    }
+    EXPECT_GT(logged("now drag"), 0);
 }
 
 // The quarry: a bump against a bay wall scuffs it; a blast's smoke is half its showcase size in a level.

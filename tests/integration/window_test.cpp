@@ -461,6 +461,7 @@ TEST(Layout, TheArmPanelButtonsAreTheTopmostTargetOverTheHud) {
             // The panel stays up only while a machine is there.
             ASSERT_NE(s.w.rt().instantiate("vehicles/dump_truck"), nullptr);
             panel->transform().parent()->object().setActive(true);
+            panel->setActive(true);  // the level shows its arm keys with the driving controls
             s.w.step();  // the panel's first frame shows the handles of the machine found
             auto* controls = panel->getComponent<UIInputControls>();
             ASSERT_NE(controls, nullptr);
