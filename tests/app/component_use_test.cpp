@@ -59,7 +59,6 @@ const std::map<std::string, std::string> kCodeOnly = {
 // on it that content comes to use fails the test until its entry goes.
 const std::set<std::string> kNotPlacedYet = {
     "EscavatorAuto",
-    "Parallax",
 };
 
 void typesIn(const nlohmann::json& j, std::set<std::string>& out) {

@@ -1,7 +1,7 @@
 // The smaller pieces the scenes and templates carry, shown working where a player meets them: the intro's
 // engine sound, the gameplay scene's arm keys and advert-loading cover, the garage lamps, the supplies
-// yard's damp patches, the open world's pad markers, coin-run camera and soft mud, the quarry walls and
-// the blast smoke.
+// yard's damp patches, the open world's pad markers, coin-run camera, soft mud and far hills, the quarry
+// walls and the blast smoke.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +213,28 @@ TEST_F(Play, ACarriedLoadLeavesItsDampPatchBehind) {
         EXPECT_GT(glm::length(load->transform().position() - stood), 3.0f);
     }
     EXPECT_GT(logged("now drag"), 0);
+}
+
+// The open world's far hills move half as far as the camera does, so they read as distant wherever the
+// truck drives.
+TEST_F(World, TheFarHillsFollowTheCameraHalfWay) {
+    engine::SceneObject* hills = w.rt().find("OpenWorldArea/FarHills");
+    ASSERT_TRUE(hills);
+    const float z = hills->transform().position().z;
+    float spread = 0;
+    for (Vec3 at : {Vec3(-60, 0, -40), Vec3(60, 0, 30), Vec3(0, 0, -25)}) {
+        moveTo(at);
+        w.run(1.0);
+        // The hills move in the frame's updates; the rig places the camera after them.
+        const Vec3 cam = mainCamera()->transform().position();
+        w.step();
+        const Vec3 h = hills->transform().position();
+        EXPECT_NEAR(h.x, cam.x / 2, 1e-3f);
+        EXPECT_NEAR(h.y, cam.y / 2, 1e-3f);
+        EXPECT_EQ(h.z, z);
+        spread = std::max(spread, std::abs(cam.x));
+    }
+    EXPECT_GT(spread, 30.0f) << "the view has moved across the map";
 }
 
 // The quarry: a bump against a bay wall scuffs it; a blast's smoke is half its showcase size in a level.
