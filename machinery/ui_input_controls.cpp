@@ -88,6 +88,7 @@ void UIInputControls::FitToMachine(engine::SceneObject* machine) {
     auto* hvc = machine ? machine->getComponent<HeavyVehicalControls>() : nullptr;
     const bool slews = hvc && hvc->UperBody;
     show(SlewControls, slews);
+    show(EasySlewControls, slews);
     // The HUD's key hint outlives this scene (it may still name the last level's slew keys) and is hidden
     // while the level's instructions show.
     engine::SceneObject* hud = runtime().find("GameManager");
@@ -182,6 +183,11 @@ void UIInputControls::fixedUpdate() {
         }
         break;
     }
+    // A held slew button works the swing lever: its loop plays as the handles' does.
+    if (!any && slewLeft_ != slewRight_ && controls() && controls()->UperBody) {
+        any = true;
+        if (VSS) VSS->liverMoving(true);
+    }
     if (!any && VSS && VSS->LiverSource) VSS->LiverSource->Stop();
     HeavyVehicalControls* hvc = controls();
     if (!hvc || !hvc->VAction) return;
@@ -212,6 +218,7 @@ void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
     GW_FIELD(b, EasyControls);
     GW_FIELD(b, TaskBar);
     GW_FIELD(b, SlewControls);
+    GW_FIELD(b, EasySlewControls);
     GW_FIELD(b, FillImage);
     GW_FIELD(b, isTutorial);
     b.op("Handle1_Up_Button", &UIInputControls::Handle1_Up_Button);
