@@ -68,6 +68,19 @@ void HeavyVehicalControls::Handle3_Button(bool up) {
     handleStep(2, Handle3Range, Handle3LowerLimit, Handle3UpperLimit, up);
 }
 
+void HeavyVehicalControls::SetHandle1(float value) {
+    Handle1Range = std::clamp(value, 0.0f, 1.0f);
+    pose(0, Handle1Range);
+}
+void HeavyVehicalControls::SetHandle2(float value) {
+    Handle2Range = std::clamp(value, 0.0f, 1.0f);
+    pose(1, Handle2Range);
+}
+void HeavyVehicalControls::SetHandle3(float value) {
+    Handle3Range = std::clamp(value, 0.0f, 1.0f);
+    pose(2, Handle3Range);
+}
+
 void HeavyVehicalControls::swing(float step) {
     if (!UperBody) return;
     engine::Transform& body = UperBody->transform();
@@ -184,4 +197,8 @@ void HeavyVehicalControls::describe(engine::TypeBuilder<HeavyVehicalControls>& b
     b.op("MouthHandler", &HeavyVehicalControls::MouthHandler);
     b.op("autoLoad", &HeavyVehicalControls::autoLoad);
     b.op("unload", &HeavyVehicalControls::unload);
+    b.op("ArmAuto", &HeavyVehicalControls::ArmAuto);
+    b.op("SetHandle1", &HeavyVehicalControls::SetHandle1);
+    b.op("SetHandle2", &HeavyVehicalControls::SetHandle2);
+    b.op("SetHandle3", &HeavyVehicalControls::SetHandle3);
 }

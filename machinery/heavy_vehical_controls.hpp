@@ -57,6 +57,14 @@ class HeavyVehicalControls : public engine::Component {
     void MoveForword();
     void autoLoad();
     void unload();
+    // For the easy scheme's clips (animation events): arms the automatic close, and sets a handle's value
+    // and pose, so the handle layers take the arm where a clip hands it over and a handle press or the
+    // automatic cycle goes on from there.
+    void ArmAuto() { auto_ = true; }
+    void SetHandle1(float value);
+    void SetHandle2(float value);
+    void SetHandle3(float value);
+    bool armed() const { return auto_; }
 
     bool canUnload() const { return canUnload_; }
     VehicalSoundSystem* vss() const { return VSS.get(); }

@@ -35,7 +35,6 @@ const std::set<std::string> kNotPlacedYet = {
     "CameraRotationTrigger",
     "CoinMove",
     "DestroyAdsLoadPannel",
-    "EscavatorAuto",
     "IconSizewithcameraWorld",
     "LookAtCamera",
     "MeshDeformer",
