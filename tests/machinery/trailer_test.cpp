@@ -292,3 +292,61 @@ TEST_F(Hitch, ALoadStaysStrappedToATurningTrailer) {
     }
     EXPECT_GT(loadShiftOnATurningTrailer(*this, "vehicles/cargo_trailer_bricks", false, 30), 0.3f);
 }
+
+// The straps hold a firm stop but not a crash: stopped dead from 4 m/s, the load goes on at the speed it
+// had and leaves its place; braked to a stop over a second, it stays. Putting the pair somewhere else (a
+// checkpoint reset) is no crash either.
+TEST_F(Hitch, TheStrapsHoldAStopButGiveWayInACrash) {
+    struct Case {
+        const char* what;
+        double stopSeconds;  // 0: at once
+        bool jump;           // the pair is put 30 m away before it sets off
+        bool holds;
+    } cases[] = {
+        {"braked", 1.0, false, true}, {"put elsewhere", 1.0, true, true}, {"crashed", 0, false, false}};
+    auto* refs = w.rt().createObject("References")->addComponent<References>();
+    refs->currentLevel.TruckLoadNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hitch->RemoveTrailer();
+        w.step();
+        float z = 0;
+        vehicle->transform().setPositionAndRotation({0, 0.2f, z}, engine::Quat(1, 0, 0, 0));
+        hitch->AddTrailer({"vehicles/cargo_trailer_bricks"});
+        engine::SceneObject* bed = hitch->trailer();
+        ASSERT_TRUE(bed);
+        w.frames(30);
+        engine::SceneObject* load = bed->findChild("Cargo/Load");
+        ASSERT_TRUE(load && load->activeInHierarchy());
+        auto* strap = load->getComponent<CargoStrap>();
+        ASSERT_TRUE(strap && strap->holding());
+        if (c.jump) {
+            z += 30;
+            vehicle->transform().setPosition({0, 0.2f, z});
+            w.step();
+        }
+        auto onBed = [&] { return bed->transform().inverseTransformPoint(load->transform().position()); };
+        const engine::Vec3 settled = onBed();
+        float speed = 0;
+        auto drive = [&](int frames, float speedUp) {
+            for (int i = 0; i < frames; ++i) {
+                speed = std::clamp(speed + speedUp / 60.0f, 0.0f, 4.0f);
+                z += speed / 60.0f;
+                vehicle->transform().setPosition({0, 0.2f, z});
+                w.step();
+            }
+        };
+        drive(120, 2);  // pulls away to 4 m/s over two seconds
+        if (c.stopSeconds > 0)
+            drive(static_cast<int>(c.stopSeconds * 60), -4 / static_cast<float>(c.stopSeconds));
+        else
+            speed = 0;
+        drive(60, 0);
+        EXPECT_EQ(strap->holding(), c.holds);
+        const float shift = glm::distance(onBed(), settled);
+        if (c.holds)
+            EXPECT_LT(shift, 0.1f);
+        else
+            EXPECT_GT(shift, 1.0f);  // gone on along the bed at the speed it had
+    }
+}
