@@ -93,6 +93,15 @@ void HeavyVehicalControls::Handle4_Button(bool up) {
     swing(up ? step : -step);
 }
 
+namespace {
+constexpr float kSwingFrameRate = 60;  // the rate at which a held swing turns one step a frame
+}
+
+void HeavyVehicalControls::slewFrame(bool up) {
+    float step = VerticalRotation * RotaionMultiplayer * runtime().time().delta() * kSwingFrameRate;
+    swing(up ? step : -step);
+}
+
 void HeavyVehicalControls::AutoPick() {
     if (Anim) Anim->setTrigger("pick");
 }
@@ -146,10 +155,9 @@ void HeavyVehicalControls::unload() {
 
 void HeavyVehicalControls::update() {
     if (UperBody) {
-        float step = VerticalRotation * RotaionMultiplayer;
         auto* in = runtime().system<engine::Input>();
-        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) swing(step);
-        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) swing(-step);
+        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) slewFrame(true);
+        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) slewFrame(false);
     }
     autoLoad();
     unload();

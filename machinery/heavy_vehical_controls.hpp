@@ -51,6 +51,10 @@ class HeavyVehicalControls : public engine::Component {
     void Handle2_Button(bool up);
     void Handle3_Button(bool up);
     void Handle4_Button(bool up);
+    // One frame of held swing (a key, a slew button): a step of Handle4_Button per frame of a 60 Hz
+    // display, in proportion to the frame's time at any other rate, so the arm turns as fast at 30 or 144
+    // frames a second.
+    void slewFrame(bool up);
     void AutoPick();
     void AutoDrop();
     void nowUnload(bool value);

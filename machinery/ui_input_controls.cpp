@@ -18,6 +18,13 @@ void show(const engine::Ref<engine::SceneObject>& o, bool on) {
 }
 }  // namespace
 
+bool UIInputControls::easyClipPlaying(const HeavyVehicalControls& hvc) {
+    const engine::AnimationController* anim = hvc.Anim.get();
+    const int easy = anim ? anim->layerIndex("Easy") : -1;
+    if (easy < 0) return false;
+    return anim->isInTransition(easy) || !(anim->isInState(easy, "Idle") || anim->isInState(easy, "Carry"));
+}
+
 void UIInputControls::press(bool& flag, bool val) {
     if (!VSS) VSS = runtime().findObjectOfType<VehicalSoundSystem>();
     if (VSS) VSS->LiverPressed();
@@ -38,7 +45,7 @@ void UIInputControls::Slew_Right_Button(bool val) { press(slewRight_, val); }
 void UIInputControls::update() {
     // The swing steps each frame, as the keys do; both held cancel.
     if (slewLeft_ == slewRight_) return;
-    if (HeavyVehicalControls* hvc = controls()) hvc->Handle4_Button(slewRight_);
+    if (HeavyVehicalControls* hvc = controls()) hvc->slewFrame(slewRight_);
 }
 
 UIInputControls* UIInputControls::armPanel(engine::Runtime& rt) {
@@ -191,7 +198,10 @@ void UIInputControls::fixedUpdate() {
     if (!any && VSS && VSS->LiverSource) VSS->LiverSource->Stop();
     HeavyVehicalControls* hvc = controls();
     if (!hvc || !hvc->VAction) return;
-    if (!hvc->CanPlayAction) {
+    // While the arm plays one of its easy clips (or the automatic cycle the excavator's pick hands over
+    // to) neither shows: a press then would be kept by the controller and start the next clip by itself
+    // the moment this one ends, wherever the machine is by then.
+    if (!hvc->CanPlayAction || easyClipPlaying(*hvc)) {
         show(DropButton, false), show(pickButton, false);
     } else {
         bool loaded = hvc->VAction->isLoaded;

@@ -59,6 +59,8 @@ class UIInputControls : public engine::Component {
     void AutoDropAction();
     void FillTask(float value);
     void LoadData() {}
+    // The machine's easy layer is in one of its clips, not resting (Idle) or holding its load (Carry).
+    static bool easyClipPlaying(const HeavyVehicalControls& hvc);
 
     void onEnable() override;
     void start() override;
