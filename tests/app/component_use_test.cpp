@@ -55,12 +55,6 @@ const std::map<std::string, std::string> kCodeOnly = {
      "the HUD's coin burst (CoinEffect) is shown afresh on every gain and plays that flight"},
 };
 
-// Types with a place in the game that no scene or template gives them yet. The list only shrinks: a type
-// on it that content comes to use fails the test until its entry goes.
-const std::set<std::string> kNotPlacedYet = {
-    "EscavatorAuto",
-};
-
 void typesIn(const nlohmann::json& j, std::set<std::string>& out) {
     if (j.is_object()) {
         if (auto t = j.find("type"); t != j.end() && t->is_string()) out.insert(t->get<std::string>());
@@ -93,20 +87,16 @@ TEST(ComponentUse, EveryGameComponentTypeIsUsedByContentOrSaysWhyNot) {
         if (engineOnly.find(t->name)) continue;
         ++gameTypes;
         const bool inContent = used.count(t->name) > 0;
-        const bool codeOnly = kCodeOnly.count(t->name) > 0, waiting = kNotPlacedYet.count(t->name) > 0;
+        const bool codeOnly = kCodeOnly.count(t->name) > 0;
         if (codeOnly) {
             EXPECT_FALSE(inContent) << t->name << " is used by content: it is not code-only";
         }
-        if (waiting) {
-            EXPECT_FALSE(inContent) << t->name << " is placed now: take it off the waiting list";
-        }
-        EXPECT_TRUE(inContent || codeOnly || waiting)
+        EXPECT_TRUE(inContent || codeOnly)
             << t->name << " is registered, but no scene or template uses it and no reason is given";
     }
     EXPECT_GT(gameTypes, 100u);
-    // Every name on the lists is a game type that is still registered.
+    // Every name on the list is a game type that is still registered.
     for (const auto& [name, why] : kCodeOnly) EXPECT_NE(game.find(name), nullptr) << name;
-    for (const auto& name : kNotPlacedYet) EXPECT_NE(game.find(name), nullptr) << name;
 }
 
 }  // namespace

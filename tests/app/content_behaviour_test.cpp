@@ -206,7 +206,8 @@ TEST_F(Play, ACarriedLoadLeavesItsDampPatchBehind) {
         if (body) body->setKinematic(true);
         // Lifted on the forks and carried off, step by step.
         for (int i = 1; i <= 30; ++i) {
-            load->transform().setPosition(stood + Vec3(0, 0.05f * i, 0.1f * i));
+            const float f = static_cast<float>(i);
+            load->transform().setPosition(stood + Vec3(0, 0.05f * f, 0.1f * f));
             w.step();
         }
         EXPECT_LT(glm::length(patch->transform().position() - stood), 0.01f);
