@@ -6,6 +6,7 @@
 #include "ui/coins_counter.hpp"
 #include "ui/game_quality_settings.hpp"
 #include "ui/level_selection_menu.hpp"
+#include "ui/menu_machine.hpp"
 #include "ui/mode_selection.hpp"
 #include "ui/off_road_daily_reward.hpp"
 #include "ui/pop_up_ui.hpp"
@@ -52,6 +53,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<VehicalSkinManager>("VehicalSkinManager");
     reg.add<alljeepsforselection>("alljeepsforselection");
     reg.add<ShowroomModel>("ShowroomModel");
+    reg.add<MenuMachine>("MenuMachine");
     reg.add<Setting>("Setting");
     reg.add<qualityandcontrolset>("qualityandcontrolset");
     reg.add<UIController>("UIController");
