@@ -106,9 +106,20 @@ std::string hex(Color c) {
     return buf;
 }
 
-// The translucent images drawn after entry `index` over a screen point, bottom first; false when an
-// opaque one covers it.
-bool veiled(const std::vector<Drawn>& drawn, size_t index, engine::Vec2 p, std::vector<Color>& out) {
+// Whether a rectangle spans the whole screen (a popup's shade).
+bool coversScreen(const engine::LayoutRect& lr) {
+    auto* canvas = lr.object().parentObject();
+    while (canvas && canvas->parentObject()) canvas = canvas->parentObject();
+    auto* root = canvas ? canvas->getComponent<engine::LayoutRect>() : nullptr;
+    if (!root) return false;
+    auto a = lr.cachedCorners(), b = root->cachedCorners();
+    return a[0].x <= b[0].x + 1 && a[0].y <= b[0].y + 1 && a[2].x >= b[2].x - 1 && a[2].y >= b[2].y - 1;
+}
+
+// The translucent images drawn after entry `index` over a screen point, bottom first; false when one
+// all but opaque covers it.
+bool veiled(const std::vector<Drawn>& drawn, size_t index, engine::Vec2 p, std::vector<Color>& out,
+            std::string& by) {
     for (size_t i = index + 1; i < drawn.size(); ++i) {
         engine::Image* img = drawn[i].image;
         if (!img) continue;
@@ -116,8 +127,11 @@ bool veiled(const std::vector<Drawn>& drawn, size_t index, engine::Vec2 p, std::
         if (c.a <= 0.01f) continue;
         auto* lr = img->getComponent<engine::LayoutRect>();
         if (!lr || !lr->containsCached(p)) continue;
-        if (c.a >= 0.99f) return false;
+        // A popup's card (95 % and more) or the shade over the whole screen behind it hides what lies
+        // under it: that text is not meant to be read while the popup is up.
+        if (c.a >= 0.94f || coversScreen(*lr)) return false;
         out.push_back(c);
+        by = drawn[i].path;
     }
     return true;
 }
@@ -139,6 +153,7 @@ void checkTexts(engine::SceneObject& root, const engine::Font& font, std::vector
         std::ostringstream why;
         double worst = 1e9;
         Color worstUnder{};
+        std::string veiledBy;
         if (t->outlineWidth > 0) {
             worst = contrast(fg, t->outlineColor);
             why << "outline";
@@ -148,7 +163,7 @@ void checkTexts(engine::SceneObject& root, const engine::Font& font, std::vector
                 // What is drawn over the text there (a lock's shade) dims the text and its panel alike;
                 // an opaque one hides the point.
                 std::vector<Color> veils;
-                if (!veiled(drawn, i, p, veils)) continue;
+                if (!veiled(drawn, i, p, veils, veiledBy)) continue;
                 ++seen;
                 std::vector<Color> under;
                 if (!backing(drawn, i, p, under)) {
@@ -173,6 +188,7 @@ void checkTexts(engine::SceneObject& root, const engine::Font& font, std::vector
         if (worst < 4.5) {
             why << " contrast " << worst << ":1 (text " << hex(fg) << " on "
                 << hex(t->outlineWidth > 0 ? t->outlineColor : worstUnder) << ")";
+            if (!veiledBy.empty()) why << " under " << veiledBy;
             bad.push_back({drawn[i].path, t->text, why.str()});
         }
     }
@@ -200,21 +216,32 @@ TEST(TextContrast, EveryMenuPopupAndHudTextIsReadable) {
 
     std::vector<Finding> bad;
     int checked = 0, panels = 0;
+    const std::vector<UIManager::AllMenus> menus = ui->allMenus, subs = ui->subMenus,
+                                           specials = ui->specialMenus;
+    // Popups the game opened by itself (the daily reward on the day's first start, a notice) are closed
+    // before each screen, so each is read as it stands alone.
+    auto closePopups = [&] {
+        for (const auto* list : {&subs, &specials})
+            for (const auto& m : *list)
+                if (m.menu) m.menu->setActive(false);
+    };
     auto walk = [&](const std::string& label, engine::SceneObject* panel) {
         SCOPED_TRACE(label);
         // Shown the way the game shows it, then with every part of it on (the texts a panel shows only
         // at times: warnings, mission boxes, the slow-down label), laid out by a frame.
         w.run(1.0);
+        closePopups();
         std::vector<engine::SceneObject*> switched;
-        if (panel) activateAll(*panel, switched);
+        if (panel) {
+            panel->setActive(true);
+            activateAll(*panel, switched);
+        }
         w.step();
         ++panels;
         checkTexts(*canvas, font, bad, checked);
         for (auto it = switched.rbegin(); it != switched.rend(); ++it) (*it)->setActive(false);
         w.step();
     };
-    const std::vector<UIManager::AllMenus> menus = ui->allMenus, subs = ui->subMenus,
-                                           specials = ui->specialMenus;
     for (const auto& m : menus) {
         ui->SwitchMenu(m.name);
         walk("menu " + m.name, m.menu.get());
