@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/renderer.hpp"
@@ -44,10 +46,19 @@ TEST(MenuYard, AFreshStartShowsLevelOnesForkliftStandingStillAndTurning) {
     ASSERT_TRUE(mm && mm->model());
     EXPECT_EQ(mm->level(), 0);
     EXPECT_EQ(mm->model()->name(), "Forklift");
-    // A stand model, not a machine to drive.
+    // A picture of the machine, not a machine: nothing of it drives, collides or works, and it still
+    // draws.
+    w.step();
     std::vector<engine::VehicleController*> vcs;
     mm->model()->getComponentsInChildren(vcs, true);
-    for (auto* v : vcs) EXPECT_FALSE(v->enabled());
+    std::vector<engine::Collider*> colliders;
+    mm->model()->getComponentsInChildren(colliders, true);
+    std::vector<engine::RigidBody*> bodies;
+    mm->model()->getComponentsInChildren(bodies, true);
+    std::vector<engine::Renderer*> renderers;
+    mm->model()->getComponentsInChildren(renderers, true);
+    EXPECT_TRUE(vcs.empty() && colliders.empty() && bodies.empty());
+    EXPECT_GT(renderers.size(), 20u);
     // The menu view raised the stand onto the yard's floor and put the camera on its viewpoint.
     EXPECT_NEAR(stand->transform().position().y, 0.0f, 1e-4f);
     engine::SceneObject* cam = w.rt().find("Main Camera");
