@@ -34,6 +34,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<LevelSelectionMenu>("LevelSelectionMenu");
     reg.add<ModeSelection>("ModeSelection");
     reg.add<StoreJson::DatumElement>("StoreJson.DatumElement");
+    reg.add<StoreManager::ItemLook>("StoreManager.ItemLook");
     reg.add<StoreJson::Datum>("StoreJson.Datum");
     reg.add<StoreJson::Items>("StoreJson.Items");
     reg.add<StoreJson>("StoreJson");
