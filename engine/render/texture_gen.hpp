@@ -19,7 +19,9 @@ inline constexpr std::array<std::string_view, 13> kGeneratedTextures = {
 
 // Pictures the build draws beside the textures (tools/textures), found the same way but not tiling and
 // of their own sizes; there is no stand-in for one that is missing.
-inline constexpr std::array<std::string_view, 1> kGeneratedPictures = {"logo"};
+inline constexpr std::array<std::string_view, 9> kGeneratedPictures = {
+    "logo",          "coin",       "mode_coin",  "icon_pause", "icon_back",
+    "icon_settings", "icon_store", "icon_reset", "icon_camera"};
 
 // Pixels a side of every generated texture.
 inline constexpr int kGeneratedTextureSize = 256;

@@ -1,6 +1,7 @@
-// Draws the game's title logo: the name in block letters, each letter built of square blocks like a
-// stack of bricks, in machine yellow fading to orange, with a dark outline and a soft drop shadow so it
-// reads over any backdrop. Written as <out>/logo.png at build time, beside the surface textures.
+// Draws the game's title logo, the top bar's two coins and the buttons' icons. The logo: the name in block
+// letters, each letter built of square blocks like a stack of bricks, in machine yellow fading to orange,
+// with a dark outline and a soft drop shadow so it reads over any backdrop. Written as <out>/logo.png,
+// coin.png and mode_coin.png at build time, beside the surface textures.
 //   make_logo OUT_DIR
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/render/image_io.hpp"
 
@@ -56,6 +58,115 @@ Rgba over(Rgba top, Rgba under) {
     if (a <= 0) return {0, 0, 0, 0};
     auto ch = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
     return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), a};
+}
+
+// A coin seen face on: a rim, a face shaded from its top-left, a raised ring and a shine, in the colours
+// of one balance (`face` light, `edge` dark), with a dark outline so it reads on any bar.
+engine::ImageData coin(Rgba face, Rgba edge) {
+    const int n = 128;
+    engine::ImageData img;
+    img.width = img.height = n;
+    img.pixels.resize(static_cast<size_t>(n) * n * 4);
+    const float c = n * 0.5f, r = n * 0.5f - 4;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = fl(x) + 0.5f - c, dy = fl(y) + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
+            Rgba px{0, 0, 0, 0};
+            px = over({0.08f, 0.06f, 0.03f, 1 - smooth(r - 0.75f, r + 0.75f, d)}, px);
+            const float rim = r - 3;
+            if (d < rim + 1) {
+                // Lit from the top-left: the face lighter there, darker toward the bottom-right.
+                float t = std::clamp(0.5f + (dx + dy) / (2.4f * rim), 0.0f, 1.0f);
+                auto mixc = [&](float a, float b) { return a + (b - a) * t; };
+                Rgba f{mixc(face.r, edge.r), mixc(face.g, edge.g), mixc(face.b, edge.b), 1};
+                // The rim band and the raised inner ring are the edge colour.
+                const bool band = d > rim * 0.82f || (d > rim * 0.56f && d < rim * 0.64f);
+                if (band) f = {edge.r, edge.g, edge.b, 1};
+                // A shine across the upper left.
+                if (!band && dx + dy < -rim * 0.35f && dx + dy > -rim * 0.6f) f = over({1, 1, 1, 0.35f}, f);
+                px = over({f.r, f.g, f.b, 1 - smooth(rim - 0.75f, rim + 0.75f, d)}, px);
+            }
+            uint8_t* o = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
+            auto byte = [](float v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            };
+            o[0] = byte(px.r);
+            o[1] = byte(px.g);
+            o[2] = byte(px.b);
+            o[3] = byte(px.a);
+        }
+    return img;
+}
+
+// Signed distances (negative inside) of the icons' shapes, in pixels of a 96-pixel icon.
+float box(float x, float y, float cx, float cy, float hx, float hy) {
+    float dx = std::abs(x - cx) - hx, dy = std::abs(y - cy) - hy;
+    float ox = std::max(dx, 0.0f), oy = std::max(dy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f);
+}
+float disc(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+// A triangle pointing left (-1) or right (+1) with its tip at (tx, ty), `len` long and `half` high.
+float arrowHead(float x, float y, float tx, float ty, float len, float half, float dir) {
+    float u = (x - tx) * dir * -1, v = std::abs(y - ty);  // u: distance back from the tip
+    float edge = (v * len - u * half) / std::hypot(len, half);
+    return std::max({edge, -u, u - len});
+}
+
+// An icon: white shape, dark outline, on transparent ground; `shape` gives the distance at a pixel.
+template <class Shape>
+engine::ImageData icon(Shape shape) {
+    const int n = 96;
+    engine::ImageData img;
+    img.width = img.height = n;
+    img.pixels.resize(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float d = shape(fl(x) + 0.5f, fl(y) + 0.5f);
+            Rgba px{0, 0, 0, 0};
+            px = over({0.08f, 0.06f, 0.03f, 1 - smooth(3.25f, 4.75f, d)}, px);
+            px = over({1, 1, 1, 1 - smooth(-0.75f, 0.75f, d)}, px);
+            uint8_t* o = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
+            auto byte = [](float v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            };
+            o[0] = byte(px.r);
+            o[1] = byte(px.g);
+            o[2] = byte(px.b);
+            o[3] = byte(px.a);
+        }
+    return img;
+}
+
+float pauseShape(float x, float y) { return std::min(box(x, y, 34, 48, 9, 30), box(x, y, 62, 48, 9, 30)); }
+float backShape(float x, float y) {
+    return std::min(arrowHead(x, y, 12, 48, 34, 30, -1), box(x, y, 58, 48, 30, 9));
+}
+float settingsShape(float x, float y) {
+    // A gear: a ring with eight teeth around a hole.
+    float a = std::atan2(y - 48, x - 48), r = std::hypot(x - 48, y - 48);
+    float tooth = std::cos(a * 8) > 0.3f ? 40.0f : 31.0f;
+    return std::max(r - tooth, 13 - r);
+}
+float storeShape(float x, float y) {
+    // A shopping bag: its body and a handle arched over it.
+    float body = box(x, y, 48, 60, 30, 26);
+    float handle = std::abs(std::hypot(x - 48, y - 34) - 15) - 5;
+    if (y > 34) handle = 1e9f;
+    return std::min(body, handle);
+}
+float resetShape(float x, float y) {
+    // Three quarters of a ring with an arrowhead at its open end.
+    float r = std::hypot(x - 48, y - 50), a = std::atan2(y - 50, x - 48);
+    float ring = std::abs(r - 30) - 7;
+    if (a < -1.2f && a > -2.6f) ring = 1e9f;  // the gap at the top left
+    float head = arrowHead(x, y, 34, 28, 26, 18, 1);
+    return std::min(ring, head);
+}
+float cameraShape(float x, float y) {
+    float body = box(x, y, 48, 54, 38, 26);
+    float top = box(x, y, 48, 26, 14, 8);
+    float lens = std::abs(disc(x, y, 48, 54, 14)) - 5;
+    return std::max(std::min(body, top), -lens);
 }
 
 }  // namespace
@@ -142,9 +253,24 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(argv[1], ec);
     std::string err;
-    if (!engine::writePng(std::string(argv[1]) + "/logo.png", img, err)) {
-        std::fprintf(stderr, "make_logo: %s\n", err.c_str());
-        return 1;
-    }
-    return 0;
+    // The two balances' coins: the coins gold, the mode coins blue.
+    const std::pair<const char*, engine::ImageData> pictures[] = {
+        {"logo", img},
+        {"coin", coin({1.0f, 0.86f, 0.35f, 1}, {0.80f, 0.52f, 0.08f, 1})},
+        {"mode_coin", coin({0.62f, 0.88f, 1.0f, 1}, {0.16f, 0.48f, 0.78f, 1})},
+        // The buttons' icons, white so a button's colour stays behind them.
+        {"icon_pause", icon(pauseShape)},
+        {"icon_back", icon(backShape)},
+        {"icon_settings", icon(settingsShape)},
+        {"icon_store", icon(storeShape)},
+        {"icon_reset", icon(resetShape)},
+        {"icon_camera", icon(cameraShape)},
+    };
+    int failed = 0;
+    for (const auto& [name, picture] : pictures)
+        if (!engine::writePng(std::string(argv[1]) + "/" + name + ".png", picture, err)) {
+            std::fprintf(stderr, "make_logo: %s\n", err.c_str());
+            ++failed;
+        }
+    return failed ? 1 : 0;
 }
