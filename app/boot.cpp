@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/stats_overlay.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
 
 #ifndef GW_DEFAULT_ASSETS
@@ -390,6 +392,13 @@ Exit runFrames(Session& s) {
         if (rt.quitRequested()) break;
         double dt = pacing.fixedClock ? pacing.fixedDt : clock.tick();
         if (!pacing.fixedClock && frames == 0) dt = pacing.fixedDt;
+        // A picture of the scene alone: the last frame of a run of known length is drawn without the
+        // canvases.
+        if (s.opts.screenshotSceneOnly && s.opts.frames && frames + 1 >= *s.opts.frames) {
+            std::vector<engine::Canvas*> canvases;
+            rt.findObjectsOfType(canvases);
+            for (engine::Canvas* c : canvases) c->setEnabled(false);
+        }
         frame(s, dt);
         ++frames;
         const bool stop = runIsOver(s, frames);

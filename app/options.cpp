@@ -103,6 +103,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--trace", o.trace, "Write events as JSON lines to this file");
     cli.add_option("--log-file", o.logFile, "Also write the log to this file");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+    cli.add_flag("--screenshot-scene-only", o.screenshotSceneOnly,
+                 "Draw the screenshot's frame without the menus and the HUD (the level list's pictures)");
     cli.add_option("--window", o.window, "Window size WxH");
     cli.add_flag("--stats", o.stats, "Show draw calls and frame time");
     cli.add_option("--scene", o.scene, "Open this scene file instead of build index 0");

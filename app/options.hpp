@@ -20,6 +20,7 @@ struct Options {
     std::string trace;
     std::string logFile;
     std::string screenshot;
+    bool screenshotSceneOnly = false;   // the screenshot's frame is drawn without the menus and the HUD
     std::optional<std::string> window;  // "WxH"
     int windowWidth = 1280, windowHeight = 720;
     bool stats = false;

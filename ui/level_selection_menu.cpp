@@ -254,6 +254,10 @@ void LevelSelectionMenu::LevelUnlockReward() {
 
 void LevelSelectionMenu::UpdateInstractionData() {
     int i = Variables::selectedLevel;
+    if (DetailPicture && i >= 0 && i < static_cast<int>(ChallangeModeLevels.size()))
+        if (engine::SceneObject* card = ChallangeModeLevels[static_cast<size_t>(i)].get())
+            if (engine::SceneObject* pic = card->findChild("Label/Picture"))
+                if (auto* img = pic->getComponent<engine::Image>()) DetailPicture->sprite = img->sprite;
     if (!InstractionArea || i < 0 || i >= static_cast<int>(instractionText.size())) return;
     const std::string& text = instractionText[static_cast<size_t>(i)];
     InstractionArea->setText(text);
@@ -278,6 +282,7 @@ void LevelSelectionMenu::describe(engine::TypeBuilder<LevelSelectionMenu>& b) {
     GW_FIELD(b, ChallangeModeLevels);
     GW_FIELD(b, instractionText);
     GW_FIELD(b, InstractionArea);
+    GW_FIELD(b, DetailPicture);
     b.op("OnLevelButtonPress", &LevelSelectionMenu::OnLevelButtonPress);
     b.op("OnTapToPlay", &LevelSelectionMenu::OnTapToPlay);
     b.op("LoadVehicalSelectionMenu", &LevelSelectionMenu::LoadVehicalSelectionMenu);

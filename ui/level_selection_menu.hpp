@@ -7,6 +7,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "flow/game_manager.hpp"
@@ -33,6 +34,8 @@ class LevelSelectionMenu : public engine::Component {
     std::vector<engine::Ref<engine::SceneObject>> ChallangeModeLevels;
     std::vector<std::string> instractionText;
     engine::Ref<engine::Text> InstractionArea;
+    // The detail panel's picture: it shows the picture of the level picked, the one on its card.
+    engine::Ref<engine::Image> DetailPicture;
 
     void start() override;
     void onEnable() override;

@@ -6,6 +6,7 @@
 #include "ui/coins_counter.hpp"
 #include "ui/game_quality_settings.hpp"
 #include "ui/level_selection_menu.hpp"
+#include "ui/menu_machine.hpp"
 #include "ui/mode_selection.hpp"
 #include "ui/off_road_daily_reward.hpp"
 #include "ui/pop_up_ui.hpp"
@@ -33,6 +34,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<LevelSelectionMenu>("LevelSelectionMenu");
     reg.add<ModeSelection>("ModeSelection");
     reg.add<StoreJson::DatumElement>("StoreJson.DatumElement");
+    reg.add<StoreManager::ItemLook>("StoreManager.ItemLook");
     reg.add<StoreJson::Datum>("StoreJson.Datum");
     reg.add<StoreJson::Items>("StoreJson.Items");
     reg.add<StoreJson>("StoreJson");
@@ -52,6 +54,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<VehicalSkinManager>("VehicalSkinManager");
     reg.add<alljeepsforselection>("alljeepsforselection");
     reg.add<ShowroomModel>("ShowroomModel");
+    reg.add<MenuMachine>("MenuMachine");
     reg.add<Setting>("Setting");
     reg.add<qualityandcontrolset>("qualityandcontrolset");
     reg.add<UIController>("UIController");

@@ -11,6 +11,9 @@ class ShowroomModel : public engine::Component {
     engine::TemplatePath Prefab;
     void awake() override;
     engine::SceneObject* model() const { return model_.get(); }
+    // Builds `prefab` under `parent` as a stand model does: kinematic, not driven, not the player's.
+    static engine::SceneObject* place(engine::Runtime& rt, const std::string& prefab,
+                                      engine::Transform& parent);
 
   private:
     engine::Ref<engine::SceneObject> model_;

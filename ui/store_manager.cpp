@@ -5,6 +5,7 @@
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "state/user_prefs.hpp"
 
@@ -119,6 +120,20 @@ void StoreManager::FillShopLeftSideData() {
     }
 }
 
+void StoreManager::showLook(engine::SceneObject* card, const std::string& item) {
+    engine::SceneObject* swatch = card->findChild("Swatch");
+    if (!swatch) return;
+    const ItemLook* look = nullptr;
+    for (const ItemLook& l : Looks)
+        if (l.Name == item) look = &l;
+    swatch->setActive(look != nullptr);
+    if (!look) return;
+    if (auto* img = swatch->getComponent<engine::Image>()) {
+        img->color = look->Swatch;
+        img->sprite = look->Picture;
+    }
+}
+
 void StoreManager::SetRightSide(int id) {
     if (!RightSideData) return runtime().log().error("StoreManager has no RightSideData");
     clear(RightSideData.get());
@@ -137,6 +152,7 @@ void StoreManager::SetRightSide(int id) {
         card->setName("Item" + std::to_string(z));
         setText(card, "Name", items[z].Name);
         setText(card, "Price", items[z].Price);
+        showLook(card, items[z].Name);
         engine::Ref<StoreManager> self = this;
         engine::Ref<engine::SceneObject> cardRef = card;
         const int child = static_cast<int>(z);
@@ -191,4 +207,11 @@ void StoreManager::describe(engine::TypeBuilder<StoreManager>& b) {
     GW_FIELD(b, RightSideData);
     GW_FIELD(b, Item);
     GW_FIELD(b, Data);
+    GW_FIELD(b, Looks);
+}
+
+void StoreManager::ItemLook::describe(engine::RecordBuilder<ItemLook>& b) {
+    GW_FIELD(b, Name);
+    GW_FIELD(b, Swatch);
+    GW_FIELD(b, Picture);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/codec.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -49,6 +50,15 @@ class StoreManager : public engine::Component {
     engine::Ref<engine::SceneObject> RightSideData;
     engine::TemplatePath Item;
     engine::TemplatePath Data;
+    // What a card shows of the item it sells, by the item's name: a paint its colour as a swatch, an item
+    // with a picture that picture. An item without an entry shows its name and price alone.
+    struct ItemLook {
+        static void describe(engine::RecordBuilder<ItemLook>& b);
+        std::string Name;
+        engine::Color Swatch{1, 1, 1, 1};
+        std::string Picture;  // an image under the assets folder; empty: the swatch's colour alone
+    };
+    std::vector<ItemLook> Looks;
 
     void awake() override;
     void onEnable() override;
@@ -61,6 +71,7 @@ class StoreManager : public engine::Component {
     void SetRightSide(int id);
     void BuyItem(int parent, int child, engine::SceneObject* card);
     void clear(engine::SceneObject* container);
+    void showLook(engine::SceneObject* card, const std::string& item);
 
     engine::Ref<StoreJson> jsonData;
     int j = 0;

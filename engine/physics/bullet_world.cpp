@@ -98,6 +98,10 @@ bool IgnoredPairs::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphasePro
 }
 
 PhysicsSystem::World::World() {
+    // Room for a ray through a crowded yard from the start, so a probe that sweeps past more things
+    // than before (a machine turning on its stand) still allocates nothing.
+    rayFound.reserve(64);
+    rayOne.reserve(64);
     world.getPairCache()->setOverlapFilterCallback(&ignoredPairs);
     debrisGround.install(dispatcher);
     world.setGravity(btVector3(0, -9.81f, 0));

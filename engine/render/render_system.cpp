@@ -57,7 +57,10 @@ TextureId RenderSystem::texture(Runtime& rt, const std::string& assetPath, Textu
     if (!generated.empty() && !rt.assets().exists(assetPath)) {
         std::string file = findGeneratedTexturesDir() + "/" + std::string(generated) + ".png";
         if (!loadImage(file, img, err)) img = generateTexture(generated);
-        id = backend_->createTexture(img, filter);
+        if (!img.empty())
+            id = backend_->createTexture(img, filter);
+        else
+            rt.log().errorf("texture {}", err);
     } else if (loadImage(rt.assets().fullPath(assetPath), img, err)) {
         id = backend_->createTexture(img, filter);
     } else {

@@ -467,12 +467,28 @@ TextureId SceneRenderer::textureOf(Runtime& rt, Material& m) {
     return m.texture;
 }
 
+// The frame's lists hold what the whole scene could draw at once, every renderer in view with its casters
+// (a sub-mesh or two each), so a view that turns to take in more of it allocates nothing: they grow only
+// as renderers join.
+void SceneRenderer::reserveFor(SceneView& v) {
+    const size_t most = 2 * renderers_.size() + 2 * cells_.size() + batches_.size() + 16;
+    if (items_.capacity() >= most && v.instances.capacity() >= 2 * most) return;
+    items_.reserve(most);
+    for (auto* list : {&opaqueOrder_, &shadowOrder_, &transparentOrder_, &keys_, &lastKeys_})
+        list->reserve(most);
+    v.opaque.reserve(most);
+    v.transparent.reserve(most);
+    v.shadowCasters.reserve(most);
+    v.instances.reserve(2 * most);
+}
+
 void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     v.opaque.clear();
     v.transparent.clear();
     v.shadowCasters.clear();
     v.instances.clear();
     items_.clear();
+    reserveFor(v);
 
     v.view = cam.viewMatrix();
     v.projection = cam.projectionMatrix();

@@ -152,6 +152,7 @@ class SceneRenderer : public System, public RenderPass {
     template <class T>
     static void removeFrom(std::vector<T*>& list, T* p);
     void buildView(Runtime& rt, Camera& cam, SceneView& view);
+    void reserveFor(SceneView& view);
     void drawFlares(Runtime& rt);
     TextureId textureOf(Runtime& rt, Material& m);
 

@@ -301,6 +301,8 @@ std::string_view generatedTextureName(std::string_view assetPath) {
     std::string_view name = assetPath.substr(prefix.size(), assetPath.size() - prefix.size() - suffix.size());
     for (std::string_view g : kGeneratedTextures)
         if (g == name) return g;
+    for (std::string_view g : kGeneratedPictures)
+        if (g == name) return g;
     return {};
 }
 

@@ -17,6 +17,12 @@ inline constexpr std::array<std::string_view, 13> kGeneratedTextures = {
     "dirt",       "mud",         "gravel",         "stones", "sand", "asphalt", "concrete",
     "tyre_tread", "track_tread", "hazard_stripes", "wood",   "rust", "grass"};
 
+// Pictures the build draws beside the textures (tools/textures), found the same way but not tiling and
+// of their own sizes; there is no stand-in for one that is missing.
+inline constexpr std::array<std::string_view, 9> kGeneratedPictures = {
+    "logo",          "coin",       "mode_coin",  "icon_pause", "icon_back",
+    "icon_settings", "icon_store", "icon_reset", "icon_camera"};
+
 // Pixels a side of every generated texture.
 inline constexpr int kGeneratedTextureSize = 256;
 

@@ -71,6 +71,13 @@ AdProviderSettings AdProviderSettings::fromJson(const nlohmann::json& j) {
     s.showSeconds = number(j, "showSeconds", s.showSeconds, 0, 60);
     s.seed = static_cast<uint32_t>(number(j, "seed", static_cast<float>(s.seed), 0, 1e9f));
     if (std::string n = text(j, "network"); !n.empty()) s.network = n;
+    if (auto it = j.find("house"); it != j.end() && it->is_array())
+        for (const auto& h : *it)
+            if (h.is_object()) {
+                HouseAdvert a{text(h, "name"), text(h, "picture")};
+                if (!a.name.empty() && !a.picture.empty() && s.house.size() < 64)
+                    s.house.push_back(std::move(a));
+            }
     return s;
 }
 
@@ -317,9 +324,23 @@ void LocalAdProvider::buildOverlay(AdKind kind) {
     bool rewarded = kind == AdKind::Rewarded;
     label(rt_, *panel, "Title", rewarded ? "Rewarded video" : "Advert", 72, {0.5f, 1}, {0.5f, 1}, {1000, 120},
           {0, -110});
-    label(rt_, *panel, "Network", settings_.network + " ads - " + shown_.placement, 36, {0.5f, 0.5f},
-          {0.5f, 0.5f}, {1000, 80}, {0, 20});
-    countdownText_ = label(rt_, *panel, "Countdown", "", 48, {0.5f, 0}, {0.5f, 0}, {1000, 90}, {0, 110});
+    if (!settings_.house.empty()) {
+        // A house advert: the picture of one of the game's machines or modes, its name under it.
+        const HouseAdvert& h = settings_.house[houseShown_++ % settings_.house.size()];
+        SceneObject* pic = rt_.createObject("Picture", &panel->transform());
+        rectOn(*pic, {0.5f, 0.5f}, {0.5f, 0.5f}, {448, 252}, {0, 20});
+        auto* img = pic->addComponent<Image>();
+        img->sprite = h.picture;
+        img->raycastTarget = false;
+        label(rt_, *panel, "Name", h.name, 48, {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 64}, {0, -150});
+        label(rt_, *panel, "Network", settings_.network + " ads - " + shown_.placement, 26, {0.5f, 0},
+              {0.5f, 0}, {1000, 40}, {0, 24});
+    } else {
+        label(rt_, *panel, "Network", settings_.network + " ads - " + shown_.placement, 36, {0.5f, 0.5f},
+              {0.5f, 0.5f}, {1000, 80}, {0, 20});
+    }
+    countdownText_ = label(rt_, *panel, "Countdown", "", 48, {0.5f, 0}, {0.5f, 0}, {1000, 90},
+                           {0, settings_.house.empty() ? 110.0f : 75.0f});
     SceneObject* close = rt_.createObject("Close", &panel->transform());
     rectOn(*close, {1, 1}, {1, 1}, {200, 90}, {-120, -60});
     auto* closeBg = close->addComponent<Image>();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,14 +25,24 @@ class Text;
 enum class AdKind { Banner = 0, Interstitial = 1, Rewarded = 2, Native = 3 };
 const char* adKindName(AdKind k);
 
+// A house advert: one of the game's own machines or modes, shown by the local provider in place of
+// somebody else's advert.
+struct HouseAdvert {
+    std::string name;     // shown under the picture
+    std::string picture;  // an image under the assets folder
+};
+
 struct AdProviderSettings {
     float fillRate = 1;        // 0..1: share of requests that load
     float loadSeconds = 0.5f;  // from request to loaded or failed
     float showSeconds = 5;     // countdown of a shown interstitial or rewarded video (windowed runs)
     uint32_t seed = 1;         // the fill draws
     std::string network = "Local";
-    // Reads "fillRate", "loadSeconds", "showSeconds", "seed" and "network"; missing or invalid keys keep
-    // the defaults, out-of-range numbers are clamped.
+    // Shown in turn on the interstitials and rewarded videos; none: a plain panel.
+    std::vector<HouseAdvert> house;
+    // Reads "fillRate", "loadSeconds", "showSeconds", "seed", "network" and "house" (a list of
+    // {"name", "picture"}); missing or invalid keys keep the defaults, out-of-range numbers are clamped,
+    // a house advert without both is skipped.
     static AdProviderSettings fromJson(const nlohmann::json& j);
 };
 
@@ -125,6 +136,7 @@ class LocalAdProvider : public System {
     float bannerW_ = 320, bannerH_ = 50, bannerAx_ = 0.5f, bannerAy_ = 0;
     uint64_t nextHandle_ = 1;
     AdProviderSettings settings_;
+    size_t houseShown_ = 0;  // house adverts shown so far: the next one is the following in the list
     AdUnitIds units_;
     std::mt19937 rng_;
     Ad ads_[4];

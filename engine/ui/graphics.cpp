@@ -144,21 +144,33 @@ void Text::paint(UiBatch& batch, RenderSystem& rs, const LayoutRect& lr) {
     const float block = static_cast<float>(lines) * lh;
     float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
     // The line gap sits below each line, so a single line is centred on its glyphs' full height.
-    float baseline = top - font.ascent(fontSize);
-
     std::string_view s = text;
-    breakLines(font, s, fontSize, r.width, wrap, [&](size_t begin, size_t end, float lineWidth) {
-        float pen = col == 0 ? r.x : col == 1 ? r.x + (r.width - lineWidth) * 0.5f : r.xMax() - lineWidth;
-        for (size_t i = begin; i < end;) {
-            const Glyph* g = font.glyph(nextCodepoint(s, i));
-            if (!g) continue;
-            if (g->x1 > g->x0)
-                emitRect(batch, tex, w, {pen + g->x0 * sc, baseline + g->y0 * sc},
-                         {pen + g->x1 * sc, baseline + g->y1 * sc}, {g->u0, g->v1}, {g->u1, g->v0}, c);
-            pen += g->advance * sc;
-        }
-        baseline -= lh;
-    });
+    auto emitGlyphs = [&](Vec2 offset, Color colour) {
+        float base = top - font.ascent(fontSize);
+        breakLines(font, s, fontSize, r.width, wrap, [&](size_t begin, size_t end, float lineWidth) {
+            float pen = col == 0 ? r.x : col == 1 ? r.x + (r.width - lineWidth) * 0.5f : r.xMax() - lineWidth;
+            pen += offset.x;
+            const float y = base + offset.y;
+            for (size_t i = begin; i < end;) {
+                const Glyph* g = font.glyph(nextCodepoint(s, i));
+                if (!g) continue;
+                if (g->x1 > g->x0)
+                    emitRect(batch, tex, w, {pen + g->x0 * sc, y + g->y0 * sc},
+                             {pen + g->x1 * sc, y + g->y1 * sc}, {g->u0, g->v1}, {g->u1, g->v0}, colour);
+                pen += g->advance * sc;
+            }
+            base -= lh;
+        });
+    };
+    // The outline is the glyphs drawn in its colour around the text, eight ways, under the text itself.
+    if (outlineWidth > 0 && outlineColor.a > 0) {
+        const Color oc{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * c.a};
+        const float o = outlineWidth, d = outlineWidth * 0.7071f;
+        for (Vec2 off : {Vec2{o, 0}, Vec2{-o, 0}, Vec2{0, o}, Vec2{0, -o}, Vec2{d, d}, Vec2{-d, d},
+                         Vec2{d, -d}, Vec2{-d, -d}})
+            emitGlyphs(off, oc);
+    }
+    emitGlyphs({0, 0}, c);
 }
 
 void Image::describe(TypeBuilder<Image>& b) {
@@ -182,6 +194,8 @@ void Text::describe(TypeBuilder<Text>& b) {
     GW_FIELD(b, alignment);
     GW_FIELD(b, wrap);
     GW_FIELD(b, lineSpacing).range(0, 100);
+    GW_FIELD(b, outlineColor);
+    GW_FIELD(b, outlineWidth).range(0, 64);
     b.op("SetText", &Text::setText);
 }
 

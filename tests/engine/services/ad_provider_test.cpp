@@ -4,12 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/scene_object.hpp"
 #include "engine/services/ad_provider.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -149,6 +151,45 @@ TEST_F(Provider, InAWindowTheAdIsAPanelThatClosesOnlyAfterItsCountdown) {
     EXPECT_FALSE(ads->showing());
     EXPECT_EQ(w.rt().find("AdOverlay"), nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{"r loaded", "r opened", "r reward", "r closed"}));
+}
+
+TEST_F(Provider, HouseAdvertsShowTheirPictureAndNameInTurnAndKeepTheCountdownAndClose) {
+    engine::AdProviderSettings s = engine::AdProviderSettings::fromJson(nlohmann::json::parse(R"({
+        "fillRate": 1, "loadSeconds": 0.1, "showSeconds": 1,
+        "house": [{"name": "Excavator", "picture": "pictures/excavator.png"},
+                  {"name": "Open World", "picture": "pictures/open_world.png"},
+                  {"name": "no picture"}, {"picture": "no name.png"}, 7]})"));
+    ASSERT_EQ(s.house.size(), 2u) << "an entry without both a name and a picture is skipped";
+    ads->configure(s);
+    ads->setWindowed(true);
+    // Three showings, interstitials and a rewarded video alike: the adverts in turn, then the first again.
+    const struct {
+        AdKind kind;
+        const char* name;
+        const char* picture;
+    } shows[] = {{AdKind::Interstitial, "Excavator", "pictures/excavator.png"},
+                 {AdKind::Rewarded, "Open World", "pictures/open_world.png"},
+                 {AdKind::Interstitial, "Excavator", "pictures/excavator.png"}};
+    for (const auto& show : shows) {
+        SCOPED_TRACE(show.name);
+        heard.clear();
+        ads->load(show.kind, "unit", "LevelComplete", listen("ad"));
+        w.run(0.2);
+        ASSERT_TRUE(ads->show(show.kind, "LevelComplete"));
+        w.step();
+        engine::SceneObject* pic = w.rt().find("AdOverlay/Panel/Picture");
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->getComponent<engine::Image>()->sprite, show.picture);
+        EXPECT_EQ(w.rt().find("AdOverlay/Panel/Name")->getComponent<engine::Text>()->text, show.name);
+        EXPECT_EQ(w.rt().find("AdOverlay/Panel/Countdown")->getComponent<engine::Text>()->text, "Ends in 1");
+        w.run(1.1);
+        EXPECT_TRUE(w.click("AdOverlay/Panel/Close"));
+        w.step();
+        EXPECT_FALSE(ads->showing());
+        const bool rewarded = show.kind == AdKind::Rewarded;
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "ad reward"), rewarded ? 1 : 0);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "ad closed"), 1);
+    }
 }
 
 TEST(AdProviderSettings, ReadFromConfigurationWithClampsAndDefaults) {
