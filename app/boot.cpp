@@ -253,10 +253,11 @@ void addSystems(Session& s) {
     engine::Runtime& rt = *s.rt;
     s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
-    s.config = attachGame(
-        rt,
-        {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0, s.notSaving},
-        &s.brokenConfig);
+    GameSetup setup{s.dataDir,  opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0,
+                    s.notSaving};
+    // A software rasteriser starts a first launch at the lowest quality.
+    if (s.gl) setup.renderer = s.gl->rendererName();
+    s.config = attachGame(rt, setup, &s.brokenConfig);
     if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (s.gl)

@@ -48,6 +48,11 @@ GlBackend::~GlBackend() {
     glDeleteProgram(program_);
 }
 
+std::string GlBackend::rendererName() const {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return r ? r : "";
+}
+
 bool GlBackend::init(std::string& err) {
     if (epoxy_gl_version() < 33) {
         err = "OpenGL 3.3 is not available (the context offers " + std::to_string(epoxy_gl_version()) + ")";
@@ -100,7 +105,7 @@ TextureId GlBackend::createTexture(const ImageData& image, TextureFilter filter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     uint32_t id = nextId_++;
-    textures_[id] = {name, image.width, image.height};
+    textures_[id] = {name, image.width, image.height, filter == TextureFilter::Repeat};
     stats_.textures = static_cast<int>(textures_.size());
     return TextureId{id};
 }

@@ -22,6 +22,8 @@ class GlBackend : public RenderBackend {
     // Compiles the shaders and makes the buffers. False with `err` set when the context cannot.
     bool init(std::string& err);
     const char* name() const override { return "gl"; }
+    // What the context names its renderer (GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.7, 256 bits)".
+    std::string rendererName() const;
 
     TextureId createTexture(const ImageData& image, TextureFilter filter) override;
     void destroyTexture(TextureId t) override;
@@ -63,6 +65,7 @@ class GlBackend : public RenderBackend {
     struct Tex {
         unsigned name;
         int w, h;
+        bool mipmapped;  // tiled (repeat) textures, which the cheapest tier samples from one mip level
     };
     std::unordered_map<uint32_t, Tex> textures_;
     uint32_t nextId_ = 1;
