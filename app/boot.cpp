@@ -274,13 +274,16 @@ void addSystems(Session& s) {
     if (opts.stats) s.stats = std::make_unique<engine::StatsOverlay>(*s.render);
 }
 
-// The build list, everything it reaches (see content_check.hpp), then --scene or else the scene at build
+// The build list, everything it reaches (see content_check.hpp; skipped when it was found sound before
+// and nothing has changed since), then --scene or else the scene at build
 // index 0. A broken content file, like the configuration file, ends the start: its line is logged (and
 // so on the console), and the exit status is that of any start-up error.
 Exit loadFirstScene(Session& s) {
     if (!s.brokenConfig.empty()) return 2;
     if (!s.rt->loadBuildList()) return 2;
-    if (std::optional<std::string> broken = checkReachableContent(*s.rt)) {
+    // The verdict is kept in the data folder when this run writes there.
+    const std::string verdict = s.notSaving.empty() ? engine::joinPath(s.dataDir, "content_checked") : "";
+    if (std::optional<std::string> broken = checkReachableContentOnce(*s.rt, verdict)) {
         s.rt->log().error(*broken);
         return 2;
     }

@@ -79,7 +79,8 @@ bool GlBackend::init(std::string& err) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
-    if (!initScene(err)) return false;
+    // The 3D programs and the shadow map are made on the first scene view, not here: the first frames
+    // (the start-up screens) draw only the UI, and shown sooner for it.
     return glGetError() == GL_NO_ERROR || (err = "GL error while setting up", false);
 }
 

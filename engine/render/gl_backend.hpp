@@ -19,7 +19,8 @@ class GlBackend : public RenderBackend {
     GlBackend(const GlBackend&) = delete;
     GlBackend& operator=(const GlBackend&) = delete;
 
-    // Compiles the shaders and makes the buffers. False with `err` set when the context cannot.
+    // Compiles the UI's shaders and makes its buffers (the 3D scene's are made on its first view). False
+    // with `err` set when the context cannot.
     bool init(std::string& err);
     const char* name() const override { return "gl"; }
     // What the context names its renderer (GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.7, 256 bits)".
