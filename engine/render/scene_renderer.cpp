@@ -42,6 +42,24 @@ ImageData glowImage(int n) {
     return img;
 }
 
+// A blob shadow's patch: evenly dark over its inner half, fading smoothly to nothing at its edge.
+ImageData blobImage(int n) {
+    ImageData img;
+    img.width = img.height = n;
+    img.pixels.resize(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float nf = static_cast<float>(n);
+            const float dx = (static_cast<float>(x) + 0.5f) / nf * 2 - 1,
+                        dy = (static_cast<float>(y) + 0.5f) / nf * 2 - 1;
+            const float t = clamp01((1 - std::sqrt(dx * dx + dy * dy)) * 2);
+            uint8_t* p = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(t * t * (3 - 2 * t) * 255 + 0.5f);
+        }
+    return img;
+}
+
 // A world-space sphere around a mesh's bounds, for culling.
 void boundingSphere(const Mesh& m, const Mat4& model, Vec3& centre, float& radius) {
     const Bounds& b = m.bounds();
@@ -410,7 +428,9 @@ void SceneRenderer::collectBlobs(DrawSink& sink) {
         auto m = std::make_shared<Material>();
         m->name = "builtin/blob";
         m->color = {0, 0, 0, 0.6f};
-        m->mainTexture = kGlowTexture;
+        // Made here rather than named for a file: marked as resolved, so it is never looked up.
+        m->mainTexture = m->resolvedTexture = "builtin:blob";
+        m->texture = rs_.createTexture(blobImage(64));
         m->transparent = true;
         m->unlit = true;
         blobMaterial_ = std::move(m);
