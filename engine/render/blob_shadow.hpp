@@ -2,7 +2,7 @@
 // A soft dark patch under a machine, for the lowest quality, which draws no shadow map: the scene
 // renderer lays it flat in the object's own ground plane (so it tilts with the machine), `center` in the
 // object's space and `size` metres across its x and z. Drawn only while the scene's settings ask for
-// blob shadows. It is darkest in the middle and fades to nothing at its edge.
+// blob shadows. It is a rounded rectangle, evenly dark but for its rim, which fades to nothing.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/scene_slot.hpp"

@@ -106,7 +106,9 @@ TextureId GlBackend::createTexture(const ImageData& image, TextureFilter filter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     uint32_t id = nextId_++;
-    textures_[id] = {name, image.width, image.height, filter == TextureFilter::Repeat};
+    const bool white = image.width == 1 && image.height == 1 && image.pixels[0] == 255 &&
+                       image.pixels[1] == 255 && image.pixels[2] == 255 && image.pixels[3] == 255;
+    textures_[id] = {name, image.width, image.height, filter == TextureFilter::Repeat, white};
     stats_.textures = static_cast<int>(textures_.size());
     return TextureId{id};
 }

@@ -67,6 +67,7 @@ class GlBackend : public RenderBackend {
         unsigned name;
         int w, h;
         bool mipmapped;  // tiled (repeat) textures, which the cheapest tier samples from one mip level
+        bool white;      // one white texel: the cheapest tier reads no texture for it
     };
     std::unordered_map<uint32_t, Tex> textures_;
     uint32_t nextId_ = 1;

@@ -183,6 +183,7 @@ uniform vec3 uEmission;
 uniform vec2 uTexOffset;
 uniform vec2 uTexScale;
 uniform sampler2D uTex;
+uniform int uTextured;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogStart;
@@ -190,7 +191,9 @@ uniform float uFogEnd;
 uniform vec3 uCamPos;
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUv * uTexScale + uTexOffset) * uColor * vColor;
+    // Most materials are plain colours: no texel is read for them.
+    vec4 base = uColor * vColor;
+    if (uTextured == 1) base *= texture(uTex, vUv * uTexScale + uTexOffset);
     vec3 c = base.rgb * vLit + uEmission;
     if (uFog == 1) {
         float f = clamp((length(vWorld - uCamPos) - uFogStart) / max(uFogEnd - uFogStart, 1e-3), 0.0, 1.0);
@@ -253,7 +256,7 @@ struct GlBackend::SceneGl {
     struct Uniforms {
         GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
             sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
-            fogStart, fogEnd, camPos, metricUv, softShadows;
+            fogStart, fogEnd, camPos, metricUv, softShadows, textured;
     } u{}, vu{};
     int shadowSize = 0;
     GLint shadowLvp = -1, skyInv = -1, skyTop = -1, skyHorizon = -1;
@@ -286,12 +289,12 @@ bool GlBackend::initScene(std::string& err) {
     for (GLuint program : {s->lit, s->vertexLit}) {
         auto L = [&](const char* n) { return glGetUniformLocation(program, n); };
         (program == s->lit ? s->u : s->vu) = {
-            L("uViewProj"),   L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
-            L("uTexScale"),   L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
-            L("uSun"),        L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
-            L("uTexel"),      L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
-            L("uFogColor"),   L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv"),
-            L("uSoftShadows")};
+            L("uViewProj"),    L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
+            L("uTexScale"),    L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
+            L("uSun"),         L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
+            L("uTexel"),       L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
+            L("uFogColor"),    L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv"),
+            L("uSoftShadows"), L("uTextured")};
     }
     s->shadowLvp = glGetUniformLocation(s->shadow, "uLightViewProj");
     s->skyInv = glGetUniformLocation(s->sky, "uInvViewProj");
@@ -577,7 +580,10 @@ void GlBackend::drawScene(const SceneView& v) {
             if (tex == textures_.end()) continue;
             if (transparent) glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             glBindTexture(GL_TEXTURE_2D, tex->second.name);
-            if (v.vertexLighting) glBindSampler(0, tex->second.mipmapped ? s.oneMipSampler : 0);
+            if (v.vertexLighting) {
+                glBindSampler(0, tex->second.mipmapped ? s.oneMipSampler : 0);
+                glUniform1i(u.textured, tex->second.white ? 0 : 1);
+            }
             glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
             glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
             glUniform2f(u.texOffset, d.textureOffset.x, d.textureOffset.y);

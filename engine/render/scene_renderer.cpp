@@ -42,7 +42,8 @@ ImageData glowImage(int n) {
     return img;
 }
 
-// A blob shadow's patch: evenly dark over its inner half, fading smoothly to nothing at its edge.
+// A blob shadow's patch: a rounded rectangle (machines are long boxes, not discs), evenly dark over
+// most of it and fading smoothly to nothing over its outer third.
 ImageData blobImage(int n) {
     ImageData img;
     img.width = img.height = n;
@@ -52,7 +53,8 @@ ImageData blobImage(int n) {
             const float nf = static_cast<float>(n);
             const float dx = (static_cast<float>(x) + 0.5f) / nf * 2 - 1,
                         dy = (static_cast<float>(y) + 0.5f) / nf * 2 - 1;
-            const float t = clamp01((1 - std::sqrt(dx * dx + dy * dy)) * 2);
+            const float d = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
+            const float t = clamp01((1 - d) * 3);
             uint8_t* p = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(t * t * (3 - 2 * t) * 255 + 0.5f);

@@ -115,9 +115,9 @@ TEST(Screenshot, AtLowQualityABlobShadowDarkensTheLitGroundUnderAMachine) {
         const uint8_t* p = img.at(x, y);
         return (p[0] + p[1] + p[2]) / 3;
     };
-    // The patch is 4 m across: about 125 pixels at this height and field of view, evenly dark over its
-    // inner half and fading over the rest.
-    const int middle = grey(320, 180), inner = grey(320, 180 - 20), fading = grey(320 + 48, 180),
+    // The patch is 4 m across: about 125 pixels at this height and field of view, evenly dark but for
+    // its rim, which fades over its outer third.
+    const int middle = grey(320, 180), inner = grey(320, 180 - 20), fading = grey(320 + 52, 180),
               ground = grey(600, 180);
     EXPECT_GT(ground, 60) << "the ground is lit";
     EXPECT_LT(middle, ground * 6 / 10) << middle << " under the machine, " << ground << " away from it";
