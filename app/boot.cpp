@@ -258,10 +258,11 @@ void addSystems(Session& s) {
     engine::Runtime& rt = *s.rt;
     s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
-    s.config = attachGame(
-        rt,
-        {s.dataDir, opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0, s.notSaving},
-        &s.brokenConfig);
+    GameSetup setup{s.dataDir,  opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0,
+                    s.notSaving};
+    // A software rasteriser starts a first launch at the lowest quality.
+    if (s.gl) setup.renderer = s.gl->rendererName();
+    s.config = attachGame(rt, setup, &s.brokenConfig);
     if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (s.gl)
@@ -278,13 +279,16 @@ void addSystems(Session& s) {
     if (opts.stats) s.stats = std::make_unique<engine::StatsOverlay>(*s.render);
 }
 
-// The build list, everything it reaches (see content_check.hpp), then --scene or else the scene at build
+// The build list, everything it reaches (see content_check.hpp; skipped when it was found sound before
+// and nothing has changed since), then --scene or else the scene at build
 // index 0. A broken content file, like the configuration file, ends the start: its line is logged (and
 // so on the console), and the exit status is that of any start-up error.
 Exit loadFirstScene(Session& s) {
     if (!s.brokenConfig.empty()) return 2;
     if (!s.rt->loadBuildList()) return 2;
-    if (std::optional<std::string> broken = checkReachableContent(*s.rt)) {
+    // The verdict is kept in the data folder when this run writes there.
+    const std::string verdict = s.notSaving.empty() ? engine::joinPath(s.dataDir, "content_checked") : "";
+    if (std::optional<std::string> broken = checkReachableContentOnce(*s.rt, verdict)) {
         s.rt->log().error(*broken);
         return 2;
     }

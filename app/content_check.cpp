@@ -1,10 +1,18 @@
 #include "app/content_check.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <vector>
 
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/render/material.hpp"
 
 namespace app {
@@ -121,5 +129,82 @@ class Walk {
 }  // namespace
 
 std::optional<std::string> checkReachableContent(engine::Runtime& rt) { return Walk(rt).run(); }
+
+namespace {
+
+// A 64-bit hash eight bytes at a time (FNV-1a's constants over words): stable from build to build, unlike
+// std::hash, and quick over a few megabytes. It tells changed content from unchanged, nothing more.
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void word(uint64_t w) {
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    void add(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            word(w);
+        }
+        uint64_t tail = n;  // the length too, so "ab" + "c" differs from "a" + "bc"
+        for (; i < n; ++i) tail = tail << 8 | b[i];
+        word(tail);
+    }
+    void add(const std::string& s) { add(s.data(), s.size()); }
+};
+
+}  // namespace
+
+std::string contentFingerprint(const std::string& assetsDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(assetsDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back(fs::relative(it->path(), assetsDir, ec).generic_string());
+    if (ec) return {};  // not all of it could be read: no fingerprint, so the check runs
+    std::sort(files.begin(), files.end());
+    Hash f;
+    std::vector<char> bytes;
+    for (const std::string& rel : files) {
+        std::FILE* in = std::fopen((fs::path(assetsDir) / rel).c_str(), "rb");
+        if (!in) return {};
+        bytes.clear();
+        char buf[1 << 16];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        const bool failed = std::ferror(in) != 0;
+        std::fclose(in);
+        if (failed) return {};
+        f.add(rel);
+        f.add(bytes.data(), bytes.size());
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const auto exeSize = static_cast<uint64_t>(fs::file_size(self, ec));
+    const auto exeTime = static_cast<int64_t>(fs::last_write_time(self, ec).time_since_epoch().count());
+    if (ec) return {};
+    f.add(self.string());
+    f.add(&exeSize, sizeof exeSize);
+    f.add(&exeTime, sizeof exeTime);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(f.h));
+    return "sound content " + std::string(hex) + " (" + std::to_string(files.size()) + " files)\n";
+}
+
+std::optional<std::string> checkReachableContentOnce(engine::Runtime& rt, const std::string& verdictFile) {
+    const std::string print = verdictFile.empty() ? std::string() : contentFingerprint(rt.assetsDir());
+    if (!print.empty() && engine::readFile(verdictFile).value_or("") == print) {
+        rt.log().info("The content is as it was when last found sound; it is not checked again");
+        return std::nullopt;
+    }
+    std::optional<std::string> broken = checkReachableContent(rt);
+    // A cache and nothing more: written plainly (a torn copy only fails to match next time).
+    if (!broken && !print.empty()) std::ofstream(verdictFile, std::ios::binary | std::ios::trunc) << print;
+    return broken;
+}
 
 }  // namespace app

@@ -17,4 +17,15 @@ namespace app {
 // build list reaches is sound. Call once the build list has loaded.
 std::optional<std::string> checkReachableContent(engine::Runtime& rt);
 
+// A fingerprint of what the check's verdict depends on: the path and bytes of every file under the
+// assets folder, and the program doing the checking (its size and time of change: a new build may
+// judge the same files otherwise). Equal fingerprints mean the check would find what it found before.
+std::string contentFingerprint(const std::string& assetsDir);
+
+// checkReachableContent, skipped when `verdictFile` (in the data folder) holds the fingerprint of content
+// already found sound; a sound verdict is written there for the next start. Only a sound verdict is
+// kept, so a broken file is found and named on every start until it is mended. An empty `verdictFile`
+// (a data folder not written in this run) always checks.
+std::optional<std::string> checkReachableContentOnce(engine::Runtime& rt, const std::string& verdictFile);
+
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
 #include "engine/render/registration.hpp"
+#include "engine/render/render_backend.hpp"
 #include "engine/services/ad_provider.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/services/background_work.hpp"
@@ -151,6 +152,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
     stores->profile.setSaveHooks(hooks(engine::Stores::kProfileFile));
     DataBase::shared().bind(s.dataFolder, &rt.log(), hooks("DataBase"), &stores->writer);
     DataBase::shared().setSaving(s.notSaving.empty());
+    if (engine::isSoftwareRenderer(s.renderer)) DataBase::shared().setFirstLaunchQuality(Quality::Low);
     if (!s.notSaving.empty()) stores->stopSaving(s.notSaving);
 
     std::string config =

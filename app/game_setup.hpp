@@ -38,6 +38,9 @@ struct GameSetup {
     // Saves are written at the end of each frame and the frame waits for them, so a test sees what a
     // frame saved on disk, and its file_saved, when the frame ends. Off, as in the game, frames never wait.
     bool heldSaves = false;
+    // What the window's GL context names its renderer (empty headless). A software rasteriser starts a
+    // first launch at the lowest quality.
+    std::string renderer{};
 };
 
 // Adds physics, audio, the stores, application services, analytics and the wall clock to `rt`, and binds the

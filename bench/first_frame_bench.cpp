@@ -1,9 +1,11 @@
 // The first window frame: the game against a bare SDL2 + OpenGL window (gw_bare_window), started in
 // turn, each timed from its start to the moment its first frame is shown. The game also reports its
 // first drawn frame (the first after its content has loaded). Both read GW_FIRST_FRAME_FD, to which a
-// byte goes as a frame is shown. Run it on a display (a virtual one will do):
+// byte goes as a frame is shown. The game's data folder is kept from run to run (the uncounted first run
+// is the first launch), as a player's is; --first-launch empties it before each run instead. Run it on
+// a display (a virtual one will do):
 //
-//   tests/support/xvfb-run-free build/default/bin/gw_bench_first_frame [--runs N] [WxH]
+//   tests/support/xvfb-run-free build/default/bin/gw_bench_first_frame [--runs N] [--first-launch] [WxH]
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -73,20 +75,23 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int runs = 15;
+    bool firstLaunch = false;
     std::string size = "1280x720";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--first-launch")
+            firstLaunch = true;
         else
             size = a;
     }
     const std::filesystem::path bin = std::filesystem::absolute(argv[0]).parent_path();
     const std::string data = (std::filesystem::temp_directory_path() / "gw-first-frame-bench").string();
-    std::vector<double> bare, first, drawn, ratio;
+    std::vector<double> bare, first, drawn, ratio, drawnRatio;
     for (int i = 0; i < runs + 1; ++i) {  // the first pair warms the caches and is not counted
         std::error_code ec;
-        std::filesystem::remove_all(data, ec);
+        if (firstLaunch || i == 0) std::filesystem::remove_all(data, ec);
         const std::vector<double> b = timeFrames({(bin / "gw_bare_window").string(), size}, 1);
         const std::vector<double> g = timeFrames(
             {(bin / "groundworks").string(), "--window", size, "--frames", "2", "--data-dir", data}, 2);
@@ -99,11 +104,12 @@ int main(int argc, char** argv) {
         first.push_back(g[0]);
         drawn.push_back(g[1]);
         ratio.push_back(g[0] / b[0]);
+        drawnRatio.push_back(g[1] / b[0]);
     }
     std::printf(
-        "runs %d, %s: bare window %.1f ms; game: first frame %.1f ms (%.2fx the bare window, paired), "
-        "first drawn frame %.1f ms (%.2fx)\n",
-        runs, size.c_str(), median(bare), median(first), median(ratio), median(drawn),
-        median(drawn) / median(bare));
+        "runs %d, %s, %s: bare window %.1f ms; game: first frame %.1f ms (%.2fx the bare window, paired), "
+        "first drawn frame %.1f ms (%.2fx, paired)\n",
+        runs, size.c_str(), firstLaunch ? "first launches" : "later launches", median(bare), median(first),
+        median(ratio), median(drawn), median(drawnRatio));
     return 0;
 }

@@ -329,7 +329,11 @@ void DataBase::LoadDataFromFile() {
             backupWritable_ = false;  // damaged too: keep it, don't overwrite it
     }
     if (file.missing() && backup.missing()) {
-        ResetData();  // a first launch
+        // A first launch: the reset values, at the quality this machine starts at, written once.
+        ResetFile();
+        resetValues();
+        _data.quality = firstLaunchQuality_;
+        SaveDataToJson();
         return;
     }
     if (log_) log_->error("No good copy of the settings was found; they start from the reset values");
@@ -347,6 +351,7 @@ void DataBase::resetForTests() {
     writer_ = nullptr;
     saves_ = 0;
     writable_ = backupWritable_ = saving_ = true;
+    firstLaunchQuality_ = ::Quality::Low;
 }
 
 namespace {

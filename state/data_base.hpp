@@ -59,6 +59,10 @@ class DataBase {
     // Off: the record is read but never written, nor a damaged file moved aside (the data folder could
     // not be locked or written).
     void setSaving(bool on) { saving_ = on; }
+    // The quality a first launch (no file, no last good copy) starts at; the reset values' Low until the
+    // boot knows better (a software rasteriser always starts at Low). Later launches keep what the file
+    // holds, so the settings screen's choice stays.
+    void setFirstLaunchQuality(::Quality q) { firstLaunchQuality_ = q; }
     // Back to an unloaded record with no folder, for tests.
     void resetForTests();
 
@@ -83,6 +87,7 @@ class DataBase {
     // False for the rest of the run when the file (or its last good copy) existed but could not be read.
     bool writable_ = true;
     bool backupWritable_ = true;
+    ::Quality firstLaunchQuality_ = ::Quality::Low;
     bool saving_ = true;
 };
 

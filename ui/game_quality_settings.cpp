@@ -26,8 +26,7 @@ void GameQualitySettings::onEnable() {
     }
 }
 
-void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farClip, int shadowMap,
-                                bool softShadows) {
+void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farClip, Lighting lighting) {
     if (PPL) {
         PPL->setEnabled(postProcessing);
         if (PPV) PPV->ambientOcclusion = occlusion;
@@ -36,8 +35,12 @@ void GameQualitySettings::apply(bool postProcessing, bool occlusion, float farCl
     if (cam) cam->farClipPlane = farClip;
     // The sun's shadow map is the scene's, one for every camera.
     if (auto* scene = engine::sceneRendererOf(runtime())) {
-        scene->settings().shadowMapSize = shadowMap;
-        scene->settings().softShadows = softShadows;
+        engine::RenderSettings& rs = scene->settings();
+        rs.shadowMapSize = kShadowMap;
+        rs.softShadows = true;
+        rs.sunShadows = lighting.sunShadows;
+        rs.blobShadows = !lighting.sunShadows;
+        rs.vertexLighting = !lighting.perPixelLight;
     }
 }
 

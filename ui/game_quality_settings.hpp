@@ -11,12 +11,13 @@ class GameQualitySettings : public engine::Component, public QualityLevels {
     static void describe(engine::TypeBuilder<GameQualitySettings>& b);
     void awake() override;
     void onEnable() override;
-    // Low is made for software rendering and weak GPUs: besides the shorter draw distance, the sun's
-    // shadow map is a quarter of the texels with hard edges (still shadowed, far cheaper to fill).
-    void LowqualitySetting() { apply(false, false, 260, kLowShadowMap, false); }
-    void MedqualitySetting() { apply(true, false, 500, kShadowMap, true); }
-    void HigqualitySetting() { apply(true, true, 1200, kShadowMap, true); }
-    static constexpr int kShadowMap = 2048, kLowShadowMap = 1024;
+    // Low is made for software rendering and weak GPUs: besides the shorter draw distance and no
+    // post-processing, the sun draws no shadow map (a soft blob lies under each machine instead) and the
+    // light is worked out at the vertices. Medium and High light every pixel and cast the sun's shadows.
+    void LowqualitySetting() { apply(false, false, 260, {false, false}); }
+    void MedqualitySetting() { apply(true, false, 500, {true, true}); }
+    void HigqualitySetting() { apply(true, true, 1200, {true, true}); }
+    static constexpr int kShadowMap = 2048;
     void applyQuality(Quality value) override {
         if (value == Quality::High)
             HigqualitySetting();
@@ -29,7 +30,11 @@ class GameQualitySettings : public engine::Component, public QualityLevels {
     float farClip() const { return farClip_; }
 
   private:
-    void apply(bool postProcessing, bool occlusion, float farClip, int shadowMap, bool softShadows);
+    struct Lighting {
+        bool sunShadows;     // the sun's soft shadow map; off: blob shadows under the machines
+        bool perPixelLight;  // off: lit at the vertices
+    };
+    void apply(bool postProcessing, bool occlusion, float farClip, Lighting lighting);
     engine::Ref<engine::PostProcessLayer> PPL;
     engine::Ref<engine::PostProcessVolume> PPV;
     engine::Ref<engine::Camera> cam;

@@ -48,6 +48,11 @@ GlBackend::~GlBackend() {
     glDeleteProgram(program_);
 }
 
+std::string GlBackend::rendererName() const {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return r ? r : "";
+}
+
 bool GlBackend::init(std::string& err) {
     if (epoxy_gl_version() < 33) {
         err = "OpenGL 3.3 is not available (the context offers " + std::to_string(epoxy_gl_version()) + ")";
@@ -74,7 +79,8 @@ bool GlBackend::init(std::string& err) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
-    if (!initScene(err)) return false;
+    // The 3D programs and the shadow map are made on the first scene view, not here: the first frames
+    // (the start-up screens) draw only the UI, and shown sooner for it.
     return glGetError() == GL_NO_ERROR || (err = "GL error while setting up", false);
 }
 
@@ -100,7 +106,9 @@ TextureId GlBackend::createTexture(const ImageData& image, TextureFilter filter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     uint32_t id = nextId_++;
-    textures_[id] = {name, image.width, image.height};
+    const bool white = image.width == 1 && image.height == 1 && image.pixels[0] == 255 &&
+                       image.pixels[1] == 255 && image.pixels[2] == 255 && image.pixels[3] == 255;
+    textures_[id] = {name, image.width, image.height, filter == TextureFilter::Repeat, white};
     stats_.textures = static_cast<int>(textures_.size());
     return TextureId{id};
 }

@@ -19,9 +19,12 @@ class GlBackend : public RenderBackend {
     GlBackend(const GlBackend&) = delete;
     GlBackend& operator=(const GlBackend&) = delete;
 
-    // Compiles the shaders and makes the buffers. False with `err` set when the context cannot.
+    // Compiles the UI's shaders and makes its buffers (the 3D scene's are made on its first view). False
+    // with `err` set when the context cannot.
     bool init(std::string& err);
     const char* name() const override { return "gl"; }
+    // What the context names its renderer (GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.7, 256 bits)".
+    std::string rendererName() const;
 
     TextureId createTexture(const ImageData& image, TextureFilter filter) override;
     void destroyTexture(TextureId t) override;
@@ -63,6 +66,8 @@ class GlBackend : public RenderBackend {
     struct Tex {
         unsigned name;
         int w, h;
+        bool mipmapped;  // tiled (repeat) textures, which the cheapest tier samples from one mip level
+        bool white;      // one white texel: the cheapest tier reads no texture for it
     };
     std::unordered_map<uint32_t, Tex> textures_;
     uint32_t nextId_ = 1;

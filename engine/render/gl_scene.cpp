@@ -121,6 +121,88 @@ void main() {
 }
 )";
 
+// The cheapest tier's lit shader: sun, ambient and point lights worked out at the vertices, no shadow
+// map, fog per pixel (a ground of few large faces would fog wrongly per vertex).
+const char* kVertexLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform int uMetricUv;
+uniform int uUnlit;
+uniform int uSun;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec4 uPointColor[4];
+uniform vec3 uCamPos;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLit;
+void main() {
+    vec4 w = aModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vUv = aUv;
+    if (uMetricUv == 1) {
+        vec3 s = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
+        vec3 an = abs(aNormal);
+        vUv *= an.y >= an.x && an.y >= an.z ? s.xz : an.x >= an.z ? s.zy : s.xy;
+    }
+    vColor = aColor;
+    vec3 light = vec3(1.0);
+    if (uUnlit == 0) {
+        vec3 n = normalize(mat3(aModel) * aNormal);
+        // The side that is seen is the side lit.
+        if (dot(n, uCamPos - w.xyz) < 0.0) n = -n;
+        light = uAmbient;
+        if (uSun == 1) light += uSunColor * max(dot(n, -uSunDir), 0.0);
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPos[i].xyz - w.xyz;
+            float dist = length(d);
+            float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+            light += uPointColor[i].rgb * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+        }
+    }
+    vLit = light;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kVertexLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLit;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
+uniform sampler2D uTex;
+uniform int uTextured;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+    // Most materials are plain colours: no texel is read for them.
+    vec4 base = uColor * vColor;
+    if (uTextured == 1) base *= texture(uTex, vUv * uTexScale + uTexOffset);
+    vec3 c = base.rgb * vLit + uEmission;
+    if (uFog == 1) {
+        float f = clamp((length(vWorld - uCamPos) - uFogStart) / max(uFogEnd - uFogStart, 1e-3), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
 const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
@@ -131,26 +213,27 @@ const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle over the whole viewport; the colour comes from the view direction's height.
+// One triangle over the whole viewport; the colour comes from the view direction's height. The
+// direction through a pixel is an affine function of its position on screen (the unprojected points
+// share one w across the screen), so it is worked out at the three corners and only normalised per pixel.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = clamp(d.y, 0.0, 1.0);
+    float t = clamp(normalize(vDir).y, 0.0, 1.0);
     fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
 }
 )";
@@ -161,25 +244,32 @@ constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
 }  // namespace
 
 struct GlBackend::SceneGl {
-    GLuint lit = 0, shadow = 0, sky = 0, skyVao = 0;
+    GLuint lit = 0, vertexLit = 0, shadow = 0, sky = 0, skyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceBytes = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
-    struct {
+    // The cheapest tier's sampler for tiled textures: bilinear from the nearest mip level, not blended
+    // between two (half the texel reads on a software rasteriser).
+    GLuint oneMipSampler = 0;
+    // The uniforms of either lit program (the vertex-lit one has fewer: the others are -1, which GL
+    // ignores).
+    struct Uniforms {
         GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
             sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
-            fogStart, fogEnd, camPos, metricUv, softShadows;
-    } u{};
+            fogStart, fogEnd, camPos, metricUv, softShadows, textured;
+    } u{}, vu{};
     int shadowSize = 0;
     GLint shadowLvp = -1, skyInv = -1, skyTop = -1, skyHorizon = -1;
 
     ~SceneGl() {
         glDeleteProgram(lit);
+        glDeleteProgram(vertexLit);
         glDeleteProgram(shadow);
         glDeleteProgram(sky);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteBuffers(1, &instanceVbo);
         glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteSamplers(1, &oneMipSampler);
         glDeleteTextures(1, &shadowTex);
     }
 };
@@ -190,23 +280,33 @@ bool GlBackend::initScene(std::string& err) {
     std::unique_ptr<SceneGl, SceneGlDeleter> s(new SceneGl());
     s->lit = linkProgram(kLitVertex, kLitFragment, "scene shader", err);
     if (!s->lit) return false;
+    s->vertexLit = linkProgram(kVertexLitVertex, kVertexLitFragment, "scene shader", err);
+    if (!s->vertexLit) return false;
     s->shadow = linkProgram(kShadowVertex, kShadowFragment, "scene shader", err);
     if (!s->shadow) return false;
     s->sky = linkProgram(kSkyVertex, kSkyFragment, "scene shader", err);
     if (!s->sky) return false;
-    auto L = [&](const char* n) { return glGetUniformLocation(s->lit, n); };
-    s->u = {L("uViewProj"),   L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
-            L("uTexScale"),   L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
-            L("uSun"),        L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
-            L("uTexel"),      L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
-            L("uFogColor"),   L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv"),
-            L("uSoftShadows")};
+    for (GLuint program : {s->lit, s->vertexLit}) {
+        auto L = [&](const char* n) { return glGetUniformLocation(program, n); };
+        (program == s->lit ? s->u : s->vu) = {
+            L("uViewProj"),    L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
+            L("uTexScale"),    L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
+            L("uSun"),         L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
+            L("uTexel"),       L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
+            L("uFogColor"),    L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv"),
+            L("uSoftShadows"), L("uTextured")};
+    }
     s->shadowLvp = glGetUniformLocation(s->shadow, "uLightViewProj");
     s->skyInv = glGetUniformLocation(s->sky, "uInvViewProj");
     s->skyTop = glGetUniformLocation(s->sky, "uTop");
     s->skyHorizon = glGetUniformLocation(s->sky, "uHorizon");
     glGenVertexArrays(1, &s->skyVao);
     glGenBuffers(1, &s->instanceVbo);
+    glGenSamplers(1, &s->oneMipSampler);
+    glSamplerParameteri(s->oneMipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(s->oneMipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(s->oneMipSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(s->oneMipSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     glGenTextures(1, &s->shadowTex);
     glBindTexture(GL_TEXTURE_2D, s->shadowTex);
@@ -414,9 +514,14 @@ void GlBackend::drawScene(const SceneView& v) {
     }
     glDisable(GL_SCISSOR_TEST);
     const Mat4 vp = v.projection * v.view;
-    if (v.clear == SceneView::Clear::Sky) {
+    // The sky goes first, under everything; the cheapest tier draws it last instead, depth-tested
+    // behind what is drawn, so only the pixels it shows are shaded.
+    auto drawSky = [&](bool behind) {
         glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
+        if (behind)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glUseProgram(s.sky);
         Mat4 inv = glm::inverse(vp);
@@ -429,21 +534,25 @@ void GlBackend::drawScene(const SceneView& v) {
         ++stats_.triangles;
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
-    }
+    };
+    const bool sky = v.clear == SceneView::Clear::Sky;
+    if (sky && !v.vertexLighting) drawSky(false);
 
-    glUseProgram(s.lit);
-    glUniformMatrix4fv(s.u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(s.u.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
-    glUniform1i(s.u.tex, 0);
-    glUniform1i(s.u.shadow, 1);
-    glUniform1i(s.u.sun, v.hasSun ? 1 : 0);
-    glUniform3f(s.u.sunDir, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
-    glUniform3f(s.u.sunColor, v.sunColor.r * v.sunIntensity, v.sunColor.g * v.sunIntensity,
+    // The cheapest tier lights at the vertices and reads no shadow map.
+    const SceneGl::Uniforms& u = v.vertexLighting ? s.vu : s.u;
+    glUseProgram(v.vertexLighting ? s.vertexLit : s.lit);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
+    glUniform1i(u.tex, 0);
+    glUniform1i(u.shadow, 1);
+    glUniform1i(u.sun, v.hasSun ? 1 : 0);
+    glUniform3f(u.sunDir, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
+    glUniform3f(u.sunColor, v.sunColor.r * v.sunIntensity, v.sunColor.g * v.sunIntensity,
                 v.sunColor.b * v.sunIntensity);
-    uniformColor3(s.u.ambient, v.ambient);
-    glUniform1f(s.u.shadowStrength, v.shadowStrength);
-    glUniform1f(s.u.texel, 1.0f / static_cast<float>(s.shadowSize));
-    glUniform1i(s.u.softShadows, v.softShadows ? 1 : 0);
+    uniformColor3(u.ambient, v.ambient);
+    glUniform1f(u.shadowStrength, v.shadowStrength);
+    glUniform1f(u.texel, 1.0f / static_cast<float>(s.shadowSize));
+    glUniform1i(u.softShadows, v.softShadows ? 1 : 0);
     float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 4] = {};
     for (int i = 0; i < v.pointLightCount; ++i) {
         const PointLightData& p = v.pointLights[i];
@@ -452,14 +561,14 @@ void GlBackend::drawScene(const SceneView& v) {
         std::copy(pp, pp + 4, pos + i * 4);
         std::copy(cc, cc + 4, col + i * 4);
     }
-    glUniform1i(s.u.pointCount, v.pointLightCount);
-    glUniform4fv(s.u.pointPos, kMaxPointLights, pos);
-    glUniform4fv(s.u.pointColor, kMaxPointLights, col);
-    glUniform1i(s.u.fog, v.fog ? 1 : 0);
-    uniformColor3(s.u.fogColor, v.fogColor);
-    glUniform1f(s.u.fogStart, v.fogStart);
-    glUniform1f(s.u.fogEnd, v.fogEnd);
-    glUniform3f(s.u.camPos, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+    glUniform1i(u.pointCount, v.pointLightCount);
+    glUniform4fv(u.pointPos, kMaxPointLights, pos);
+    glUniform4fv(u.pointColor, kMaxPointLights, col);
+    glUniform1i(u.fog, v.fog ? 1 : 0);
+    uniformColor3(u.fogColor, v.fogColor);
+    glUniform1f(u.fogStart, v.fogStart);
+    glUniform1f(u.fogEnd, v.fogEnd);
+    glUniform3f(u.camPos, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
     glActiveTexture(GL_TEXTURE0);
@@ -471,13 +580,17 @@ void GlBackend::drawScene(const SceneView& v) {
             if (tex == textures_.end()) continue;
             if (transparent) glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             glBindTexture(GL_TEXTURE_2D, tex->second.name);
-            glUniform4f(s.u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-            glUniform3f(s.u.emission, m.emission.r, m.emission.g, m.emission.b);
-            glUniform2f(s.u.texOffset, d.textureOffset.x, d.textureOffset.y);
-            glUniform2f(s.u.texScale, d.textureScale.x, d.textureScale.y);
-            glUniform1i(s.u.unlit, m.unlit ? 1 : 0);
-            glUniform1i(s.u.metricUv, d.mesh->metricUv ? 1 : 0);
-            glUniform1i(s.u.shadows, v.shadows && d.receiveShadows ? 1 : 0);
+            if (v.vertexLighting) {
+                glBindSampler(0, tex->second.mipmapped ? s.oneMipSampler : 0);
+                glUniform1i(u.textured, tex->second.white ? 0 : 1);
+            }
+            glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
+            glUniform2f(u.texOffset, d.textureOffset.x, d.textureOffset.y);
+            glUniform2f(u.texScale, d.textureScale.x, d.textureScale.y);
+            glUniform1i(u.unlit, m.unlit ? 1 : 0);
+            glUniform1i(u.metricUv, d.mesh->metricUv ? 1 : 0);
+            glUniform1i(u.shadows, v.shadows && d.receiveShadows ? 1 : 0);
             drawInstanced(d);
         }
     };
@@ -487,12 +600,17 @@ void GlBackend::drawScene(const SceneView& v) {
     glCullFace(GL_BACK);
     drawList(v.opaque, false);
     glDisable(GL_CULL_FACE);
+    if (sky && v.vertexLighting) {
+        drawSky(true);
+        glUseProgram(s.vertexLit);
+    }
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     drawList(v.transparent, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    if (v.vertexLighting) glBindSampler(0, 0);
     glBindVertexArray(0);
     glViewport(0, 0, width_, height_);
     if (++frameNo_ % 60 == 0) evictMeshes();

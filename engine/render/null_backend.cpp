@@ -1,6 +1,7 @@
 #include "engine/render/render_backend.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/render/mesh.hpp"
 
@@ -79,6 +80,12 @@ void countSceneView(const SceneView& v, FrameStats& stats) {
     for (const SceneDraw& d : v.transparent) add(d);
     if (v.shadows)
         for (const SceneDraw& d : v.shadowCasters) add(d);
+}
+
+bool isSoftwareRenderer(const std::string& glRenderer) {
+    std::string lower(glRenderer);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("llvmpipe") != std::string::npos || lower.find("softpipe") != std::string::npos;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/registration.hpp"
 
 #include "engine/core/registration.hpp"
+#include "engine/render/blob_shadow.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/effects.hpp"
 #include "engine/render/light.hpp"
@@ -23,6 +24,7 @@ void registerComponents(Registry& reg) {
     reg.add<Billboard>("Billboard");
     reg.add<Camera>("Camera");
     reg.add<Light>("Light");
+    reg.add<BlobShadow>("BlobShadow");
     reg.add<Environment>("Environment");
     reg.add<ParticleSystem>("ParticleSystem");
     reg.add<TrailRenderer>("TrailRenderer");

@@ -79,6 +79,10 @@ class NullBackend : public RenderBackend {
     int sceneViews_ = 0;
 };
 
+// Whether a GL renderer's name (GL_RENDERER) is one of the software rasterisers, llvmpipe or softpipe:
+// a machine that fills every pixel on its processor, for which the cheapest quality is made.
+bool isSoftwareRenderer(const std::string& glRenderer);
+
 // Counts a view the way every backend does: one call and its triangles per instanced draw, and the
 // shadow pass's when shadows are on.
 void countSceneView(const SceneView& v, FrameStats& stats);

@@ -10,6 +10,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/render/blob_shadow.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/effects.hpp"
 #include "engine/render/image_io.hpp"
@@ -37,6 +38,26 @@ ImageData glowImage(int n) {
             uint8_t* p = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(a * 255 + 0.5f);
+        }
+    return img;
+}
+
+// A blob shadow's patch: a rounded rectangle (machines are long boxes, not discs), evenly dark over
+// most of it and fading smoothly to nothing over its outer third.
+ImageData blobImage(int n) {
+    ImageData img;
+    img.width = img.height = n;
+    img.pixels.resize(static_cast<size_t>(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float nf = static_cast<float>(n);
+            const float dx = (static_cast<float>(x) + 0.5f) / nf * 2 - 1,
+                        dy = (static_cast<float>(y) + 0.5f) / nf * 2 - 1;
+            const float d = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
+            const float t = clamp01((1 - d) * 3);
+            uint8_t* p = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(t * t * (3 - 2 * t) * 255 + 0.5f);
         }
     return img;
 }
@@ -397,6 +418,45 @@ void SceneRenderer::remove(Light* l) {
 }
 void SceneRenderer::add(LensFlare* f) { addTo(flares_, f); }
 void SceneRenderer::remove(LensFlare* f) { removeFrom(flares_, f); }
+void SceneRenderer::add(BlobShadow* b) { addTo(blobs_, b); }
+void SceneRenderer::remove(BlobShadow* b) { removeFrom(blobs_, b); }
+
+void SceneRenderer::collectBlobs(DrawSink& sink) {
+    if (!settings_.blobShadows || blobs_.empty()) return;
+    if (!blobMesh_) {
+        // A unit patch whose uv spans the glow once, whatever size it is drawn at.
+        blobMesh_ = primitives::plane({1, 1});
+        blobMesh_->metricUv = false;
+        auto m = std::make_shared<Material>();
+        m->name = "builtin/blob";
+        m->color = {0, 0, 0, 0.6f};
+        // Made here rather than named for a file: marked as resolved, so it is never looked up.
+        m->mainTexture = m->resolvedTexture = "builtin:blob";
+        m->texture = rs_.createTexture(blobImage(64));
+        m->transparent = true;
+        m->unlit = true;
+        blobMaterial_ = std::move(m);
+    }
+    for (BlobShadow* b : blobs_) sink.add(*blobMesh_, 0, blobMaterial_, b->patchModel(), false, false);
+}
+
+Mat4 BlobShadow::patchModel() const {
+    return transform().localToWorld() * glm::translate(Mat4(1.0f), center) *
+           glm::scale(Mat4(1.0f), Vec3(size.x, 1.0f, size.y));
+}
+
+void BlobShadow::onEnable() {
+    if (auto* s = sceneRendererOf(runtime())) s->add(this);
+}
+
+void BlobShadow::onDisable() {
+    if (auto* s = sceneRendererOf(runtime())) s->remove(this);
+}
+
+void BlobShadow::describe(TypeBuilder<BlobShadow>& b) {
+    GW_FIELD(b, size);
+    GW_FIELD(b, center);
+}
 
 Camera* SceneRenderer::mainCamera() {
     // Registered cameras are the enabled ones on active objects; the earliest created wins.
@@ -451,6 +511,8 @@ void SceneRenderer::componentDestroyed(Component& c) {
         remove(l);
     else if (auto* f = dynamic_cast<LensFlare*>(&c))
         remove(f);
+    else if (auto* b = dynamic_cast<BlobShadow*>(&c))
+        remove(b);
 }
 
 TextureId SceneRenderer::glowTexture() {
@@ -511,6 +573,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     v.fogColor = settings_.fogColor;
     v.fogEnd = cam.farClipPlane;
     v.fogStart = cam.farClipPlane * clamp01(settings_.fogStartFraction);
+    v.vertexLighting = settings_.vertexLighting;
 
     // The sun: the brightest enabled directional light.
     sun_ = nullptr;
@@ -539,7 +602,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
         v.sunDirection = glm::normalize(sun_->direction());
         v.sunColor = sun_->color;
         v.sunIntensity = sun_->intensity;
-        v.shadows = sun_->shadows;
+        v.shadows = sun_->shadows && settings_.sunShadows;
         v.shadowStrength = clamp01(sun_->shadowStrength);
         // The shadow map covers a sphere in front of the camera; its depth reaches well behind it so
         // tall casters outside the sphere still shade what is inside.
@@ -559,6 +622,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     Frustum frustum(v.projection * v.view);
     Sink sink(*this, rt, cam, frustum);
     for (Renderer* r : loose_) r->collect(sink);
+    collectBlobs(sink);
     // The batches, cell by cell: a cell out of the view (and too far out to shade it) is skipped whole.
     const float reach = settings_.shadowDistance * 0.25f;
     cellsSeen_ = 0;

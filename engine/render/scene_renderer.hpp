@@ -27,6 +27,8 @@ class Camera;
 class Light;
 class Renderer;
 class LensFlare;
+class BlobShadow;
+class DrawSink;
 class Registry;
 
 struct RenderSettings {
@@ -44,6 +46,13 @@ struct RenderSettings {
     // draws a smaller map with hard edges, which a software rasteriser fills far faster.
     int shadowMapSize = 2048;
     bool softShadows = true;
+    // Off: the sun casts no shadow map at all (the cheapest tier); blob shadows then stand in for it
+    // under the objects that carry one.
+    bool sunShadows = true;
+    bool blobShadows = false;
+    // Lighting worked out at the vertices instead of the pixels: far cheaper to fill on a software
+    // rasteriser, a little flatter to look at.
+    bool vertexLighting = false;
 };
 
 class SceneRenderer : public System, public RenderPass {
@@ -87,6 +96,9 @@ class SceneRenderer : public System, public RenderPass {
     void remove(Light* l);
     void add(LensFlare* f);
     void remove(LensFlare* f);
+    void add(BlobShadow* b);
+    void remove(BlobShadow* b);
+    size_t blobShadowCount() const { return blobs_.size(); }
     size_t rendererCount() const { return renderers_.size(); }
     // Scenery that keeps still is merged, per material and per cell of a square grid, into one mesh
     // each: this many batches hold this many renderers now (empty batches are kept for reuse).
@@ -154,6 +166,7 @@ class SceneRenderer : public System, public RenderPass {
     void buildView(Runtime& rt, Camera& cam, SceneView& view);
     void reserveFor(SceneView& view);
     void drawFlares(Runtime& rt);
+    void collectBlobs(DrawSink& sink);
     TextureId textureOf(Runtime& rt, Material& m);
 
     RenderSystem& rs_;
@@ -171,6 +184,9 @@ class SceneRenderer : public System, public RenderPass {
     std::vector<Camera*> cameras_, ordered_;
     std::vector<Light*> lights_;
     std::vector<LensFlare*> flares_;
+    std::vector<BlobShadow*> blobs_;
+    MeshPtr blobMesh_;
+    MaterialPtr blobMaterial_;
     std::vector<Item> items_;
     std::vector<Order> opaqueOrder_, shadowOrder_, transparentOrder_;
     std::vector<Order> keys_, lastKeys_;  // this frame's and the sorted frame's keys, in item order

@@ -61,6 +61,8 @@ struct SceneView {
     // The shadow map's side in texels, and whether its edges are softened (four taps, not one).
     int shadowMapSize = 2048;
     bool softShadows = true;
+    // Light worked out per vertex, not per pixel (the cheapest tier).
+    bool vertexLighting = false;
 
     PointLightData pointLights[kMaxPointLights];
     int pointLightCount = 0;

@@ -165,4 +165,52 @@ TEST(BrokenContent, StopsTheStartWithItsLineAndExitStatusTwo) {
     }
 }
 
+// The start-up check's sound verdict is kept in the data folder and spares later starts the check while
+// nothing changed; any change to a file (here one that breaks it, then its mending) is checked again,
+// and a broken file still stops every start.
+TEST(BrokenContent, AVerdictKeptFromAnEarlierStartNeverHidesAChangedFile) {
+    Assets assets;
+    TempDir data;
+    const std::string verdict = data.path() + "/content_checked";
+    auto start = [&](std::string& out) {
+        out.clear();
+        return testing_support::runCommand(std::string(GW_BIN_DIR) +
+                                               "/groundworks --headless --frames 2 --assets " + assets.root +
+                                               " --data-dir " + data.path() + " --verbose",
+                                           out);
+    };
+    const std::string skipped = "it is not checked again";
+    std::string out;
+    ASSERT_EQ(start(out), 0) << out;
+    EXPECT_EQ(out.find(skipped), std::string::npos) << out;
+    ASSERT_TRUE(fs::exists(verdict));
+    ASSERT_EQ(start(out), 0) << out;
+    EXPECT_NE(out.find(skipped), std::string::npos) << out;
+
+    // Broken with its size kept: only its bytes tell.
+    const std::string level = "templates/levels/level00.json";
+    const std::string good = assets.text(level);
+    json t = assets.read(level);
+    t["active"] = "yes";
+    std::string bad = t.dump();
+    ASSERT_LT(bad.size(), good.size());
+    bad.append(good.size() - bad.size(), ' ');
+    assets.write(level, bad);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(start(out), 2) << out;
+        EXPECT_NE(out.find(level + ": /active: expected a bool"), std::string::npos) << out;
+        EXPECT_EQ(out.find(skipped), std::string::npos) << out;
+    }
+    // Mended to the very bytes found sound before: that verdict holds again.
+    assets.write(level, good);
+    ASSERT_EQ(start(out), 0) << out;
+    EXPECT_NE(out.find(skipped), std::string::npos) << out;
+    // A file added anywhere under the assets folder is a change too: checked once, then trusted.
+    assets.write("templates/levels/extra.json", "{}");
+    ASSERT_EQ(start(out), 0) << out;
+    EXPECT_EQ(out.find(skipped), std::string::npos) << out;
+    ASSERT_EQ(start(out), 0) << out;
+    EXPECT_NE(out.find(skipped), std::string::npos) << out;
+}
+
 }  // namespace

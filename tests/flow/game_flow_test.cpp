@@ -16,6 +16,7 @@
 #include "flow/game_manager.hpp"
 #include "flow/loading.hpp"
 #include "flow/references.hpp"
+#include "state/data_base.hpp"
 #include "state/user_prefs.hpp"
 #include "state/variables.hpp"
 #include "tests/support/test_world.hpp"
@@ -62,11 +63,12 @@ struct Flow : ::testing::Test {
     std::unique_ptr<testing_support::TestWorld> w;
     testing_support::TempDir data;  // outlives the worlds, like the player's folder between launches
 
-    // A launch of the game over `data`, up to the main menu.
-    void launch() {
+    // A launch of the game over `data`, up to the main menu, on a machine whose GL renderer has this name
+    // (none: headless).
+    void launch(const std::string& glRenderer = "") {
         w.reset();
         w = std::make_unique<testing_support::TestWorld>();
-        w->attachGame(data.path());
+        w->attachGame(data.path(), glRenderer);
         ASSERT_TRUE(w->rt().loadBuildList());
         ASSERT_TRUE(w->rt().loadScene(0));
         for (int i = 0; i < 600 && w->rt().activeScene().name != "MenuScene"; ++i) w->step();
@@ -166,6 +168,26 @@ TEST_F(Flow, GameQualityAppliesToEveryQualityComponentAndIgnoresUnknownValues) {
     }
     GameManager::Instance->GameQuality(static_cast<Quality>(7));
     EXPECT_FLOAT_EQ(q->farClip(), 500);  // unchanged
+}
+
+TEST_F(Flow, ASoftwareRendererStartsAFirstLaunchAtLowAndTheSettingsStillChangeIt) {
+    const std::string llvmpipe = "llvmpipe (LLVM 15.0.7, 256 bits)";
+    launch(llvmpipe);
+    EXPECT_EQ(DataBase::shared()._data.quality, Quality::Low);
+    w->finishSaves();
+    DataBase::Data onDisk;
+    ASSERT_TRUE(DataBase::fromJson(engine::readFile(data.path() + "/DataBase").value_or(""), onDisk));
+    EXPECT_EQ(onDisk.quality, Quality::Low);
+    // The player picks High on the settings screen; the record reaches its file on pause.
+    UIManager::instance->SwitchMenu("Setting");
+    w->step();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(w->click("GameManager/Setting/Rows/Quality/Change"));
+    EXPECT_EQ(DataBase::shared()._data.quality, Quality::High);
+    w->rt().notifyPause(true);
+    w->finishSaves();
+    // The next launch on the same machine keeps the player's choice.
+    launch(llvmpipe);
+    EXPECT_EQ(DataBase::shared()._data.quality, Quality::High);
 }
 
 TEST_F(Flow, ALaterLaunchDoesNotSaveAtStartAndSoundOffMutes) {

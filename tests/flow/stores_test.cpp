@@ -168,6 +168,25 @@ TEST(SettingsText, IsTheJsonLibrarysLayoutOfTheRecordForEveryKindOfValue) {
     }
 }
 
+TEST_F(Settings, AFirstLaunchStartsAtTheMachinesQualityAndLaterLaunchesKeepTheFilesOwn) {
+    db.setFirstLaunchQuality(Quality::Med);
+    db.LoadDataFromFile();
+    EXPECT_EQ(db._data.quality, Quality::Med);
+    EXPECT_EQ(db._data.Coins, 250);  // the other reset values as ever
+    EXPECT_NE(engine::readFile(file())->find("\"quality\": 1"), std::string::npos);
+    // A file (or only its last good copy) is no first launch: what it holds is kept.
+    for (const bool backupOnly : {false, true}) {
+        db._data.quality = Quality::High;
+        db.SaveDataToJson();
+        if (backupOnly) engine::removeFile(file());
+        DataBase next;
+        next.bind(dir.path(), &log);
+        next.setFirstLaunchQuality(Quality::Low);
+        next.LoadDataFromFile();
+        EXPECT_EQ(next._data.quality, Quality::High) << (backupOnly ? "last good copy" : "file");
+    }
+}
+
 TEST_F(Settings, SavedRecordLoadsBackAndAbsentMembersAreZero) {
     db._data = {1234, 7, 2, true, -12.5f, -3, Quality::High, GameControls::Gyro, DifficultyLevel::Hard};
     db.SaveDataToJson();

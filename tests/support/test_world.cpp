@@ -108,7 +108,7 @@ bool TestWorld::stepUntil(const std::function<bool()>& done, double maxSeconds, 
     return true;
 }
 
-void TestWorld::attachGame(const std::string& dataFolder) {
+void TestWorld::attachGame(const std::string& dataFolder, const std::string& glRenderer) {
     auto* render =
         rt_->addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
@@ -116,6 +116,7 @@ void TestWorld::attachGame(const std::string& dataFolder) {
     rt_->addSystem(std::make_unique<engine::UiSystem>(*render));
     app::GameSetup setup{dataFolder, "", false, "", true, ""};
     setup.heldSaves = true;
+    setup.renderer = glRenderer;
     app::attachGame(*rt_, setup);
 }
 

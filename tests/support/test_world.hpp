@@ -66,8 +66,9 @@ class TestWorld {
     // Makes this the game's world, as the program builds it headless: a null renderer, the UI, physics,
     // audio, the stores in the temp data folder, services, and the game's statics bound to them.
     void attachGame();
-    // The same over another data folder (a second launch over the first one's files).
-    void attachGame(const std::string& dataFolder);
+    // The same over another data folder (a second launch over the first one's files), with the GL
+    // renderer a window's context would name (none: headless).
+    void attachGame(const std::string& dataFolder, const std::string& glRenderer = "");
     // attachGame(), then the build list and the start-up scene (the persistent managers and the menu
     // canvas) and its first frame: where most game tests begin. False when a load fails.
     bool bootToStartUp();

@@ -62,17 +62,23 @@ TEST_F(Settings, QualityCyclesThroughItsThreeLevelsWithLabelsAndFarClip) {
     auto* gq = cam->addComponent<GameQualitySettings>();
     const char* labels[] = {"Med", "High", "Low"};
     float clips[] = {500, 1200, 260};
-    // Low draws the sun's shadow with a smaller map and hard edges; the others keep the full one.
-    const int shadowMaps[] = {2048, 2048, 1024};
-    const bool soft[] = {true, true, false};
+    // Med and High light every pixel under the sun's full soft shadow map; Low draws no shadow map, lays
+    // blob shadows under the machines and lights at the vertices.
+    const bool sunShadows[] = {true, true, false};
     engine::SceneRenderer* scene = engine::sceneRendererOf(w.rt());
     ASSERT_TRUE(scene);
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(w.click("GameManager/Setting/Rows/Quality/Change"));
         EXPECT_EQ(text("Rows/Quality/Change/Label"), labels[k]);
         EXPECT_FLOAT_EQ(gq->farClip(), clips[k]);
-        EXPECT_EQ(scene->settings().shadowMapSize, shadowMaps[k]) << labels[k];
-        EXPECT_EQ(scene->settings().softShadows, soft[k]) << labels[k];
+        const engine::RenderSettings& rs = scene->settings();
+        EXPECT_EQ(rs.sunShadows, sunShadows[k]) << labels[k];
+        EXPECT_EQ(rs.blobShadows, !sunShadows[k]) << labels[k];
+        EXPECT_EQ(rs.vertexLighting, !sunShadows[k]) << labels[k];
+        if (sunShadows[k]) {
+            EXPECT_EQ(rs.shadowMapSize, 2048) << labels[k];
+            EXPECT_TRUE(rs.softShadows) << labels[k];
+        }
     }
     EXPECT_EQ(data->_data.quality, Quality::Low);
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/blob_shadow.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/render_backend.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "tests/engine/render/render3d_fixture.hpp"
 
 namespace {
@@ -173,6 +176,81 @@ TEST(ScenePass, SunSkyAmbientAndFogReachTheBackend) {
         engine::Vec4 p = v->lightViewProjection * engine::Vec4(w.rt().find(n)->transform().position(), 1);
         for (int i = 0; i < 3; ++i) EXPECT_LT(std::abs(p[i] / p.w), 1.0f) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScenePass, BlobShadowsStandInForTheSunsShadowMapWhenTheSettingsAskForThem) {
+    Scene s;
+    render3d_test::SceneWorld w(s.assets.path());
+    ASSERT_TRUE(w.rt().loadScene("S"));
+    engine::SceneObject* box = w.rt().find("Box1");
+    box->transform().setPosition({3, 2, 1});
+    auto* blob = box->addComponent<engine::BlobShadow>();
+    blob->size = {2, 5};
+    blob->center = {0, -0.5f, 1};
+    w.world.step();
+    // As Medium and High draw: the sun's map and no blob.
+    const engine::SceneView* v = &w.backend().sceneView(0);
+    EXPECT_TRUE(v->shadows);
+    EXPECT_FALSE(v->vertexLighting);
+    EXPECT_TRUE(v->transparent.empty());
+    // As Low draws: no shadow map, the light at the vertices, a soft dark patch under the box.
+    engine::RenderSettings& rs = w.scene->settings();
+    rs.sunShadows = false;
+    rs.blobShadows = true;
+    rs.vertexLighting = true;
+    w.world.step();
+    v = &w.backend().sceneView(0);
+    EXPECT_FALSE(v->shadows);
+    EXPECT_TRUE(v->shadowCasters.empty());
+    EXPECT_TRUE(v->vertexLighting);
+    ASSERT_EQ(v->transparent.size(), 1u);
+    const engine::SceneDraw& d = v->transparent[0];
+    EXPECT_EQ(d.instanceCount, 1u);
+    EXPECT_TRUE(d.material->transparent);
+    EXPECT_TRUE(d.material->unlit);
+    EXPECT_EQ(d.material->color.r + d.material->color.g + d.material->color.b, 0.0f);
+    EXPECT_GT(d.material->color.a, 0.0f);
+    EXPECT_FALSE(d.castShadows);
+    // Flat under the box, in its own frame: the patch's corners span the size about the centre.
+    const engine::Mat4& m = v->instances[d.firstInstance];
+    const engine::Vec3 mid(m * engine::Vec4(0, 0, 0, 1)), corner(m * engine::Vec4(0.5f, 0, 0.5f, 1));
+    EXPECT_NEAR(glm::distance(mid, Vec3(3, 1.5f, 2)), 0.0f, 1e-4);
+    EXPECT_NEAR(glm::distance(corner, Vec3(4, 1.5f, 4.5f)), 0.0f, 1e-4);
+    // The box tilted: the patch tilts with it.
+    box->transform().setEulerAngles({0, 0, 20});
+    w.world.step();
+    v = &w.backend().sceneView(0);
+    ASSERT_EQ(v->transparent.size(), 1u);
+    const engine::Vec3 up(v->instances[v->transparent[0].firstInstance] * engine::Vec4(0, 1, 0, 0));
+    EXPECT_NEAR(glm::dot(up, box->transform().up()), 1.0f, 1e-4);
+    // Gone with the component, and with the setting.
+    blob->setEnabled(false);
+    w.world.step();
+    EXPECT_TRUE(w.backend().sceneView(0).transparent.empty());
+    blob->setEnabled(true);
+    rs.blobShadows = false;
+    w.world.step();
+    EXPECT_TRUE(w.backend().sceneView(0).transparent.empty());
+    EXPECT_EQ(w.scene->blobShadowCount(), 1u);
+}
+
+TEST(ScenePass, SoftwareRasterisersAreToldFromGpusByTheirRendererName) {
+    struct Case {
+        const char* name;
+        bool software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.7, 256 bits)", true},
+                 {"Gallium 0.4 on llvmpipe (LLVM 3.4, 128 bits)", true},
+                 {"softpipe", true},
+                 {"Gallium 0.4 on SoftPipe", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+                 {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7, DRM 3.49)", false},
+                 {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(engine::isSoftwareRenderer(c.name), c.software) << c.name;
 }
 
 }  // namespace

@@ -81,4 +81,51 @@ TEST(Screenshot, XvfbFrameShowsThePanelWhereTheLayoutPutsIt) {
     }
 }
 
+// The lowest quality draws no shadow map, yet a machine still stands in its shadow: a soft dark patch on
+// the lit ground under it, darkest in the middle and gone at its edge.
+TEST(Screenshot, AtLowQualityABlobShadowDarkensTheLitGroundUnderAMachine) {
+    if (!testing_support::haveCommand("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir assets;
+    assets.write("scenes/build.json", R"({"scenes": ["Shot"]})");
+    assets.write("materials/ground.json", R"({"color": "#C0C0C0"})");
+    // Looking straight down from 10 m over a machine (a blob shadow and nothing else) on a plain ground.
+    // The camera's quality component applies the record's quality, which is Low on a fresh start.
+    assets.write("scenes/Shot.json", R"([
+        {"name": "Cam", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
+         "components": [{"type": "Camera"}, {"type": "GameQualitySettings"}]},
+        {"name": "Sun", "transform": {"rotation": [60, 30, 0]}, "components": [{"type": "Light"}]},
+        {"name": "Ground", "components": [{"type": "MeshFilter", "primitive": "plane", "size": [60, 1, 60]},
+                                          {"type": "MeshRenderer", "material": "ground"}]},
+        {"name": "Machine", "components": [{"type": "BlobShadow", "size": [4, 4], "center": [0, 0.05, 0]}]}])");
+    std::string shot = assets.path() + "/shot.png";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string env = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 ";
+    std::string out;
+    int rc =
+        runCommand(env + std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free " +
+                       std::string(GW_BIN_DIR) + "/groundworks --assets " + assets.path() + " --data-dir " +
+                       assets.path() + " --frames 5 --window 640x360 --screenshot " + shot,
+                   out);
+    ASSERT_EQ(rc, 0) << out;
+    engine::ImageData img;
+    std::string err;
+    ASSERT_TRUE(engine::loadImage(shot, img, err)) << err << "\n" << out;
+    ASSERT_EQ(img.width, 640);
+    auto grey = [&](int x, int y) {
+        const uint8_t* p = img.at(x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    // The patch is 4 m across: about 125 pixels at this height and field of view, evenly dark but for
+    // its rim, which fades over its outer third.
+    const int middle = grey(320, 180), inner = grey(320, 180 - 20), fading = grey(320 + 52, 180),
+              ground = grey(600, 180);
+    EXPECT_GT(ground, 60) << "the ground is lit";
+    EXPECT_LT(middle, ground * 6 / 10) << middle << " under the machine, " << ground << " away from it";
+    EXPECT_NEAR(inner, middle, 3);
+    EXPECT_GT(fading, middle + 5) << "it fades toward its edge";
+    EXPECT_LT(fading, ground - 5);
+    EXPECT_NEAR(grey(320 + 90, 180), ground, 3) << "nothing past its edge";
+    EXPECT_NEAR(grey(40, 180), ground, 3);
+}
+
 }  // namespace
