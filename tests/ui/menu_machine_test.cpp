@@ -115,8 +115,10 @@ TEST(MenuYard, TheMenuCameraTakesTheQualitySettingAsALevelsDoes) {
         w.frames(2);
         auto* gq = w.rt().find("Main Camera")->getComponent<GameQualitySettings>();
         ASSERT_TRUE(gq);
-        EXPECT_EQ(engine::sceneRendererOf(w.rt())->settings().shadowMapSize,
-                  q == Quality::Low ? GameQualitySettings::kLowShadowMap : GameQualitySettings::kShadowMap);
+        // Low draws blob shadows in place of the sun's shadow map, as in a level.
+        const auto& rs = engine::sceneRendererOf(w.rt())->settings();
+        EXPECT_EQ(rs.sunShadows, q != Quality::Low);
+        EXPECT_EQ(rs.blobShadows, q == Quality::Low);
         EXPECT_FLOAT_EQ(gq->farClip(), q == Quality::Low ? 260.0f : 1200.0f);
     }
 }
