@@ -14,6 +14,11 @@ UNIT_CHAMFER = {"primitive": "chamferBox", "size": [1, 1, 1], "chamfer": 0.07}
 TYRE = {"primitive": "lathe", "segments": 32, "profile": [[0, -0.4], [0.62, -0.4], [0.66, -0.47], [0.8, -0.5], [0.9, -0.48], [0.96, -0.42], [0.99, -0.33], [1.0, -0.22], [0.965, -0.2], [0.965, -0.1], [1.0, -0.08], [1.0, 0.08], [0.965, 0.1], [0.965, 0.2], [1.0, 0.22], [0.99, 0.33], [0.96, 0.42], [0.9, 0.48], [0.8, 0.5], [0.66, 0.47], [0.62, 0.4], [0, 0.4]]}
 RIM = {"primitive": "lathe", "segments": 24, "profile": [[0, -0.5], [0.42, -0.5], [0.5, -0.1], [0.86, -0.1], [0.92, -0.5], [1, -0.5], [1, 0.5], [0.92, 0.5], [0.86, 0.1], [0.5, 0.1], [0.42, 0.5], [0, 0.5]]}
 DOME = {"primitive": "lathe", "segments": 20, "profile": [[0, -0.5], [1, -0.5], [1, 0.05], [0.93, 0.3], [0.75, 0.44], [0.45, 0.5], [0, 0.5]]}
+DRUM = {"primitive": "lathe", "segments": 24, "profile": [[0, -0.5], [0.96, -0.5], [1, -0.46], [1, -0.2], [1.03, -0.18], [1.03, -0.14], [1, -0.12], [1, 0.12], [1.03, 0.14], [1.03, 0.18], [1, 0.2], [1, 0.46], [0.96, 0.5], [0.9, 0.5], [0.88, 0.46], [0, 0.46]]}
+TANK = {"primitive": "lathe", "segments": 24, "profile": [[0, -0.5], [0.55, -0.495], [0.8, -0.48], [0.93, -0.455], [1, -0.42], [1, 0.42], [0.93, 0.455], [0.8, 0.48], [0.55, 0.495], [0, 0.5]]}
+PIPE = {"primitive": "lathe", "segments": 24, "profile": [[0.8, -0.5], [1, -0.5], [1, 0.5], [0.8, 0.5], [0.8, -0.5]]}
+STACK = {"primitive": "lathe", "segments": 16, "profile": [[0, -0.5], [1, -0.5], [1, 0.32], [1.2, 0.4], [1.2, 0.5], [0.9, 0.5], [0.9, 0.44], [0, 0.44]]}
+BAG = {"primitive": "chamferBox", "size": [1, 1, 1], "chamfer": 0.18}
 PAINT = {"machines/yellow", "machines/orange", "machines/white_paint"}
 
 # Names the game's code, tests and scripts look for: such objects keep their transforms.
@@ -51,6 +56,21 @@ def stadium(w, h, L, t=0.07):
     prof = [[-w / 2, -t / 2], [w / 2, -t / 2], [w / 2, t / 2], [-w / 2, t / 2]]
     return {"primitive": "tube", "closed": True, "path": pts, "profile": [[r4(x), r4(y)] for x, y in prof]}
 
+def counterweight(s):
+    w, h, d = s
+    r = min(h, d) * 0.45
+    pts = [[-d / 2, -h / 2], [d / 2 - r, -h / 2]]
+    for i in range(1, 6):  # rear, bottom corner
+        a = -math.pi / 2 + math.pi / 2 * i / 6
+        pts.append([d / 2 - r + r * math.cos(a), -h / 2 + r + r * math.sin(a)])
+    pts.append([d / 2, -h / 2 + r]); pts.append([d / 2, h / 2 - r])
+    for i in range(1, 6):  # rear, top corner
+        a = math.pi / 2 * i / 6
+        pts.append([d / 2 - r + r * math.cos(a), h / 2 - r + r * math.sin(a)])
+    pts += [[d / 2 - r, h / 2], [-d / 2, h / 2]]
+    return {"primitive": "extrude", "profile": [[r4(x), r4(y)] for x, y in pts], "depth": r4(w),
+            "chamfer": r4(min(0.04, 0.2 * min(s))), "rotation": [0, 90, 0]}
+
 stats = {}
 def bump(k): stats[k] = stats.get(k, 0) + 1
 
@@ -59,7 +79,7 @@ def set_scale(n, s):
     old = t.get("scale", [1, 1, 1])
     t["scale"] = [r4(old[i] * s[i]) for i in range(3)]
 
-def reshape(n, animated):
+def reshape(n, animated, parent=""):
     mf = comps(n, "MeshFilter"); mr = comps(n, "MeshRenderer")
     if mf and mr and "template" not in n:
         f = mf[0]; mat = mr[0].get("material", "")
@@ -71,6 +91,10 @@ def reshape(n, animated):
         if prim == "roundedBox" and mat == "machines/track":
             s = f.get("size", [1, 1, 1])
             f.clear(); f.update({"type": "MeshFilter", **stadium(s[0], s[1], s[2])}); bump("track belt")
+        elif prim in ("roundedBox", "chamferBox") and name == "Counterweight" and "parts" not in f:
+            # A counterweight's back is rounded top and bottom: its side outline, extruded across the machine.
+            s = f.get("size", [1, 1, 1])
+            f.clear(); f.update({"type": "MeshFilter", "parts": [counterweight(s)]}); bump("counterweight")
         elif prim == "roundedBox" and not mat.startswith("work/") and mat != "machines/dirt" and name != "Dummydirt":
             s = f.get("size", [1, 1, 1]); rad = f.get("radius", 0.5)
             ch = min(max(rad * 0.8, 0.02), 0.5 * min(s) - 0.001)
@@ -79,6 +103,27 @@ def reshape(n, animated):
             s = f.get("size", [1, 1, 1])
             if min(s) >= 0.12 and max(s) / min(s) < 30:
                 f.clear(); f.update({"type": "MeshFilter", **UNIT_CHAMFER}); set_scale(n, s); bump("chamfered panel")
+        elif prim == "box" and mat in PAINT and not any(c.get("name") == "Shape" for c in n.get("children", [])):
+            # An object code moves or that carries children keeps its own transform: the shape is drawn by a
+            # child sized to it, and the object's own box stays as it was, not drawn.
+            s = f.get("size", [1, 1, 1])
+            if min(s) >= 0.12 and max(s) / min(s) < 30 and mr[0].get("enabled", True):
+                shape_mr = {k: v for k, v in mr[0].items()}
+                n.setdefault("children", []).insert(0, {"name": "Shape", "transform": {"scale": s},
+                    "components": [{"type": "MeshFilter", **UNIT_CHAMFER}, shape_mr]})
+                mr[0]["enabled"] = False
+                bump("chamfered part")
+        elif prim == "cylinder" and only_visual and name.startswith(("Drum", "Tank", "Pipe")) and "scale" not in n.get("transform", {}) and (name != "Tank" or mat.startswith("site/")) and (not name.startswith("Pipe") or mat == "site/steel"):
+            # Cargo: drums with their rolling hoops, a tank with domed ends, pipes open at their ends.
+            r = f.get("radius", 0.5); h = f.get("height", 1)
+            shape = DRUM if name.startswith("Drum") else TANK if name.startswith("Tank") else PIPE
+            f.clear(); f.update({"type": "MeshFilter", **shape}); set_scale(n, [r, h, r]); bump("cargo")
+        elif prim == "box" and only_visual and name.startswith("Bag") and f.get("size") == [1, 1, 1]:
+            f.clear(); f.update({"type": "MeshFilter", **BAG}); bump("cargo")
+        elif prim == "cylinder" and parent == "Exhaust" and name == "Pipe" and movable:
+            # An exhaust stack flares at its mouth.
+            r = f.get("radius", 0.5); h = f.get("height", 1)
+            f.clear(); f.update({"type": "MeshFilter", **STACK}); set_scale(n, [r, h, r]); bump("exhaust")
         elif prim == "cylinder" and mat == "machines/tyre" and name == "Tyre" and movable:
             r = f.get("radius", 0.5); h = f.get("height", 1)
             f.clear(); f.update({"type": "MeshFilter", **TYRE}); set_scale(n, [r, h, r]); bump("tyre")
@@ -88,7 +133,7 @@ def reshape(n, animated):
         elif prim == "cylinder" and mat == "machines/beacon" and movable:
             r = f.get("radius", 0.5); h = f.get("height", 1)
             f.clear(); f.update({"type": "MeshFilter", **DOME}); set_scale(n, [r, h, r]); bump("beacon")
-    for c in n.get("children", []): reshape(c, animated)
+    for c in n.get("children", []): reshape(c, animated, n.get("name", ""))
 
 
 # ---- buckets: the plates that approximate a bucket's back become one curved shell ----
