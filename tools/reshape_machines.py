@@ -266,6 +266,22 @@ def buckets(path, j):
         b = walk_find(j, "Bucket")
         if b and reshape_bucket(b, ["Spill", "Back", "Heel", "Bottom"], ["InsideBack", "InsideBottom"], [], 0.06): bump("bucket")
 
+# ---- the mixer's drum: one smooth lathed body instead of stepped white sections, its orange bands kept ----
+def mixer_drum(j):
+    spin = walk_find(j, "Spin")
+    if not spin: return
+    main = find(spin, "Section3")
+    if not main or comps(main, "MeshFilter")[0].get("primitive") != "cylinder": return
+    z0 = main["transform"]["position"][2]
+    zr = [(0, 0.72), (0.35, 0.93), (0.7, 1.06), (1.04, 1.13), (1.2, 1.15), (3.3, 1.15), (3.5, 1.08), (3.7, 0.99),
+          (3.9, 0.9), (4.1, 0.83), (4.3, 0.72), (4.5, 0.6), (4.7, 0.48), (4.9, 0.38), (4.94, 0.36)]
+    prof = [[0, r4(-z0)]] + [[r, r4(z - z0)] for z, r in zr] + [[0, r4(4.94 - z0)]]
+    mf = comps(main, "MeshFilter")[0]; mf.clear(); mf.update({"type": "MeshFilter", "primitive": "lathe", "segments": 32, "profile": prof})
+    for n in ("Section0", "Section2", "Section4", "Section6"):
+        sec = find(spin, n)
+        if sec: comps(sec, "MeshRenderer")[0]["enabled"] = False
+    bump("mixer drum")
+
 # ---- mirrors on the cabs that have none: both arms and glasses as one mesh ----
 def mirrors(n):
     if n.get("name") == "Cab":
@@ -312,6 +328,7 @@ for path in files:
         json.loads(new)
     else:
         reshape(j, anim_paths(j)); buckets(path, j); mirrors(j)
+        if path.endswith("vehicles/mixer_truck.json"): mixer_drum(j)
         new = (json.dumps(j) if st == "line" else json.dumps(j, indent=1)) + ("\n" if text.endswith("\n") else "")
     if new != text: open(path, "w").write(new)
 print(stats)
