@@ -15,6 +15,7 @@
 #include "app/game_setup.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/shipped_files.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/frame_clock.hpp"
@@ -38,6 +39,8 @@ void registerAll(engine::Registry& reg) { registerGame(reg); }
 
 std::string findAssets(const std::string& option) {
     if (!option.empty()) return option;
+    // An installed game reads the content installed with it, from whatever folder it is started in.
+    if (std::string installed = engine::shippedFolder("", "assets"); !installed.empty()) return installed;
     std::error_code ec;
     if (fs::is_regular_file("assets/scenes/build.json", ec)) return "assets";
     return GW_DEFAULT_ASSETS;

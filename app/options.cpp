@@ -10,6 +10,10 @@
 
 #include <CLI/CLI.hpp>
 
+#ifndef GW_VERSION
+#define GW_VERSION "0"
+#endif
+
 namespace app {
 
 namespace {
@@ -84,6 +88,7 @@ std::string regularFile(const std::string& s) {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"Groundworks: construction machinery at work"};
+    cli.set_version_flag("--version", "Groundworks " GW_VERSION, "Print the version and exit");
     cli.add_flag("--headless", o.headless, "No window and no sound card (tests, bots, benchmarks)");
     cli.add_option("--assets", o.assets, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--data-dir", o.dataDir, "Folder for the player's progress and settings")->check(notEmpty);

@@ -47,6 +47,8 @@ bool ScriptRunner::load(const std::string& path, std::string& err) {
 // and 10,000 steps.
 constexpr double kMaxStepSeconds = 3600;
 constexpr float kMaxTouchPixels = 1e5f;
+constexpr size_t kMaxKeys = 4;
+constexpr double kMaxPlace = 1e5;  // metres or degrees a place or heading step may name
 constexpr size_t kMaxFingers = 10, kMaxPoints = 1000, kMaxSteps = 10000;
 constexpr int64_t kMaxClockAdvance = 1'000'000'000;
 
@@ -68,6 +70,9 @@ static std::string colourText(const engine::Color& c) {
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
     return buf;
 }
+
+// A place or a heading as a failure shows it, to a tenth.
+static std::string tenth(double v) { return engine::formatShortest(std::round(v * 10) / 10); }
 
 // A step's seconds, 0 to an hour; otherwise false with `err` set from `needs` ("wait needs seconds").
 static bool seconds(const nlohmann::json& j, double& out, const std::string& needs, std::string& err) {
@@ -105,15 +110,37 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!e.is_object() || e.empty()) return err = at + what + " needs an object", false;
             for (auto& [k, v] : e.items()) {
                 if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text" &&
-                    k != "color")
+                    k != "color" && k != "near" && k != "heading" && k != "within")
                     return err = at + what + " cannot test '" + k + "'", false;
-                if (k == "active" ? !v.is_boolean() : !v.is_string())
+                if (k == "near") {
+                    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+                        !(std::abs(v[0].get<double>()) <= kMaxPlace &&
+                          std::abs(v[1].get<double>()) <= kMaxPlace))
+                        return err = at + what + " near needs [x, z] within +-" +
+                                     engine::formatShortest(kMaxPlace) + " m",
+                               false;
+                } else if (k == "heading" || k == "within") {
+                    if (!v.is_number() || !(std::abs(v.get<double>()) <= kMaxPlace))
+                        return err = at + what + " " + k + " needs a number within +-" +
+                                     engine::formatShortest(kMaxPlace),
+                               false;
+                } else if (k == "active" ? !v.is_boolean() : !v.is_string()) {
                     return err = at + what + " " + k +
                                  (k == "active" ? " needs true or false" : " needs a string"),
                            false;
+                }
             }
-            if ((e.contains("active") || e.contains("text") || e.contains("color")) && !e.contains("object"))
-                return err = at + what + " active, text or color needs \"object\": a UI path", false;
+            if ((e.contains("active") || e.contains("text") || e.contains("color") || e.contains("near") ||
+                 e.contains("heading")) &&
+                !e.contains("object"))
+                return err = at + what + " active, text, color, near or heading needs \"object\": a path",
+                       false;
+            if ((e.contains("near") || e.contains("heading")) != e.contains("within"))
+                return err =
+                           at + what + " near and heading take \"within\" (metres or degrees), and only they",
+                       false;
+            if (e.contains("near") && e.contains("heading"))
+                return err = at + what + " tests near or heading, not both", false;
             if (e.contains("color") && !hexColour(e["color"].get<std::string>()))
                 return err = at + what + " color needs \"#RRGGBB\"", false;
             return true;
@@ -128,12 +155,24 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             }
         } else if (s.contains("key")) {
             st.kind = Kind::Key;
-            if (!s["key"].is_string() ||
-                (st.key = engine::keyFromName(s["key"].get<std::string>())) == KeyCode::None)
-                return err = at + "unknown key", false;
+            // One key, or a few held together (drive and steer: ["W", "A"]).
+            const nlohmann::json& names = s["key"];
+            if (names.is_array() && (names.empty() || names.size() > kMaxKeys))
+                return err = at + "key takes a name or a list of 1 to " + std::to_string(kMaxKeys) + " names",
+                       false;
+            for (const auto& n : names.is_array() ? names : nlohmann::json::array({names})) {
+                KeyCode k = n.is_string() ? engine::keyFromName(n.get<std::string>()) : KeyCode::None;
+                if (k == KeyCode::None) return err = at + "unknown key", false;
+                st.keys.push_back(k);
+            }
             if (!seconds(s.value("for", nlohmann::json()), st.duration, at + "key needs \"for\" seconds",
                          err))
                 return false;
+            if (s.contains("until")) {
+                // Held until the expectation holds, at most the seconds.
+                st.expect = s["until"];
+                if (!expectation(st.expect, "until")) return false;
+            }
         } else if (s.contains("app")) {
             st.kind = Kind::App;
             st.text = s["app"].is_string() ? s["app"].get<std::string>() : "";
@@ -274,6 +313,28 @@ bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& 
             why = "'" + path + "' is " + (o->activeInHierarchy() ? "active" : "inactive");
             return false;
         }
+        if (s.expect.contains("near")) {
+            // Where the object stands on the ground: its x and z, within so many metres.
+            const engine::Vec3 p = o->transform().position();
+            const double dx = p.x - s.expect["near"][0].get<double>(),
+                         dz = p.z - s.expect["near"][1].get<double>();
+            const double off = std::sqrt(dx * dx + dz * dz), within = s.expect["within"].get<double>();
+            if (!(off <= within)) {
+                why = "'" + path + "' stands at [" + tenth(p.x) + ", " + tenth(p.z) + "], " + tenth(off) +
+                      " m from where expected";
+                return false;
+            }
+        }
+        if (s.expect.contains("heading")) {
+            // Which way the object faces on the ground: 0 is +z, 90 is +x, within so many degrees.
+            const engine::Vec3 f = o->transform().forward();
+            const double have = std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
+            const double off = std::abs(std::remainder(have - s.expect["heading"].get<double>(), 360.0));
+            if (!(off <= s.expect["within"].get<double>())) {
+                why = "'" + path + "' heads " + tenth(have) + " degrees";
+                return false;
+            }
+        }
         if (s.expect.contains("color")) {
             // The colour the object is drawn in: its renderer's material, as painted.
             auto* r = o->getComponent<engine::Renderer>();
@@ -330,7 +391,8 @@ void ScriptRunner::input(engine::Runtime& rt) {
         if (!stepStarted_) {
             stepStarted_ = true;
             elapsed_ = 0;
-            if (s.kind == Kind::Key && in) in->feedKey(s.key, true);
+            if (s.kind == Kind::Key && in)
+                for (KeyCode k : s.keys) in->feedKey(k, true);
         } else {
             elapsed_ += dt;
             dt = 0;  // one frame's time counts once
@@ -361,10 +423,25 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 }
                 break;
             }
-            case Kind::Key:
+            case Kind::Key: {
                 done = elapsed_ + 1e-9 >= s.duration;
-                if (done && in) in->feedKey(s.key, false);
+                if (!s.expect.is_null()) {
+                    std::string why;
+                    if (check(rt, s, why)) {
+                        done = true;
+                    } else if (done) {
+                        if (in)
+                            for (KeyCode k : s.keys) in->feedKey(k, false);
+                        failure_ = "script step " + std::to_string(next_ + 1) + " (key until) failed after " +
+                                   engine::formatGeneral(s.duration) + " s: " + why;
+                        rt.quit();
+                        return;
+                    }
+                }
+                if (done && in)
+                    for (KeyCode k : s.keys) in->feedKey(k, false);
                 break;
+            }
             case Kind::App:
                 if (s.text == "pause") rt.notifyPause(true);
                 if (s.text == "resume") rt.notifyPause(false);

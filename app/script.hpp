@@ -3,7 +3,10 @@
 //   {"wait": 2.5}                      wait real (unscaled) seconds
 //   {"wait": 10, "until": {...}}       wait until the expectation (as in expect) holds; fail if it
 //                                      still does not after the seconds
-//   {"key": "W", "for": 3.0}           hold a key
+//   {"key": "W", "for": 3.0}           hold a key (["W", "A"]: several together)
+//   {"key": "W", "for": 20, "until": {...}}
+//                                      hold it until the expectation holds; fail if it still does not
+//                                      after the seconds
 //   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"}
 //   {"click": "Canvas/Menu/Play"}      press and release (next frame) finger 0 on a UI object's centre
 //   {"hold": "Canvas/Pedal", "for": 1} press there, release after the seconds
@@ -22,6 +25,10 @@
 //                                      the object's Text shows exactly this string, and the
 //                                      object is active in the hierarchy (say "active": false to
 //                                      read a hidden one's text)
+//   {"expect": {"object": "TowTruck", "near": [x, z], "within": 3}}
+//                                      the object stands within 3 m of that ground point
+//   {"expect": {"object": "TowTruck", "heading": 90, "within": 5}}
+//                                      it faces that way (0 is +z, 90 is +x), within 5 degrees
 //   {"clock": {"advance": 86400}}      move the wall clock by seconds (negative: back)
 //   {"clock": {"set": "2026-12-24T10:00:00"}}
 //                                      fix the wall clock at a local date-time
@@ -44,7 +51,7 @@ struct ScriptStep {
     enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock };
     Kind kind = Kind::Wait;
     double duration = 0;
-    engine::KeyCode key = engine::KeyCode::None;
+    std::vector<engine::KeyCode> keys;               // key: held together
     std::string text;                                // app: the notification; click and hold: the UI path
     std::vector<std::vector<engine::Vec2>> fingers;  // touch: each finger's points (finger 0 first)
     nlohmann::json expect;                           // expect and wait-until; clock: the step's object

@@ -10,12 +10,13 @@
 // "bot:NAME" plays a level as its bot does (assets/scripts/bots/NAME.json, from a fresh copy of its
 // seed), through the menus and the real inputs, and plays it again from the start until the timed frames
 // are counted: only the level's frames are timed, from a second after it starts until it ends. The run
-// is refused when a play counts no task, when the driven machine jumps further in a frame than it can
-// drive (but where the game itself puts it down at rest: a checkpoint reset), or when a play ends without the
-// bot finishing (a failed step, a failed level). "menu:NAME" boots to the menus and shows the menu NAME as
-// the menu manager does (MainMenu, LevelSelection, ModeSelection ..., or Shop over them; an unknown name
-// lists the known ones), then times it once its opening effects are over. Default: MenuScene, GamePlayScene
-// with no level, PhysicsTest, Showcase, Level00 and Level01.
+// is refused when a play counts no task (unless it is a play whose goal is not a task: the bot's own
+// checks all pass and its machine drives in the level), when the driven machine jumps further in a frame than
+// it can drive (but where the game itself puts it down at rest: a checkpoint reset), or when a play ends
+// without the bot finishing (a failed step, a failed level). "menu:NAME" boots to the menus and shows the
+// menu NAME as the menu manager does (MainMenu, LevelSelection, ModeSelection ..., or Shop over them; an
+// unknown name lists the known ones), then times it once its opening effects are over. Default: MenuScene,
+// GamePlayScene with no level, PhysicsTest, Showcase, Level00 and Level01.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -347,7 +348,12 @@ struct CountedRunner : app::ScriptRunner {
     }
 };
 
-std::string playBot(const std::string& bot, int timed, BotFigures& f) {
+// How far the machine of a play that counts no task must drive in its level frames for the play to count.
+constexpr double kMinDriven = 5.0;
+
+// `menus`: the bot plays no level (the shop, the daily reward, the mode screens): the frames timed are
+// those of the scene it is in, from a second after the scene is shown.
+std::string playBot(const std::string& bot, int timed, BotFigures& f, bool menus = false) {
     namespace fs = std::filesystem;
     const fs::path assets = app::findAssets("");
     const fs::path script = assets / "scripts/bots" / (bot + ".json");
@@ -384,7 +390,11 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
     if (!rt.loadBuildList() || !rt.loadScene(0)) return "the game did not boot";
 
     std::string why;
+    const double drivenBefore = f.driven;
+    const size_t timedBefore = f.ms.size();
     int levelFrames = 0;
+    int sceneFrames = 0;
+    std::string lastScene;
     bool jumped = false;
     engine::Vec3 last(0.0f);
     const engine::SceneObject* lastPlayer = nullptr;
@@ -394,7 +404,8 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         const bool playing =
             ((References::levelstart && !References::levelend && !References::levelfail) || mission) &&
             References::Player;
-        const bool timedFrame = playing && levelFrames >= 60 && static_cast<int>(f.ms.size()) < timed;
+        const bool timedFrame = (menus ? !playing && sceneFrames >= 60 : playing && levelFrames >= 60) &&
+                                static_cast<int>(f.ms.size()) < timed;
         const uint64_t before = gAllocations.load();
         const uint64_t harnessBefore = steps->allocs;
         if (alloc_hook::sitesWanted()) alloc_hook::gRecording.store(timedFrame);
@@ -413,7 +424,26 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         const bool missionNow = world && world->isMissionStart;
         if (mission && !missionNow && world && world->isMissionEnd && !References::levelfail) ++tasks;
         mission = missionNow;
-        if (!playing) {
+        if (menus) {
+            const std::string& scene = rt.activeScene().name;
+            if (scene != lastScene) {
+                lastScene = scene;
+                sceneFrames = 0;
+            } else {
+                ++sceneFrames;
+            }
+        }
+        if (menus && timedFrame) {
+            f.ms.push_back(frameMs);
+            f.allocs += gAllocations.load() - before - (steps->allocs - harnessBefore);
+            alloc_hook::gRecording.store(false);
+            const engine::FrameStats& st = render->stats();
+            f.drawCalls += st.drawCalls;
+            f.triangles += st.triangles;
+            f.maxDrawCalls = std::max(f.maxDrawCalls, st.drawCalls);
+            continue;
+        }
+        if (!playing || menus) {
             levelFrames = 0;
             lastPlayer = nullptr;
             continue;
@@ -445,8 +475,18 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f) {
         why = steps->failure();
     else if (!steps->finished() && !rt.quitRequested())
         why = "the bot did not finish";
-    else if (tasks == 0)
-        why = "the bot counted no task";
+    else if (menus && rt.objectCount() == 0)
+        why = "the bot's scene was empty";
+    else if (menus && f.ms.size() == timedBefore)
+        why = "no frame of the bot's scenes was timed";
+    else if (menus)
+        why.clear();  // a bot that plays no level: its own checks all passed
+    else if (tasks == 0 && f.ms.size() == timedBefore)
+        why = "the bot counted no task and no level frame was timed";
+    else if (tasks == 0 && f.driven - drivenBefore < kMinDriven)
+        // A play whose goal is not a task (a mission run out on purpose, a drop, the shop's daily
+        // reward) counts when the bot's own checks all passed and the machine really drove.
+        why = "the bot counted no task and its machine did not drive";
     else if (jumped)
         why = "the machine was moved further in a frame than it drives";
     f.tasks += tasks;
@@ -469,9 +509,18 @@ double measureBot(const std::string& bot, int timed) {
         alloc_hook::recordSites(true);
         alloc_hook::recordSites(false);
     }
+    // A bot that finishes without ever playing a level is timed in the scenes it plays.
+    bool menus = false;
     while (static_cast<int>(f.ms.size()) < timed) {
         const size_t had = f.ms.size();
-        std::string why = playBot(bot, timed, f);
+        std::string why = playBot(bot, timed, f, menus);
+        if (!menus && f.plays == 1 && f.ms.empty() && f.driven == 0 &&
+            why == "the bot counted no task and no level frame was timed") {
+            menus = true;
+            f = BotFigures{};
+            f.ms.reserve(timed);
+            continue;
+        }
         if (!why.empty() || f.ms.size() == had) {
             std::printf("bot:%s: refused (play %d): %s\n", bot.c_str(), f.plays,
                         why.empty() ? "no level frames were timed" : why.c_str());

@@ -3,9 +3,11 @@
 #include "engine/core/registration.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "state/collider_tags.hpp"
 
 namespace {
-bool isPlayer(const engine::Collider& c) { return c.object().compareTag("Player"); }
+// The machine carries its tag on its body; its colliders sit on untagged parts (cab, body).
+bool isPlayer(const engine::Collider& c) { return colliderTagged(c, "Player"); }
 }  // namespace
 
 void ActionCam::start() {
@@ -15,14 +17,15 @@ void ActionCam::start() {
 }
 
 void ActionCam::onTriggerEnter(engine::Collider& other) {
-    if (!isPlayer(other)) return;
+    // Each of the machine's colliders enters on its own: swap once for the machine.
+    if (!isPlayer(other) || !inside_.enter()) return;
     runtime().log().info("inside action cam");
     if (actionCam) actionCam->setEnabled(true);
     if (MainCam) MainCam->setEnabled(false);
 }
 
 void ActionCam::onTriggerExit(engine::Collider& other) {
-    if (!isPlayer(other)) return;
+    if (!isPlayer(other) || !inside_.leave()) return;
     runtime().log().info("outside action cam");
     if (actionCam) actionCam->setEnabled(false);
     if (MainCam) MainCam->setEnabled(true);
@@ -34,13 +37,13 @@ void ActionCam::describe(engine::TypeBuilder<ActionCam>& b) {
 }
 
 void CameraRotationTrigger::onTriggerEnter(engine::Collider& other) {
-    if (!isPlayer(other)) return;
+    if (!isPlayer(other) || !inside_.enter()) return;
     if (auto* vc = runtime().findObjectOfType<engine::VehicleController>())
         vc->setCameraMode(engine::VehicleCameraMode::Wheel);
 }
 
 void CameraRotationTrigger::onTriggerExit(engine::Collider& other) {
-    if (!isPlayer(other)) return;
+    if (!isPlayer(other) || !inside_.leave()) return;
     if (auto* vc = runtime().findObjectOfType<engine::VehicleController>())
         vc->setCameraMode(engine::VehicleCameraMode::Chase);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
+#include "state/collider_tags.hpp"
 
 class ActionCam : public engine::Component {
   public:
@@ -16,6 +17,9 @@ class ActionCam : public engine::Component {
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
+
+  private:
+    CollidersInside inside_;
 };
 
 class CameraRotationTrigger : public engine::Component {
@@ -25,4 +29,7 @@ class CameraRotationTrigger : public engine::Component {
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
+
+  private:
+    CollidersInside inside_;
 };

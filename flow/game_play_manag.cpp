@@ -83,7 +83,9 @@ void GamePlayManag::LevelStart() {
             "level_started",
             {{"level", levelIndex()},
              {"mode", GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
-                                                                  : GameManager::GameMode::None)}});
+                                                                  : GameManager::GameMode::None)},
+             {"machine", References::Player ? References::Player->name() : std::string()},
+             {"difficulty", Data && Data->_data.difficultyLevel == DifficultyLevel::Hard ? "Hard" : "Easy"}});
     GAProgress("Start");
 }
 

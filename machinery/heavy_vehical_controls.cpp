@@ -68,6 +68,19 @@ void HeavyVehicalControls::Handle3_Button(bool up) {
     handleStep(2, Handle3Range, Handle3LowerLimit, Handle3UpperLimit, up);
 }
 
+void HeavyVehicalControls::SetHandle1(float value) {
+    Handle1Range = std::clamp(value, 0.0f, 1.0f);
+    pose(0, Handle1Range);
+}
+void HeavyVehicalControls::SetHandle2(float value) {
+    Handle2Range = std::clamp(value, 0.0f, 1.0f);
+    pose(1, Handle2Range);
+}
+void HeavyVehicalControls::SetHandle3(float value) {
+    Handle3Range = std::clamp(value, 0.0f, 1.0f);
+    pose(2, Handle3Range);
+}
+
 void HeavyVehicalControls::swing(float step) {
     if (!UperBody) return;
     engine::Transform& body = UperBody->transform();
@@ -77,6 +90,15 @@ void HeavyVehicalControls::swing(float step) {
 
 void HeavyVehicalControls::Handle4_Button(bool up) {
     float step = VerticalRotation * RotaionMultiplayer;
+    swing(up ? step : -step);
+}
+
+namespace {
+constexpr float kSwingFrameRate = 60;  // the rate at which a held swing turns one step a frame
+}
+
+void HeavyVehicalControls::slewFrame(bool up) {
+    float step = VerticalRotation * RotaionMultiplayer * runtime().time().delta() * kSwingFrameRate;
     swing(up ? step : -step);
 }
 
@@ -133,10 +155,9 @@ void HeavyVehicalControls::unload() {
 
 void HeavyVehicalControls::update() {
     if (UperBody) {
-        float step = VerticalRotation * RotaionMultiplayer;
         auto* in = runtime().system<engine::Input>();
-        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) swing(step);
-        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) swing(-step);
+        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) slewFrame(true);
+        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) slewFrame(false);
     }
     autoLoad();
     unload();
@@ -184,4 +205,8 @@ void HeavyVehicalControls::describe(engine::TypeBuilder<HeavyVehicalControls>& b
     b.op("MouthHandler", &HeavyVehicalControls::MouthHandler);
     b.op("autoLoad", &HeavyVehicalControls::autoLoad);
     b.op("unload", &HeavyVehicalControls::unload);
+    b.op("ArmAuto", &HeavyVehicalControls::ArmAuto);
+    b.op("SetHandle1", &HeavyVehicalControls::SetHandle1);
+    b.op("SetHandle2", &HeavyVehicalControls::SetHandle2);
+    b.op("SetHandle3", &HeavyVehicalControls::SetHandle3);
 }

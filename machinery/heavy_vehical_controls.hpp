@@ -51,12 +51,24 @@ class HeavyVehicalControls : public engine::Component {
     void Handle2_Button(bool up);
     void Handle3_Button(bool up);
     void Handle4_Button(bool up);
+    // One frame of held swing (a key, a slew button): a step of Handle4_Button per frame of a 60 Hz
+    // display, in proportion to the frame's time at any other rate, so the arm turns as fast at 30 or 144
+    // frames a second.
+    void slewFrame(bool up);
     void AutoPick();
     void AutoDrop();
     void nowUnload(bool value);
     void MoveForword();
     void autoLoad();
     void unload();
+    // For the easy scheme's clips (animation events): arms the automatic close, and sets a handle's value
+    // and pose, so the handle layers take the arm where a clip hands it over and a handle press or the
+    // automatic cycle goes on from there.
+    void ArmAuto() { auto_ = true; }
+    void SetHandle1(float value);
+    void SetHandle2(float value);
+    void SetHandle3(float value);
+    bool armed() const { return auto_; }
 
     bool canUnload() const { return canUnload_; }
     VehicalSoundSystem* vss() const { return VSS.get(); }

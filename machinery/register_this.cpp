@@ -3,7 +3,7 @@
 #include "engine/core/registration.hpp"
 #include "flow/references.hpp"
 
-void RegisterThis::start() {
+void RegisterThis::awake() {
     // Without a level context nothing would ever show the keys again, so they stay as they are.
     if (!References::Instance) {
         runtime().log().errorf("RegisterThis on {}: no level context to show it with the controls", name());

@@ -5,6 +5,7 @@
 #include "machinery/auto_load.hpp"
 #include "machinery/ball_hit.hpp"
 #include "machinery/bulldozer_action.hpp"
+#include "machinery/cargo_strap.hpp"
 #include "machinery/collision_system.hpp"
 #include "machinery/construction_loading_item.hpp"
 #include "machinery/construction_unloading_item.hpp"
@@ -68,6 +69,7 @@ void registerMachineryComponents(engine::Registry& reg) {
     reg.add<TrailerSystem>("TrailerSystem");
     reg.add<TrailerMovement>("TrailerMovement");
     reg.add<trailerObjectHitGround>("trailerObjectHitGround");
+    reg.add<CargoStrap>("CargoStrap");
     reg.add<PlayerArrowScript>("PlayerArrowScript");
     reg.add<EventTriggerController>("EventTriggerController");
     reg.add<EventTriggerParticalSystem>("EventTriggerParticalSystem");

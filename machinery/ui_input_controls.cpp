@@ -18,6 +18,13 @@ void show(const engine::Ref<engine::SceneObject>& o, bool on) {
 }
 }  // namespace
 
+bool UIInputControls::easyClipPlaying(const HeavyVehicalControls& hvc) {
+    const engine::AnimationController* anim = hvc.Anim.get();
+    const int easy = anim ? anim->layerIndex("Easy") : -1;
+    if (easy < 0) return false;
+    return anim->isInTransition(easy) || !(anim->isInState(easy, "Idle") || anim->isInState(easy, "Carry"));
+}
+
 void UIInputControls::press(bool& flag, bool val) {
     if (!VSS) VSS = runtime().findObjectOfType<VehicalSoundSystem>();
     if (VSS) VSS->LiverPressed();
@@ -38,7 +45,7 @@ void UIInputControls::Slew_Right_Button(bool val) { press(slewRight_, val); }
 void UIInputControls::update() {
     // The swing steps each frame, as the keys do; both held cancel.
     if (slewLeft_ == slewRight_) return;
-    if (HeavyVehicalControls* hvc = controls()) hvc->Handle4_Button(slewRight_);
+    if (HeavyVehicalControls* hvc = controls()) hvc->slewFrame(slewRight_);
 }
 
 UIInputControls* UIInputControls::armPanel(engine::Runtime& rt) {
@@ -88,6 +95,7 @@ void UIInputControls::FitToMachine(engine::SceneObject* machine) {
     auto* hvc = machine ? machine->getComponent<HeavyVehicalControls>() : nullptr;
     const bool slews = hvc && hvc->UperBody;
     show(SlewControls, slews);
+    show(EasySlewControls, slews);
     // The HUD's key hint outlives this scene (it may still name the last level's slew keys) and is hidden
     // while the level's instructions show.
     engine::SceneObject* hud = runtime().find("GameManager");
@@ -182,10 +190,18 @@ void UIInputControls::fixedUpdate() {
         }
         break;
     }
+    // A held slew button works the swing lever: its loop plays as the handles' does.
+    if (!any && slewLeft_ != slewRight_ && controls() && controls()->UperBody) {
+        any = true;
+        if (VSS) VSS->liverMoving(true);
+    }
     if (!any && VSS && VSS->LiverSource) VSS->LiverSource->Stop();
     HeavyVehicalControls* hvc = controls();
     if (!hvc || !hvc->VAction) return;
-    if (!hvc->CanPlayAction) {
+    // While the arm plays one of its easy clips (or the automatic cycle the excavator's pick hands over
+    // to) neither shows: a press then would be kept by the controller and start the next clip by itself
+    // the moment this one ends, wherever the machine is by then.
+    if (!hvc->CanPlayAction || easyClipPlaying(*hvc)) {
         show(DropButton, false), show(pickButton, false);
     } else {
         bool loaded = hvc->VAction->isLoaded;
@@ -212,6 +228,7 @@ void UIInputControls::describe(engine::TypeBuilder<UIInputControls>& b) {
     GW_FIELD(b, EasyControls);
     GW_FIELD(b, TaskBar);
     GW_FIELD(b, SlewControls);
+    GW_FIELD(b, EasySlewControls);
     GW_FIELD(b, FillImage);
     GW_FIELD(b, isTutorial);
     b.op("Handle1_Up_Button", &UIInputControls::Handle1_Up_Button);

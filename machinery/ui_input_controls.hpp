@@ -33,8 +33,10 @@ class UIInputControls : public engine::Component {
     engine::Ref<engine::SceneObject> HardControls;
     engine::Ref<engine::SceneObject> EasyControls;
     engine::Ref<engine::SceneObject> TaskBar;
-    // The slew buttons: shown for a machine with a swinging upper body, which they swing while held.
+    // The slew buttons: shown for a machine with a swinging upper body, which they swing while held. Each
+    // scheme's panel has its own group (the easy one beside Pick and Drop), on the same operations.
     engine::Ref<engine::SceneObject> SlewControls;
+    engine::Ref<engine::SceneObject> EasySlewControls;
     engine::Ref<engine::Image> FillImage;
     bool isTutorial = false;
 
@@ -57,6 +59,8 @@ class UIInputControls : public engine::Component {
     void AutoDropAction();
     void FillTask(float value);
     void LoadData() {}
+    // The machine's easy layer is in one of its clips, not resting (Idle) or holding its load (Carry).
+    static bool easyClipPlaying(const HeavyVehicalControls& hvc);
 
     void onEnable() override;
     void start() override;

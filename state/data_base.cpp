@@ -37,6 +37,13 @@ void DataBase::bind(std::string folder, engine::Log* log, engine::SaveHooks hook
     hooks_ = std::move(hooks);
     writer_ = writer;
     saves_ = 0;
+    refreshPaths();
+    // Two saves' worth of buffers with room to spare, so the saves made in play allocate nothing.
+    if (writer_) {
+        std::string text;
+        toJsonInto(_data, text);
+        writer_->warm(fileName, 3, 2, backupPath_.size() + 16, text.size() * 2 + 256);
+    }
 }
 
 void DataBase::settle() {
@@ -47,19 +54,62 @@ std::string DataBase::path() const { return engine::joinPath(folder_, fileName);
 std::string DataBase::backupPath() const { return path() + ".lastgood"; }
 
 std::string DataBase::toJson(const Data& d) {
-    nlohmann::ordered_json data;
-    data["Coins"] = d.Coins;
-    data["UnlockLevels"] = d.UnlockLevels;
-    data["currentLevel"] = d.currentLevel;
-    data["TutorialFinished"] = d.TutorialFinished;
-    data["MusicVolume"] = shortest(d.MusicVolume);
-    data["SoundVloume"] = shortest(d.SoundVloume);
-    data["quality"] = static_cast<int>(d.quality);
-    data["controls"] = static_cast<int>(d.controls);
-    data["difficultyLevel"] = static_cast<int>(d.difficultyLevel);
-    nlohmann::ordered_json root;
-    root["_Data"] = data;
-    return root.dump(4);
+    std::string out;
+    toJsonInto(d, out);
+    return out;
+}
+
+namespace {
+
+void appendInt(std::string& out, long long v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// A float as JSON writes it: the shortest decimal of the float (see shortest), "null" when not finite.
+void appendFloat(std::string& out, float f) {
+    const double d = shortest(f);
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buf[64];
+    out.append(buf, nlohmann::detail::to_chars(buf, buf + sizeof buf, d));
+}
+
+}  // namespace
+
+void DataBase::toJsonInto(const Data& d, std::string& out) {
+    // Written by hand into `out`, member by member as a JSON writer with four-space indents lays it out:
+    // a save, made every time coins change, allocates nothing once the buffer has grown.
+    out.clear();
+    out += "{\n    \"_Data\": {";
+    const char* sep = "\n        \"";
+    auto key = [&](const char* k) {
+        out += sep;
+        out += k;
+        out += "\": ";
+        sep = ",\n        \"";
+    };
+    key("Coins");
+    appendInt(out, d.Coins);
+    key("UnlockLevels");
+    appendInt(out, d.UnlockLevels);
+    key("currentLevel");
+    appendInt(out, d.currentLevel);
+    key("TutorialFinished");
+    out += d.TutorialFinished ? "true" : "false";
+    key("MusicVolume");
+    appendFloat(out, d.MusicVolume);
+    key("SoundVloume");
+    appendFloat(out, d.SoundVloume);
+    key("quality");
+    appendInt(out, static_cast<int>(d.quality));
+    key("controls");
+    appendInt(out, static_cast<int>(d.controls));
+    key("difficultyLevel");
+    appendInt(out, static_cast<int>(d.difficultyLevel));
+    out += "\n    }\n}";
 }
 
 bool DataBase::fromJson(const std::string& text, Data& out, std::string* why, std::string* outOfRange) {
@@ -131,8 +181,13 @@ bool DataBase::fromJson(const std::string& text, Data& out, std::string* why, st
 }
 
 void DataBase::write() {
-    std::string text = toJson(_data);
-    if (log_) log_->info(text);
+    // Into a written save's buffers (or this record's own one without a writer): a save allocates
+    // nothing on the main thread once they have grown.
+    std::vector<engine::SaveWriter::File> files;
+    if (writer_) files = writer_->recycledFiles(fileName);
+    files.resize(1);
+    toJsonInto(_data, files[0].text);
+    if (log_) log_->info(files[0].text);
     if (!saving_) return;  // the player was told at start that nothing is saved
     if (!writable_) {
         if (log_) log_->warning("The settings are not saved: \"" + path() + "\" could not be read at start");
@@ -140,18 +195,28 @@ void DataBase::write() {
     }
     const int save = ++saves_;
     if (hooks_.queued) hooks_.queued(save);
+    refreshPaths();
+    files[0].path.assign(path_);
     // The copy of the last good save, used when the file itself is ever found damaged or missing; it is
     // written only once the file itself is.
-    std::vector<engine::SaveWriter::File> files{{path(), text}};
-    if (backupWritable_) files.push_back({backupPath(), std::move(text)});
-    auto done = [log = log_, saved = hooks_.saved, main = path(), backup = backupPath(), save,
-                 count = files.size()](const engine::SaveWriter::Result& r) {
+    if (backupWritable_) {
+        files.resize(2);
+        files[1].path.assign(backupPath_);
+        files[1].text.assign(files[0].text);
+    } else {
+        files.resize(1);
+    }
+    // What became of it is told through the record's log and hooks; the capture fits in the callback
+    // itself, so making it allocates nothing.
+    const int count = static_cast<int>(files.size());
+    auto done = [this, save, count](const engine::SaveWriter::Result& r) {
         if (r.written == 0) {
-            if (log) log->warning("Could not write \"" + main + "\": " + r.why);
+            if (log_) log_->warning("Could not write \"" + path() + "\": " + r.why);
             return;
         }
-        if (r.written < count && log) log->warning("Could not write \"" + backup + "\": " + r.why);
-        if (saved) saved(save);
+        if (static_cast<int>(r.written) < count && log_)
+            log_->warning("Could not write \"" + backupPath() + "\": " + r.why);
+        if (hooks_.saved) hooks_.saved(save);
     };
     if (writer_) {
         writer_->save(fileName, std::move(files), std::move(done));
@@ -163,6 +228,13 @@ void DataBase::write() {
         ++r.written;
     }
     done(r);
+}
+
+void DataBase::refreshPaths() {
+    if (pathsFolder_ == folder_ && !path_.empty()) return;
+    pathsFolder_ = folder_;
+    path_ = path();
+    backupPath_ = backupPath();
 }
 
 void DataBase::SaveDataToJson() { write(); }

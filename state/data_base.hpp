@@ -52,6 +52,8 @@ class DataBase {
     // balance outside 0..kMaxCoins is read as the nearest end of it, and `outOfRange` gets the number as
     // stored (empty when it was in range).
     static std::string toJson(const Data& d);
+    // The same text, into `out` (cleared first).
+    static void toJsonInto(const Data& d, std::string& out);
     static bool fromJson(const std::string& text, Data& out, std::string* why = nullptr,
                          std::string* outOfRange = nullptr);
     // Off: the record is read but never written, nor a damaged file moved aside (the data folder could
@@ -71,6 +73,9 @@ class DataBase {
 
     std::string fileName = "DataBase";
     std::string folder_;
+    // path() and backupPath() for pathsFolder_, kept so a save builds no path.
+    void refreshPaths();
+    std::string pathsFolder_, path_, backupPath_;
     engine::Log* log_ = nullptr;
     engine::SaveHooks hooks_;
     engine::SaveWriter* writer_ = nullptr;

@@ -1,5 +1,8 @@
 #include "state/user_prefs.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "engine/platform/key_value_store.hpp"
 #include "state/coins.hpp"
 #include "state/game_context.hpp"
@@ -48,12 +51,33 @@ void UserPrefs::Load() {
     StoreJson = s->getString("StoreJson", StoreJson);
 }
 
+namespace {
+
+// A numbered key ("modeUnlockArray2", "VehicalUnlockArray -1-4") built in a buffer on the stack: saving
+// the profile, which a coin picked up does, allocates nothing for its keys.
+struct KeyText {
+    char buf[48];
+    std::string_view view;
+    KeyText(std::string_view head, int a, int b = -1) {
+        char* p = std::copy(head.begin(), head.end(), buf);
+        p = std::to_chars(p, buf + sizeof buf, a).ptr;
+        if (b >= 0) {
+            *p++ = '-';
+            p = std::to_chars(p, buf + sizeof buf, b).ptr;
+        }
+        view = std::string_view(buf, static_cast<size_t>(p - buf));
+    }
+};
+
+}  // namespace
+
 void UserPrefs::Save() {
     engine::KeyValueStore* s = store_;
     if (!s) return;
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 10; ++c)
-            s->setBool(vehicleKey(r, c), VehicalUnlockArray[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+            s->setBool(KeyText("VehicalUnlockArray -", r, c).view,
+                       VehicalUnlockArray[static_cast<size_t>(r)][static_cast<size_t>(c)]);
     s->setInt("totalCoins", totalCoins);
     s->setBool("isMusic", isMusic);
     s->setBool("isSound", isSound);
@@ -65,7 +89,7 @@ void UserPrefs::Save() {
     s->setBool("isTutorialFinished", isTutorialFinished);
     s->setBool("firstTimeGameLaunch", true);
     for (size_t i = 0; i < modeUnlockArray.size(); ++i)
-        s->setBool("modeUnlockArray" + std::to_string(i), modeUnlockArray[i]);
+        s->setBool(KeyText("modeUnlockArray", static_cast<int>(i)).view, modeUnlockArray[i]);
     s->setString("LAST_REWARD_TIME", LAST_REWARD_TIME);
     s->setInt("LAST_REWARD", LAST_REWARD);
     s->setInt("controls", controls);

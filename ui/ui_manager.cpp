@@ -194,9 +194,10 @@ void UIManager::SwitchMenu(std::string menuToShow) {
         if (!UserPrefs::isTutorialFinished) LoadFirstLevelOnTutorialDirect();
     }
     // The empty name hides every menu during play (a finished level, a camera flight): a back button there
-    // would open a menu of another scene over the level.
+    // would open a menu of another scene over the level. The result cards end a level with their own
+    // choices (Next, Restart, Home); a back button beside them would lead to a menu of the menu scene.
     ShowBackButton(!(menuToShow.empty() || menuToShow == "HUD" || menuToShow == "Instruction" ||
-                     menuToShow == "MainMenu"));
+                     menuToShow == "MainMenu" || menuToShow == "LevelComplete" || menuToShow == "LevelFail"));
 }
 
 void UIManager::ReloadCurrentMenu() { SwitchMenu(currentMenu_.name); }

@@ -85,6 +85,12 @@ void OnLifecycleEvents::describe(engine::TypeBuilder<OnLifecycleEvents>& b) {
 
 // ---- Parallax ----
 
+void Parallax::start() {
+    if (cam) return;
+    if (engine::SceneObject* o = runtime().findWithTag("MainCamera"))
+        cam = engine::Ref<engine::Transform>(&o->transform());
+}
+
 void Parallax::update() {
     if (!cam) return;
     engine::Vec3 c = cam->position();

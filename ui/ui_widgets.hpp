@@ -46,9 +46,11 @@ class OnLifecycleEvents : public engine::Component {
 class Parallax : public engine::Component {
   public:
     static void describe(engine::TypeBuilder<Parallax>& b);
+    // Left unset in a template that cannot reach the scene's camera: then the main camera.
     engine::Ref<engine::Transform> cam;
     float distanceX = 0, distanceY = 0;
     float smoothingX = 1, smoothingY = 1;
+    void start() override;
     void update() override;
 
   private:

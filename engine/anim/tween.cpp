@@ -114,7 +114,9 @@ void Tween::apply(float p) {
         }
         case TweenKind::Fade: {
             float a = p >= 1 ? toAlpha : fromAlpha + (toAlpha - fromAlpha) * e;
-            std::vector<Component*> comps;
+            // One list for every fade, kept between frames: a fade allocates nothing once it has grown.
+            static thread_local std::vector<Component*> comps;
+            comps.clear();
             if (fadeChildren)
                 t.object().getComponentsInChildren(comps, true);
             else

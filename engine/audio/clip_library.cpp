@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/log.hpp"
+#include "engine/core/shipped_files.hpp"
 
 #ifndef GW_SOUNDS_DIR
 #define GW_SOUNDS_DIR "assets/sounds"
@@ -19,12 +20,7 @@ bool isShippedClip(std::string_view name) {
 
 std::string findClipsDir(const std::string& option) {
     if (!option.empty()) return option;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path beside = exe.parent_path().parent_path() / "assets" / "sounds";
-        if (fs::is_directory(beside, ec)) return beside.string();
-    }
+    if (std::string dir = shippedFolder("assets/sounds", "generated/sounds"); !dir.empty()) return dir;
     return GW_SOUNDS_DIR;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/platform/key_value_store.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/core/log.hpp"
@@ -10,14 +11,11 @@ namespace engine {
 
 namespace {
 
-std::string escape(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+void appendEscaped(std::string& out, std::string_view s) {
     for (char c : s) {
         if (c == ':' || c == ';') out.push_back('\\');
         out.push_back(c);
     }
-    return out;
 }
 
 std::string unescape(std::string_view s) {
@@ -76,10 +74,11 @@ std::vector<std::string_view> splitEntries(std::string_view s) {
     }
 }
 
-std::string floatText(float f) {
+template <class T>
+void appendNumber(std::string& out, T v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return std::string(buf, r.ptr);
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
 
 }  // namespace
@@ -100,20 +99,26 @@ const char* KeyValueStore::tagOf(Type t) {
 
 std::string KeyValueStore::serialize(const std::vector<Entry>& entries) {
     std::string out;
+    serializeInto(entries, out);
+    return out;
+}
+
+void KeyValueStore::serializeInto(const std::vector<Entry>& entries, std::string& out) {
+    out.clear();
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         if (i) out += " ; ";
-        out += escape(e.key);
+        appendEscaped(out, e.key);
         out += " : ";
         switch (e.type) {
             case Type::String:
-                out += escape(e.text);
+                appendEscaped(out, e.text);
                 break;
             case Type::Int:
-                out += std::to_string(e.i);
+                appendNumber(out, e.i);
                 break;
             case Type::Float:
-                out += floatText(e.f);
+                appendNumber(out, e.f);
                 break;
             case Type::Bool:
                 out += e.b ? "True" : "False";
@@ -122,7 +127,6 @@ std::string KeyValueStore::serialize(const std::vector<Entry>& entries) {
         out += " : ";
         out += tagOf(e.type);
     }
-    return out;
 }
 
 size_t KeyValueStore::parse(std::string_view text, std::vector<Entry>& out, Report report, void* ctx) {
@@ -179,6 +183,16 @@ KeyValueStore::KeyValueStore(std::string filePath, Log* log) : path_(std::move(f
 
 void KeyValueStore::load() {
     if (loaded_) return;
+    readFile();
+    // The writer readies this store's saves now, with room to spare, so saves in play allocate nothing.
+    if (writer_ && saving_ && !readOnly_) {
+        std::string text;
+        serializeInto(entries_, text);
+        writer_->warm(path_, 3, 1, path_.size(), std::max(text.size(), original_.size()) * 2 + 1024);
+    }
+}
+
+void KeyValueStore::readFile() {
     loaded_ = true;
     FileRead file = readRegularFile(path_);
     if (file.status == FileRead::Status::Error) {
@@ -241,10 +255,10 @@ const KeyValueStore::Entry* KeyValueStore::typed(std::string_view key, Type want
 KeyValueStore::Entry& KeyValueStore::slot(std::string_view key, Type type) {
     load();
     dirty_ = true;
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     Entry* e;
     if (it == index_.end()) {
-        index_[std::string(key)] = entries_.size();
+        index_.emplace(std::string(key), entries_.size());
         entries_.push_back({});
         e = &entries_.back();
         e->key = std::string(key);
@@ -257,7 +271,7 @@ KeyValueStore::Entry& KeyValueStore::slot(std::string_view key, Type type) {
 
 const KeyValueStore::Entry* KeyValueStore::find(std::string_view key) {
     load();
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
@@ -265,7 +279,7 @@ void KeyValueStore::setInt(std::string_view key, int32_t v) { slot(key, Type::In
 void KeyValueStore::setFloat(std::string_view key, float v) { slot(key, Type::Float).f = v; }
 void KeyValueStore::setBool(std::string_view key, bool v) { slot(key, Type::Bool).b = v; }
 void KeyValueStore::setString(std::string_view key, std::string_view v) {
-    slot(key, Type::String).text = std::string(v);
+    slot(key, Type::String).text.assign(v);
 }
 
 int32_t KeyValueStore::getInt(std::string_view key, int32_t def) {
@@ -288,7 +302,7 @@ bool KeyValueStore::hasKey(std::string_view key) { return find(key) != nullptr; 
 
 void KeyValueStore::deleteKey(std::string_view key) {
     load();
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     if (it == index_.end()) return;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
     index_.clear();
@@ -312,7 +326,12 @@ bool KeyValueStore::flush() {
     const int save = ++saves_;
     if (hooks_.queued) hooks_.queued(save);
     if (writer_) {
-        writer_->save(path_, {{path_, serialize(entries_)}},
+        // Filled into a written save's buffers: a save allocates nothing once the store is warm.
+        std::vector<SaveWriter::File> files = writer_->recycledFiles(path_);
+        files.resize(1);
+        files[0].path.assign(path_);
+        serializeInto(entries_, files[0].text);
+        writer_->save(path_, std::move(files),
                       [this, save](const SaveWriter::Result& r) { finished(save, r); });
         return true;
     }

@@ -67,6 +67,9 @@ class KeyValueStore {
     // The text form, exposed for tests and the fuzzer. parse() skips malformed entries, reporting each
     // through `report` (level 2 warning, 3 error) and returns how many it skipped.
     static std::string serialize(const std::vector<Entry>& entries);
+    // The same text, into `out` (cleared first): a reused buffer keeps its room, so a save of a store
+    // that has not grown allocates nothing.
+    static void serializeInto(const std::vector<Entry>& entries, std::string& out);
     using Report = void (*)(void* ctx, int level, const std::string& text);
     static size_t parse(std::string_view text, std::vector<Entry>& out, Report report = nullptr,
                         void* ctx = nullptr);
@@ -74,6 +77,7 @@ class KeyValueStore {
 
   private:
     void load();
+    void readFile();
     void keepOriginal(const std::string& what);
     void finished(int save, const SaveWriter::Result& r);
     const Entry* typed(std::string_view key, Type want);
@@ -83,7 +87,12 @@ class KeyValueStore {
     std::string path_;
     Log* log_;
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, size_t> index_;
+    // Looked up by string_view as well, so finding a key copies no string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;
     bool loaded_ = false;
     bool dirty_ = false;
     bool readOnly_ = false;

@@ -1,10 +1,14 @@
 #include "engine/platform/save_writer.hpp"
 
+#include <algorithm>
+
 #include "engine/platform/files.hpp"
 
 namespace engine {
 
 SaveWriter::SaveWriter(FileLayer* layer, bool held) : layer_(layer), held_(held) {
+    queued_.reserve(kMaxWaiting + 1);
+    spare_.reserve(kMaxSpare);
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -17,14 +21,49 @@ SaveWriter::~SaveWriter() {
     worker_.join();
 }
 
+void SaveWriter::recycle(Job&& job) {
+    job.done = nullptr;
+    if (spare_.size() < kMaxSpare) spare_.push_back(std::move(job));
+}
+
+std::vector<SaveWriter::File> SaveWriter::recycledFiles(const std::string& store) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Job& j : spare_)
+        if (j.store == store && !j.files.empty()) return std::move(j.files);
+    return {};
+}
+
+void SaveWriter::warm(const std::string& store, size_t saves, size_t paths, size_t pathBytes,
+                      size_t textBytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < saves && spare_.size() < kMaxSpare; ++i) {
+        Job j;
+        j.store = store;
+        j.files.resize(paths);
+        for (File& f : j.files) {
+            f.path.reserve(pathBytes);
+            f.text.reserve(textBytes);
+        }
+        spare_.push_back(std::move(j));
+    }
+}
+
 void SaveWriter::save(const std::string& store, std::vector<File> files, Done done) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         // Only the last save in the queue may take newer content: one further ahead has saves of other
         // stores behind it, which must stay behind it.
         if (!queued_.empty() && queued_.back().store == store) {
-            queued_.back().files = std::move(files);
+            std::swap(queued_.back().files, files);
             queued_.back().done = std::move(done);
+            // The content taken over goes back to the store's spares, in one whose files were taken (or a
+            // new one while the spares grow to what the store needs).
+            auto holder = std::find_if(spare_.begin(), spare_.end(),
+                                       [&](const Job& j) { return j.store == store && j.files.empty(); });
+            if (holder != spare_.end())
+                holder->files = std::move(files);
+            else if (spare_.size() < kMaxSpare)
+                spare_.push_back({store, std::move(files), nullptr});
             return;
         }
         if (queued_.size() >= kMaxWaiting) {
@@ -33,7 +72,23 @@ void SaveWriter::save(const std::string& store, std::vector<File> files, Done do
             wake_.notify_one();
             room_.wait(lock, [this] { return queued_.size() < kMaxWaiting; });
         }
-        queued_.push_back({store, std::move(files), std::move(done)});
+        // A spare of the same store lends its name (its files were taken by recycledFiles, or are
+        // replaced), so the queued save copies no string.
+        auto spare = std::find_if(spare_.begin(), spare_.end(),
+                                  [&](const Job& j) { return j.store == store && j.files.empty(); });
+        if (spare == spare_.end())
+            spare =
+                std::find_if(spare_.begin(), spare_.end(), [&](const Job& j) { return j.store == store; });
+        if (spare != spare_.end()) {
+            Job job = std::move(*spare);
+            if (spare + 1 != spare_.end()) *spare = std::move(spare_.back());
+            spare_.pop_back();
+            job.files = std::move(files);
+            job.done = std::move(done);
+            queued_.push_back(std::move(job));
+        } else {
+            queued_.push_back({store, std::move(files), std::move(done)});
+        }
     }
     wake_.notify_one();
 }
@@ -45,7 +100,7 @@ void SaveWriter::workerLoop() {
         // A quit never drops a save: the queue is written out first (the destructor waits for it).
         if (queued_.empty()) return;
         Job job = std::move(queued_.front());
-        queued_.pop_front();
+        queued_.erase(queued_.begin());
         if (released_ > 0) --released_;
         ++writing_;
         room_.notify_one();
@@ -58,6 +113,7 @@ void SaveWriter::workerLoop() {
         lock.lock();
         --writing_;
         finished_.push_back({std::move(job.done), std::move(r)});
+        recycle(std::move(job));
         if (queued_.empty() && writing_ == 0) idle_.notify_all();
     }
 }

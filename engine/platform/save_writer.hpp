@@ -14,7 +14,6 @@
 // writer only at quit (drain()).
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -55,6 +54,15 @@ class SaveWriter {
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
 
+    // Files to fill for the next save of `store`, taken from one of its saves already written, so their
+    // strings keep the room they had: a store that saves the same files again and again allocates
+    // nothing on the main thread once warm() or its first saves have grown them. Empty when none is free.
+    std::vector<File> recycledFiles(const std::string& store);
+    // Readies `saves` saves of `store` for recycledFiles() and save(), each of `paths` files with room
+    // for `pathBytes` of path and `textBytes` of text: done as the store loads, so even its first saves
+    // in play allocate nothing.
+    void warm(const std::string& store, size_t saves, size_t paths, size_t pathBytes, size_t textBytes);
+
     // Queues the files of the store named `store`. `done` (may be empty) runs on the main thread once
     // they are written, unless a newer save of the same store took this one's place first.
     void save(const std::string& store, std::vector<File> files, Done done);
@@ -83,12 +91,18 @@ class SaveWriter {
         Result result;
     };
     void workerLoop();
+    // Keeps a written (or taken-over) save's files and name for the store's next saves.
+    void recycle(Job&& job);
 
     FileLayer* layer_;
     const bool held_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_, room_;
-    std::deque<Job> queued_;
+    // The waiting saves, oldest first, in room reserved up front (at most kMaxWaiting wait), and the
+    // written ones kept for reuse: queueing a save allocates nothing.
+    std::vector<Job> queued_;
+    std::vector<Job> spare_;
+    static constexpr size_t kMaxSpare = 16;
     std::vector<Finished> finished_;
     std::vector<Finished>
         delivering_;  // kept between calls, so a frame with nothing to deliver allocates nothing

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/shipped_files.hpp"
+
 #ifndef GW_TEXTURES_DIR
 #define GW_TEXTURES_DIR "assets/textures"
 #endif
@@ -303,14 +305,8 @@ std::string_view generatedTextureName(std::string_view assetPath) {
 }
 
 std::string findGeneratedTexturesDir(const std::string& option) {
-    namespace fs = std::filesystem;
     if (!option.empty()) return option;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path beside = exe.parent_path().parent_path() / "assets" / "textures";
-        if (fs::is_directory(beside, ec)) return beside.string();
-    }
+    if (std::string dir = shippedFolder("assets/textures", "generated/textures"); !dir.empty()) return dir;
     return GW_TEXTURES_DIR;
 }
 

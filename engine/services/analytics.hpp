@@ -10,6 +10,7 @@
 namespace engine {
 
 class Runtime;
+struct AnalyticsField;
 
 class Analytics : public System {
   public:
@@ -30,7 +31,12 @@ class Analytics : public System {
     int eventsWritten() const { return written_; }
 
   private:
+    template <size_t N>
+    void emit(AnalyticsField (&&fields)[N]);
+    static AnalyticsField text(const char* key, std::string_view v);
+    static AnalyticsField number(const char* key, double v);
     void write(const std::string& line);
+    std::string line_;  // the event being written, kept for the next
     std::string path_;
     bool initialized_ = false;
     int written_ = 0;

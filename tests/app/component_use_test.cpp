@@ -25,36 +25,34 @@ const std::map<std::string, std::string> kCodeOnly = {
     {"ShatterPiece", "the break adds it to each of its pieces when it happens"},
     {"swipeDetectionForCamera", "it has no behaviour at all"},
     {"TargetOverUi", "it works out a screen point every frame and drops it: nothing to see or hear"},
-};
-
-// Types with a place in the game that no scene or template gives them yet. The list only shrinks: a type
-// on it that content comes to use fails the test until its entry goes.
-const std::set<std::string> kNotPlacedYet = {
-    "ActionCam",
-    "AutoLoad",
-    "CameraRotationTrigger",
-    "CoinMove",
-    "DestroyAdsLoadPannel",
-    "EscavatorAuto",
-    "IconSizewithcameraWorld",
-    "LookAtCamera",
-    "MeshDeformer",
-    "MeshDeformerInput",
-    "MissionSystemManager",
-    "Parallax",
-    "ParticleSize",
-    "RegisterThis",
-    "SmoothFollow",
-    "SpawnPlayer",
-    "SwipeCameraInputs",
-    "SwipeController",
-    "SwipeController1",
-
-    "View",
-    "drageffect",
-    "mobileCameraControl",
-    "playintro",
-    "walleffectPlayerhit",
+    {"AutoLoad", "a marker with no behaviour that nothing reads"},
+    {"SwipeController",
+     "it files the swipe's direction in a static that nothing reads; a log line is all it does"},
+    {"SwipeController1",
+     "it files the swipe's direction in a static that nothing reads, and its actions are empty"},
+    {"MissionSystemManager",
+     "the open world's mission clock is OpenWorldManager's own; a second clock would write the same HUD "
+     "timer "
+     "and fail the mission a second time"},
+    {"SpawnPlayer",
+     "the level's machine is placed by LevelManager from the level record; this would put a second copy of a "
+     "machine already in the scene beside it"},
+    {"CameraRotationTrigger",
+     "it switches the vehicle controller's wheel view, which no camera draws: the gameplay view is the "
+     "camera "
+     "rig's, and its cab view is on the HUD's camera button"},
+    {"mobileCameraControl",
+     "a one-finger orbit around the machine: in the garage the same drag already spins the machine "
+     "(PanAndRotateJeep), and in a level the camera rig's swipes orbit it; either way one drag would turn "
+     "the view twice"},
+    {"SwipeCameraInputs",
+     "it feeds an orbit camera from swipes and zoom buttons; the only orbit views the game has are the "
+     "camera "
+     "rig's (its own swipes and zoom) and the garage's spin, so it would double one of them"},
+    {"CoinMove",
+     "it destroys its own coin 3 s after its first frame, so it serves only a coin made afresh for each "
+     "gain; "
+     "the HUD's coin burst (CoinEffect) is shown afresh on every gain and plays that flight"},
 };
 
 void typesIn(const nlohmann::json& j, std::set<std::string>& out) {
@@ -89,20 +87,16 @@ TEST(ComponentUse, EveryGameComponentTypeIsUsedByContentOrSaysWhyNot) {
         if (engineOnly.find(t->name)) continue;
         ++gameTypes;
         const bool inContent = used.count(t->name) > 0;
-        const bool codeOnly = kCodeOnly.count(t->name) > 0, waiting = kNotPlacedYet.count(t->name) > 0;
+        const bool codeOnly = kCodeOnly.count(t->name) > 0;
         if (codeOnly) {
             EXPECT_FALSE(inContent) << t->name << " is used by content: it is not code-only";
         }
-        if (waiting) {
-            EXPECT_FALSE(inContent) << t->name << " is placed now: take it off the waiting list";
-        }
-        EXPECT_TRUE(inContent || codeOnly || waiting)
+        EXPECT_TRUE(inContent || codeOnly)
             << t->name << " is registered, but no scene or template uses it and no reason is given";
     }
     EXPECT_GT(gameTypes, 100u);
-    // Every name on the lists is a game type that is still registered.
+    // Every name on the list is a game type that is still registered.
     for (const auto& [name, why] : kCodeOnly) EXPECT_NE(game.find(name), nullptr) << name;
-    for (const auto& name : kNotPlacedYet) EXPECT_NE(game.find(name), nullptr) << name;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "camera/offroad_camera_controller.hpp"
 #include "camera/smooth_follow.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "engine/render/camera.hpp"
 #include "flow/references.hpp"
@@ -239,6 +240,32 @@ TEST_F(Cams, TheActionCameraAndTheWheelViewFollowThePlayerInAndOut) {
     EXPECT_FALSE(action->enabled());
     EXPECT_EQ(vc->cameraMode, engine::VehicleCameraMode::Chase);
     EXPECT_EQ(logged("outside action cam"), 1);
+
+    // A machine tagged on its body, whose cab and bed colliders enter one by one: the views swap once,
+    // and back only when the last of them has left.
+    engine::SceneObject* truck = w.rt().createObject("Truck");
+    truck->setTag("Player");
+    truck->addComponent<engine::RigidBody>();
+    auto* cab = w.rt().createObject("Cab", &truck->transform())->addComponent<engine::BoxCollider>();
+    auto* bed = w.rt().createObject("Bed", &truck->transform())->addComponent<engine::BoxCollider>();
+    w.step();
+    ASSERT_EQ(cab->attachedRigidbody(), truck->getComponent<engine::RigidBody>());
+    for (auto* c : {cab, bed}) {
+        ac->onTriggerEnter(*c);
+        turn->onTriggerEnter(*c);
+    }
+    EXPECT_FALSE(mainCam->enabled());
+    EXPECT_EQ(vc->cameraMode, engine::VehicleCameraMode::Wheel);
+    EXPECT_EQ(logged("inside action cam"), 2);
+    ac->onTriggerExit(*cab);
+    turn->onTriggerExit(*cab);
+    EXPECT_FALSE(mainCam->enabled()) << "the bed is still inside";
+    EXPECT_EQ(vc->cameraMode, engine::VehicleCameraMode::Wheel);
+    ac->onTriggerExit(*bed);
+    turn->onTriggerExit(*bed);
+    EXPECT_TRUE(mainCam->enabled());
+    EXPECT_EQ(vc->cameraMode, engine::VehicleCameraMode::Chase);
+    EXPECT_EQ(logged("outside action cam"), 2);
 }
 
 TEST_F(Cams, MarkersFaceTheCameraLevelAndScaleWithItsDistance) {

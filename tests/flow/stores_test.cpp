@@ -1,7 +1,12 @@
 // The player profile and the settings record on disk.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
@@ -119,6 +124,48 @@ TEST_F(Settings, FirstLaunchWritesTheResetRecordWithItsNineMembersInOrder) {
     }
     EXPECT_NE(text.find('\n'), std::string::npos);  // pretty-printed
     EXPECT_EQ(saved, std::vector<std::string>{"DataBase"});
+}
+
+// The record's text is written member by member into a reused buffer; it is the JSON library's own
+// four-space layout of the same members, so any JSON reader (and the previous builds) reads it alike.
+TEST(SettingsText, IsTheJsonLibrarysLayoutOfTheRecordForEveryKindOfValue) {
+    using D = DataBase::Data;
+    const float inf = std::numeric_limits<float>::infinity();
+    const D cases[] = {
+        {250, 0, 0, false, 0.0f, 0.0f, Quality::Low, GameControls::Buttons, DifficultyLevel::Easy},
+        {1234, 7, 2, true, -12.5f, -3, Quality::High, GameControls::Gyro, DifficultyLevel::Hard},
+        {2147483647, -2147483647 - 1, 14, true, 0.1f, 1e-7f, Quality::High, GameControls::Buttons,
+         DifficultyLevel::Hard},
+        {0, 1, 1, false, 3.4e38f, -0.0f, Quality::Low, GameControls::Gyro, DifficultyLevel::Easy},
+        {5, 5, 5, false, 1e16f, 123456.789f, Quality::Low, GameControls::Gyro, DifficultyLevel::Easy},
+        {5, 5, 5, false, inf, std::nanf(""), Quality::Low, GameControls::Gyro, DifficultyLevel::Easy},
+    };
+    std::string reused = "left over from an earlier, much longer save ....................................";
+    for (const D& d : cases) {
+        nlohmann::ordered_json data;
+        data["Coins"] = d.Coins;
+        data["UnlockLevels"] = d.UnlockLevels;
+        data["currentLevel"] = d.currentLevel;
+        data["TutorialFinished"] = d.TutorialFinished;
+        char buf[32];
+        auto asShortest = [&](float f) {
+            auto r = std::to_chars(buf, buf + sizeof buf, f);
+            double x = 0;
+            std::from_chars(buf, r.ptr, x);
+            return x;
+        };
+        data["MusicVolume"] = asShortest(d.MusicVolume);
+        data["SoundVloume"] = asShortest(d.SoundVloume);
+        data["quality"] = static_cast<int>(d.quality);
+        data["controls"] = static_cast<int>(d.controls);
+        data["difficultyLevel"] = static_cast<int>(d.difficultyLevel);
+        nlohmann::ordered_json root;
+        root["_Data"] = data;
+        const std::string expected = root.dump(4);
+        EXPECT_EQ(DataBase::toJson(d), expected);
+        DataBase::toJsonInto(d, reused);
+        EXPECT_EQ(reused, expected);
+    }
 }
 
 TEST_F(Settings, SavedRecordLoadsBackAndAbsentMembersAreZero) {

@@ -18,18 +18,12 @@
 #include "tests/support/bot_list.hpp"
 #include "tests/support/game_process.hpp"
 #include "tests/support/test_world.hpp"
+#include "tools/bot_runner.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::vector<json> readTrace(const std::string& path) {
-    std::vector<json> events;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) events.push_back(json::parse(line));
-    return events;
-}
 
 json readJson(const std::string& path) {
     std::ifstream in(path);
@@ -137,42 +131,28 @@ TEST(BotList, NoSeedChangesASettingItsBotsNameDoesNotName) {
 class Bots : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Bots, FinishesItsLevelWithThirtyToSixtyPercentLeft) {
-    const fs::path bot = botDir() / (GetParam() + ".json");
     testing_support::TempDir data;
-    fs::path seed = bot;
-    seed.replace_extension(".data");
-    int seededUnlock = 0;
-    if (fs::is_directory(seed))
-        for (auto& f : fs::directory_iterator(seed)) {
-            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
-            if (f.path().filename() == "DataBase") seededUnlock = readJson(f.path())["_Data"]["UnlockLevels"];
-        }
-    std::string trace = data.path() + "/trace.jsonl";
-    std::string out;
-    int rc = testing_support::runCommand(
-        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
-            data.path() + " --trace " + trace + " --script " + bot.string(),
-        out);
-    ASSERT_EQ(rc, 0) << out;
-    std::vector<json> ev = readTrace(trace);
-    auto all = [&](const char* name) {
-        std::vector<size_t> at;
-        for (size_t i = 0; i < ev.size(); ++i)
-            if (ev[i]["event"] == name) at.push_back(i);
-        return at;
-    };
+    const fs::path seedRecord = botDir() / (GetParam() + ".data") / "DataBase";
+    const int seededUnlock =
+        fs::exists(seedRecord) ? readJson(seedRecord.string())["_Data"]["UnlockLevels"].get<int>() : 0;
+    // Played and judged as play-all plays and judges it: one level started and finished, every task counted,
+    // 30 to 60 % of the time left, the reward paid and saved at once.
+    const botrun::Play play = botrun::play(GW_BIN_DIR, botDir(), GetParam(), data.path());
+    const botrun::Row row = botrun::judge(GetParam(), play);
+    for (const std::string& p : row.problems) ADD_FAILURE() << p;
+    ASSERT_TRUE(row.problems.empty()) << play.output;
+
+    const std::vector<json>& ev = play.trace;
+    auto all = [&](const char* name) { return botrun::eventsNamed(ev, name); };
     auto started = all("level_started"), counted = all("task_counted"), completed = all("level_completed");
-    ASSERT_EQ(started.size(), 1u);
-    ASSERT_EQ(completed.size(), 1u);
-    EXPECT_TRUE(all("level_failed").empty());
     int level = ev[started[0]]["level"];
     EXPECT_EQ(ev[completed[0]]["level"], level);
     EXPECT_EQ(ev[started[0]]["mode"], "ChallangeMode");
+    // The difficulty a fresh player has, unless the bot's name says it plays Hard.
+    EXPECT_EQ(ev[started[0]]["difficulty"], GetParam().find("_hard") != std::string::npos ? "Hard" : "Easy");
 
-    // One count per task, each showing on the HUD counter, all before the finish.
-    ASSERT_FALSE(counted.empty());
-    int total = ev[counted.back()]["total"];
-    ASSERT_EQ(static_cast<int>(counted.size()), total);
+    // Each count shows on the HUD counter, all before the finish.
+    const int total = row.tasks;
     for (int i = 0; i < total; ++i) {
         const json& c = ev[counted[static_cast<size_t>(i)]];
         EXPECT_EQ(c["done"], i + 1);
@@ -180,31 +160,23 @@ TEST_P(Bots, FinishesItsLevelWithThirtyToSixtyPercentLeft) {
         EXPECT_LT(counted[static_cast<size_t>(i)], completed[0]);
     }
 
-    double limit = ev[completed[0]]["time_limit"], left = ev[completed[0]]["time_left"];
-    ASSERT_GT(limit, 0);
-    EXPECT_GE(left / limit, 0.30) << "time left " << left << " of " << limit << ": the limit is too tight";
-    EXPECT_LE(left / limit, 0.60) << "time left " << left << " of " << limit << ": the limit is too generous";
-
-    // The result popup 5 s after the finish, then the reward and at once its save.
+    // The result popup 5 s after the finish, then the reward, its save asked for next.
     double doneAt = ev[completed[0]]["time"];
     size_t popup = 0;
     for (size_t i = completed[0]; i < ev.size() && !popup; ++i)
         if (ev[i]["event"] == "menu_shown" && ev[i]["name"] == "LevelComplete") popup = i;
     ASSERT_NE(popup, 0u);
     EXPECT_NEAR(static_cast<double>(ev[popup]["time"]) - doneAt, 5.0, 0.05);
-    std::vector<size_t> rewards;
+    size_t reward = 0;
     for (size_t i : all("coins_changed"))
-        if (i > completed[0]) rewards.push_back(i);
-    ASSERT_EQ(rewards.size(), 1u);
-    const json& reward = ev[rewards[0]];
-    ASSERT_LT(rewards[0] + 1, ev.size());
-    EXPECT_EQ(ev[rewards[0] + 1]["event"], "save_queued");
-    EXPECT_EQ(ev[rewards[0] + 1]["file"], "DataBase");
-    EXPECT_TRUE(testing_support::savedAtOnce(ev, rewards[0], "DataBase"));
+        if (i > completed[0]) reward = i;
+    ASSERT_LT(reward + 1, ev.size());
+    EXPECT_EQ(ev[reward + 1]["event"], "save_queued");
+    EXPECT_EQ(ev[reward + 1]["file"], "DataBase");
 
     // The file holds the new balance and the next level; the last level (index 14) unlocks nothing.
     json saved = readJson(data.path() + "/DataBase");
-    EXPECT_EQ(saved["_Data"]["Coins"], reward["new"]);
+    EXPECT_EQ(saved["_Data"]["Coins"], ev[reward]["new"]);
     EXPECT_EQ(saved["_Data"]["UnlockLevels"], std::max(seededUnlock, std::min(level + 1, 14)));
 }
 

@@ -1,6 +1,5 @@
-// The open-world bots play from the main menu into the open world and take one mission each: two
-// delivered and paid (near the start and at the far end of the map), one left to run out, one whose cargo
-// ends on the ground.
+// The open-world bots play from the main menu into the open world and take one mission each: one of each
+// cargo delivered and paid, each from its own pad, one left to run out, one whose cargo ends on the ground.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "engine/platform/key_value_store.hpp"
 #include "tests/support/game_process.hpp"
 #include "tests/support/test_world.hpp"
+#include "tools/bot_runner.hpp"
 
 namespace {
 
@@ -22,31 +22,16 @@ using nlohmann::json;
 
 struct BotRun {
     std::vector<json> ev;
-    std::vector<size_t> at(const char* name) const {
-        std::vector<size_t> out;
-        for (size_t i = 0; i < ev.size(); ++i)
-            if (ev[i]["event"] == name) out.push_back(i);
-        return out;
-    }
+    std::vector<size_t> at(const char* name) const { return botrun::eventsNamed(ev, name); }
 };
 
-// Plays a bot over a data folder seeded from its .data folder; the trace of the run.
-BotRun play(const std::string& bot, const testing_support::TempDir& data) {
-    fs::path script = fs::path(GW_SOURCE_DIR) / "assets/scripts/bots" / (bot + ".json");
-    fs::path seed = script;
-    seed.replace_extension(".data");
-    if (fs::is_directory(seed))
-        for (auto& f : fs::directory_iterator(seed))
-            fs::copy_file(f.path(), fs::path(data.path()) / f.path().filename());
-    std::string trace = data.path() + "/trace.jsonl", out;
-    int rc = testing_support::runCommand(
-        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " +
-            data.path() + " --trace " + trace + " --script " + script.string(),
-        out);
-    EXPECT_EQ(rc, 0) << out;
-    BotRun r;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) r.ev.push_back(json::parse(line));
+// Plays a bot as play-all does, over a data folder seeded from its .data folder; the trace of the run.
+BotRun play(const std::string& bot, const testing_support::TempDir& data, botrun::Play* whole = nullptr) {
+    botrun::Play p =
+        botrun::play(GW_BIN_DIR, fs::path(GW_SOURCE_DIR) / "assets/scripts/bots", bot, data.path());
+    EXPECT_EQ(p.status, 0) << p.output;
+    BotRun r{p.trace};
+    if (whole) *whole = std::move(p);
     return r;
 }
 
@@ -62,14 +47,18 @@ Offer offerOf(int id) {
     return it == offers.end() ? Offer{0, 0} : it->second;
 }
 
-// Mission 1 starts beside the start point; mission 5 is the oil run at the far end of the same road, past
-// mission 1's pad, whose offer the bot turns down on the way.
-class OpenWorldDeliveryBots : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+// One delivery of each cargo, each from its own pad. Mission 1 starts beside the start bay; the others are
+// reached by the roads past mission 1's pad, whose offer each bot turns down on the way, with turns and,
+// where a pad faces its yard away from the way in, reversing onto it.
+class OpenWorldDeliveryBots : public ::testing::TestWithParam<botrun::MissionBot> {};
 
 TEST_P(OpenWorldDeliveryBots, IsPaidIntoTheProfileAndSavedAtOnce) {
     const auto [bot, mission] = GetParam();
     testing_support::TempDir data;
-    BotRun r = play(bot, data);
+    botrun::Play whole;
+    BotRun r = play(bot, data, &whole);
+    const botrun::Row row = botrun::judge(bot, whole);
+    for (const std::string& p : row.problems) ADD_FAILURE() << p;
     auto started = r.at("mission_started"), completed = r.at("mission_completed");
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(completed.size(), 1u);
@@ -100,10 +89,8 @@ TEST_P(OpenWorldDeliveryBots, IsPaidIntoTheProfileAndSavedAtOnce) {
     EXPECT_EQ(profile.getInt("totalCoins", -1), pay["new"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, OpenWorldDeliveryBots,
-                         ::testing::Values(std::make_pair("openworld_delivery", 1),
-                                           std::make_pair("openworld_oil", 5)),
-                         [](const auto& run) { return std::string(run.param.first); });
+INSTANTIATE_TEST_SUITE_P(Missions, OpenWorldDeliveryBots, ::testing::ValuesIn(botrun::missionBots()),
+                         [](const auto& run) { return std::string(run.param.bot); });
 
 TEST(OpenWorldBots, AMissionLeftToRunOutOrWithItsCargoOnTheGroundFailsAndPaysNothing) {
     struct Case {

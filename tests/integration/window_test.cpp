@@ -384,6 +384,7 @@ TEST(Window, ABulldozerLevelIsPlayedToTheEndWithTheMouseAndKeys) {
         hud.object("GameplayCanvas")->transform().find("DrivingControls/MachineControls");
     ASSERT_NE(panel, nullptr);
     panel->parent()->object().setActive(true);
+    panel->object().setActive(true);  // the level shows its arm keys with the driving controls
     hud.w.step();
     const std::string lower = "GameplayCanvas/DrivingControls/MachineControls/Hard/Handle1/Down";
     hud.object(lower)->setActive(true);
@@ -461,7 +462,8 @@ TEST(Layout, TheArmPanelButtonsAreTheTopmostTargetOverTheHud) {
             // The panel stays up only while a machine is there.
             ASSERT_NE(s.w.rt().instantiate("vehicles/dump_truck"), nullptr);
             panel->transform().parent()->object().setActive(true);
-            s.w.step();  // the panel's first frame shows the handles of the machine found
+            panel->setActive(true);  // the level shows its arm keys with the driving controls
+            s.w.step();              // the panel's first frame shows the handles of the machine found
             auto* controls = panel->getComponent<UIInputControls>();
             ASSERT_NE(controls, nullptr);
             controls->SetControlls(3);

@@ -2,6 +2,8 @@
 // step, the lever sounds, the swing, the panel tables and the task bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "camera/offroad_camera_controller.hpp"
 #include "state/data_base.hpp"
 #include "tests/machinery/machine_fixture.hpp"
@@ -122,22 +124,41 @@ TEST(ArmSwing, QAndECancelAndPitchAndRollAreForcedLevel) {
     m.steps(1);
     // Nothing held and no motion: untouched, tilt and all.
     EXPECT_NEAR(body->transform().eulerAngles().x, 10, 0.01f);
+    // A held swing turns one step (2 x 1.5 degrees) per sixtieth of a second: 3.6 degrees a 0.02 s frame.
     m.w.key(engine::KeyCode::Q, true);
     m.steps(2);
-    EXPECT_NEAR(body->transform().eulerAngles().y, 36, 0.01f);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 37.2f, 0.01f);
     EXPECT_NEAR(body->transform().eulerAngles().x, 0, 0.01f);
     EXPECT_NEAR(body->transform().eulerAngles().z, 0, 0.01f);
     m.w.key(engine::KeyCode::E, true);
     m.steps(3);
-    EXPECT_NEAR(body->transform().eulerAngles().y, 36, 0.01f);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 37.2f, 0.01f);
     m.w.key(engine::KeyCode::Q, false);
     m.w.key(engine::KeyCode::E, false);
     m.hvc->motion = 1;
     m.steps(1);
-    EXPECT_NEAR(body->transform().eulerAngles().y, 33, 0.01f);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 33.6f, 0.01f);
     m.hvc->motion = 0;
-    m.hvc->Handle4_Button(true);
-    EXPECT_NEAR(body->transform().eulerAngles().y, 36, 0.01f);
+    m.hvc->Handle4_Button(true);  // one step a call
+    EXPECT_NEAR(body->transform().eulerAngles().y, 36.6f, 0.01f);
+}
+
+// A held swing turns as far in a second whatever the frame rate.
+TEST(ArmSwing, AHeldSwingTurnsAsFarASecondAtAnyFrameRate) {
+    for (int fps : {30, 60, 144}) {
+        SCOPED_TRACE(fps);
+        MachineWorld m;
+        SceneObject* body = m.rt().createObject("UpperBody", &m.machine->transform());
+        m.hvc->UperBody = body;
+        m.hvc->VerticalRotation = 1;
+        m.hvc->RotaionMultiplayer = 0.5f;
+        m.steps(1);
+        const float before = body->transform().eulerAngles().y;
+        m.w.key(engine::KeyCode::Q, true);
+        m.w.frames(fps, 1.0 / fps);
+        m.w.key(engine::KeyCode::Q, false);
+        EXPECT_NEAR(std::remainder(body->transform().eulerAngles().y - before, 360.0f), 30, 0.05f);
+    }
 }
 
 TEST(ArmPanel, SetControllsTable) {

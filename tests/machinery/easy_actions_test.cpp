@@ -112,9 +112,10 @@ TEST(EasyActions, PickDigsAPileAndDropTipsItIntoATarget) {
     struct Case {
         const char* machine;
         float driveIn;  // seconds into the pick clip the open bucket is driven into the pile; 0: within reach
+        bool cycleDigs;
     };
-    for (const Case& c : {Case{"vehicles/excavator", 0.0f}, Case{"vehicles/loader", 0.6f},
-                          Case{"vehicles/big_truck", 0.6f}}) {
+    for (const Case& c : {Case{"vehicles/excavator", 0.0f, true}, Case{"vehicles/loader", 0.6f, false},
+                          Case{"vehicles/big_truck", 0.6f, false}}) {
         SCOPED_TRACE(c.machine);
         EasyWorld t;
         t.start(c.machine);
@@ -136,10 +137,22 @@ TEST(EasyActions, PickDigsAPileAndDropTipsItIntoATarget) {
             pile->transform().setPosition(pileSpot);
         }
         const int easy = hvc->Anim->layerIndex("Easy");
-        ASSERT_TRUE(t.until([&] { return hvc->VAction->isLoaded; }, 10));
-        EXPECT_TRUE(hvc->Anim->isInState(easy, "Pick"));  // dug by the clip's own motion
-        EXPECT_FALSE(pile);                               // the pile went into the bucket
+        // While the arm is in a clip neither button shows (from the panel's first step after the press).
+        int frames = 0, shownMidClip = 0;
+        ASSERT_TRUE(t.until(
+            [&] {
+                if (++frames > 2 && UIInputControls::easyClipPlaying(*hvc) &&
+                    (t.panel->pickButton->activeSelf() || t.panel->DropButton->activeSelf()))
+                    ++shownMidClip;
+                return hvc->VAction->isLoaded;
+            },
+            10));
+        EXPECT_EQ(shownMidClip, 0);
+        // Dug by the clip's own motion, or (the excavator) by the automatic cycle the clip hands over to.
+        EXPECT_TRUE(hvc->Anim->isInState(easy, c.cycleDigs ? "Dig" : "Pick"));
+        EXPECT_FALSE(pile);  // the pile went into the bucket
         ASSERT_TRUE(t.until([&] { return hvc->Anim->isInState(easy, "Carry"); }, 10));
+        t.s.w.frames(2);  // the panel's next step shows Drop for the held load
 
         // A hopper round the lifted bucket, with a floor the tipped bucket faces.
         const Vec3 ahead = t.ahead();

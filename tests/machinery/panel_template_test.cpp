@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.hpp"
 #include "flow/game_manager.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
+#include "machinery/vehical_sound_system.hpp"
 #include "state/data_base.hpp"
 #include "state/variables.hpp"
 #include "tests/machinery/machine_fixture.hpp"
@@ -217,5 +218,65 @@ TEST(ArmPanelTemplate, TheEasyPanelHoldsTheHandleButtonsOfAMachineWithoutABucket
         panel->setActive(true);
         ASSERT_TRUE(panel->findChild("Hard/Handle1")->activeInHierarchy());
         EXPECT_NEAR(hold("Hard/Handle1/Up", 20), easyUp, 1e-5f);
+    }
+}
+
+// At Easy a machine that swings (the crane, the excavator) has slew buttons on the Easy panel too: held,
+// they turn the upper body as the Hard panel's do, with the lever's click on press and release and its
+// loop while held. A machine that does not swing shows none.
+TEST(ArmPanelTemplate, TheEasyPanelSlewsAMachineThatSwings) {
+    struct Case {
+        int level;
+        bool slew;
+    } cases[] = {{6, true}, {9, true}, {0, false}, {8, false}};  // crane, excavator, forklift, dump truck
+    testing_support::TestWorld w;
+    ASSERT_TRUE(w.bootToMenuScene());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        engine::SceneObject* panel = armPanelOfLevel(w, c.level, DifficultyLevel::Easy);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->findChild("Easy")->activeInHierarchy());
+        engine::SceneObject* slew = panel->findChild("Easy/Slew");
+        ASSERT_TRUE(slew);
+        EXPECT_EQ(slew->activeInHierarchy(), c.slew);
+        EXPECT_FALSE(panel->findChild("Hard/Slew")->activeInHierarchy());  // the Hard panel is hidden
+        if (!c.slew) continue;
+        auto* hvc = w.rt().findObjectOfType<HeavyVehicalControls>();
+        ASSERT_TRUE(hvc && hvc->UperBody && hvc->vss());
+        VehicalSoundSystem* vss = hvc->vss();
+        ASSERT_TRUE(vss->LiverSource && vss->EngineSoundEffect);
+        engine::Transform& body = hvc->UperBody->transform();
+        auto yaw = [&] {
+            return std::remainder(body.eulerAngles().y - hvc->transform().eulerAngles().y, 360.0f);
+        };
+        for (const char* side : {"Left", "Right"}) {
+            SCOPED_TRACE(side);
+            engine::Vec2 at;
+            ASSERT_TRUE(engine::ui::screenCenterOf(*panel->findChild(std::string("Easy/Slew/") + side), at));
+            // Clear of Pick and Drop, which share the panel.
+            for (const char* other : {"Easy/Pick", "Easy/Drop"}) {
+                engine::Vec2 o;
+                ASSERT_TRUE(engine::ui::screenCenterOf(*panel->findChild(other), o));
+                EXPECT_GT(glm::distance(at, o), 100) << other;
+            }
+            const float before = yaw();
+            int clicks = vss->EngineSoundEffect->activeOneShots();
+            w.input().feedTouch(0, at, true);
+            w.step();
+            EXPECT_EQ(vss->EngineSoundEffect->activeOneShots(), clicks + 1);  // the press clicks
+            w.run(1);
+            EXPECT_TRUE(vss->LiverSource->isPlaying());
+            clicks = vss->EngineSoundEffect->activeOneShots();
+            w.input().feedTouch(0, at, false);
+            w.step();
+            EXPECT_EQ(vss->EngineSoundEffect->activeOneShots(), clicks + 1);  // and so does the release
+            w.frames(2);
+            EXPECT_FALSE(vss->LiverSource->isPlaying());
+            const float turned = std::remainder(yaw() - before, 360.0f);
+            // One step a frame, right positive: a second and a frame at 60 frames a second.
+            const float expected = 61 * hvc->VerticalRotation * hvc->RotaionMultiplayer;
+            EXPECT_NEAR(turned, std::string(side) == "Right" ? expected : -expected,
+                        3 * hvc->RotaionMultiplayer);
+        }
     }
 }

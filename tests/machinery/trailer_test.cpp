@@ -3,12 +3,17 @@
 // number, the guide arrow, and a carried object touching the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
 #include "camera/offroad_camera_controller.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/references.hpp"
+#include "machinery/cargo_strap.hpp"
 #include "machinery/player_arrow_script.hpp"
 #include "machinery/trailer_movement.hpp"
 #include "machinery/trailer_system.hpp"
@@ -231,3 +236,117 @@ TEST_F(Hitch, ACarriedObjectFailsTheMissionOnlyOnTheGround) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drives the stand-in at full lock (a 9 m circle at 5 m/s, leaning 3 degrees) for `seconds` with a loaded
+// cargo trailer on the hitch; how far the load moved on the bed, at worst, from where it sat once it had
+// settled.
+float loadShiftOnATurningTrailer(Hitch& h, const char* trailer, bool strapped, double seconds) {
+    auto* refs = h.w.rt().createObject("References")->addComponent<References>();
+    refs->currentLevel.TruckLoadNumber = 0;
+    h.vehicle->transform().setPositionAndRotation({0, 0.2f, 0}, engine::Quat(1, 0, 0, 0));
+    h.hitch->AddTrailer({trailer});
+    engine::SceneObject* bed = h.hitch->trailer();
+    EXPECT_TRUE(bed);
+    if (!bed) return 1e9f;
+    h.w.step();  // its first frame shows the load
+    engine::SceneObject* load = bed->findChild("Cargo/Load");
+    EXPECT_TRUE(load && load->activeInHierarchy());
+    if (!load) return 1e9f;
+    if (!strapped) h.w.rt().destroy(load->getComponent<CargoStrap>());
+    auto onBed = [&] { return bed->transform().inverseTransformPoint(load->transform().position()); };
+    const float radius = 9, speed = 5;
+    float angle = 0;
+    auto drive = [&](double s) {
+        const int frames = static_cast<int>(s * 60);
+        for (int i = 0; i < frames; ++i) {
+            angle += speed / radius / 60.0f;
+            // Round the circle's centre at (radius, 0), heading along it: a steady right-hand turn.
+            const engine::Vec3 at(radius - radius * std::cos(angle), 0.2f, radius * std::sin(angle));
+            // Leaning out of the turn on its springs, as a truck does at full lock.
+            h.vehicle->transform().setPositionAndRotation(at, engine::fromEuler({0, glm::degrees(angle), 3}));
+            h.w.step();
+        }
+    };
+    drive(1);  // set down and settled
+    const engine::Vec3 settled = onBed();
+    float worst = 0;
+    for (double t = 0; t < seconds; t += 1) {
+        drive(1);
+        worst = std::max(worst, glm::distance(onBed(), settled));
+    }
+    return worst;
+}
+
+}  // namespace
+
+// A load on a trailer that turns at full lock for half a minute stays where it was strapped on the bed;
+// the same load unstrapped slides off its place, which is what the straps are for.
+TEST_F(Hitch, ALoadStaysStrappedToATurningTrailer) {
+    for (const char* trailer : {"vehicles/cargo_trailer_bricks", "vehicles/cargo_trailer_oil"}) {
+        SCOPED_TRACE(trailer);
+        EXPECT_LT(loadShiftOnATurningTrailer(*this, trailer, true, 30), 0.1f);
+        hitch->RemoveTrailer();
+        w.step();
+    }
+    EXPECT_GT(loadShiftOnATurningTrailer(*this, "vehicles/cargo_trailer_bricks", false, 30), 0.3f);
+}
+
+// The straps hold a firm stop but not a crash: stopped dead from 4 m/s, the load goes on at the speed it
+// had and leaves its place; braked to a stop over a second, it stays. Putting the pair somewhere else (a
+// checkpoint reset) is no crash either.
+TEST_F(Hitch, TheStrapsHoldAStopButGiveWayInACrash) {
+    struct Case {
+        const char* what;
+        double stopSeconds;  // 0: at once
+        bool jump;           // the pair is put 30 m away before it sets off
+        bool holds;
+    } cases[] = {
+        {"braked", 1.0, false, true}, {"put elsewhere", 1.0, true, true}, {"crashed", 0, false, false}};
+    auto* refs = w.rt().createObject("References")->addComponent<References>();
+    refs->currentLevel.TruckLoadNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hitch->RemoveTrailer();
+        w.step();
+        float z = 0;
+        vehicle->transform().setPositionAndRotation({0, 0.2f, z}, engine::Quat(1, 0, 0, 0));
+        hitch->AddTrailer({"vehicles/cargo_trailer_bricks"});
+        engine::SceneObject* bed = hitch->trailer();
+        ASSERT_TRUE(bed);
+        w.frames(30);
+        engine::SceneObject* load = bed->findChild("Cargo/Load");
+        ASSERT_TRUE(load && load->activeInHierarchy());
+        auto* strap = load->getComponent<CargoStrap>();
+        ASSERT_TRUE(strap && strap->holding());
+        if (c.jump) {
+            z += 30;
+            vehicle->transform().setPosition({0, 0.2f, z});
+            w.step();
+        }
+        auto onBed = [&] { return bed->transform().inverseTransformPoint(load->transform().position()); };
+        const engine::Vec3 settled = onBed();
+        float speed = 0;
+        auto drive = [&](int frames, float speedUp) {
+            for (int i = 0; i < frames; ++i) {
+                speed = std::clamp(speed + speedUp / 60.0f, 0.0f, 4.0f);
+                z += speed / 60.0f;
+                vehicle->transform().setPosition({0, 0.2f, z});
+                w.step();
+            }
+        };
+        drive(120, 2);  // pulls away to 4 m/s over two seconds
+        if (c.stopSeconds > 0)
+            drive(static_cast<int>(c.stopSeconds * 60), -4 / static_cast<float>(c.stopSeconds));
+        else
+            speed = 0;
+        drive(60, 0);
+        EXPECT_EQ(strap->holding(), c.holds);
+        const float shift = glm::distance(onBed(), settled);
+        if (c.holds)
+            EXPECT_LT(shift, 0.1f);
+        else
+            EXPECT_GT(shift, 1.0f);  // gone on along the bed at the speed it had
+    }
+}

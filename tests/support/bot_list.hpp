@@ -1,9 +1,11 @@
 #pragma once
-// The bots under assets/scripts/bots, as the suite's bot tests find them.
-#include <algorithm>
+// The bots under assets/scripts/bots, as the suite's bot tests find them (through the same list play-all
+// plays).
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tools/bot_runner.hpp"
 
 namespace testing_support {
 
@@ -11,13 +13,6 @@ inline std::filesystem::path botDir() { return std::filesystem::path(GW_SOURCE_D
 
 // The challenge-level bots by name (level00, level02_hard ...), sorted. The economy and open-world bots
 // play no challenge level.
-inline std::vector<std::string> levelBots() {
-    std::vector<std::string> bots;
-    for (auto& e : std::filesystem::directory_iterator(botDir()))
-        if (e.path().extension() == ".json" && e.path().filename().string().rfind("level", 0) == 0)
-            bots.push_back(e.path().stem().string());
-    std::sort(bots.begin(), bots.end());
-    return bots;
-}
+inline std::vector<std::string> levelBots() { return botrun::levelBots(botDir()); }
 
 }  // namespace testing_support

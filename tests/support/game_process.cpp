@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/support/test_world.hpp"
+#include "tools/bot_runner.hpp"
 
 namespace testing_support {
 
@@ -22,28 +23,10 @@ std::string gameBinary() { return std::string(GW_BIN_DIR) + "/groundworks"; }
 std::string botsFolder() { return std::string(GW_SOURCE_DIR) + "/assets/scripts/bots/"; }
 }  // namespace
 
-Trace readTrace(const std::string& path) {
-    Trace ev;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        json j = json::parse(line, nullptr, false);
-        if (!j.is_discarded()) ev.push_back(j);
-    }
-    return ev;
-}
+Trace readTrace(const std::string& path) { return botrun::readTrace(path); }
 
 bool savedAtOnce(const Trace& ev, size_t i, const std::string& file) {
-    if (i >= ev.size()) return false;
-    long save = -1;
-    for (size_t k = i + 1; k < ev.size() && ev[k]["frame"] == ev[i]["frame"] && save < 0; ++k) {
-        if (ev[k]["event"] == "coins_changed") return false;
-        if (ev[k]["event"] == "save_queued" && ev[k]["file"] == file) save = ev[k]["save"].get<long>();
-    }
-    if (save < 0) return false;
-    for (size_t k = i + 1; k < ev.size(); ++k)
-        if (ev[k]["event"] == "file_saved" && ev[k]["file"] == file && ev[k]["save"].get<long>() >= save)
-            return true;
-    return false;
+    return botrun::savedAtOnce(ev, i, file);
 }
 
 void seedDataFolder(const std::string& seed, const std::string& data) {

@@ -111,9 +111,17 @@ TEST_F(Menus, StoreAndBackButtonRules) {
         const char* show;
         int store;  // 1 shown, 0 hidden, -1 unchanged
         bool back;
-    } cases[] = {{"MainMenu", 1, false},  {"Setting", 0, true},       {"LevelSelection", 1, true},
-                 {"HUD", -1, false},      {"SelectionMenu", 0, true}, {"Instruction", -1, false},
-                 {"LevelFail", -1, true}, {"NoSuchMenu", -1, true},   {"", -1, false}};
+    } cases[] = {{"MainMenu", 1, false},
+                 {"Setting", 0, true},
+                 {"LevelSelection", 1, true},
+                 {"HUD", -1, false},
+                 {"SelectionMenu", 0, true},
+                 {"Instruction", -1, false},
+                 {"LevelFail", -1, false},
+                 {"Setting", 0, true},
+                 {"LevelComplete", -1, false},
+                 {"NoSuchMenu", -1, true},
+                 {"", -1, false}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.show);
         bool before = shown("StoreButton");

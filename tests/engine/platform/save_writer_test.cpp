@@ -119,6 +119,40 @@ TEST_F(Writer, SavesMadeWhileOneIsOnItsWayAreWrittenOnceAsTheNewestAndReportedOn
     EXPECT_EQ(readFile(path("a")), "a3");
 }
 
+// A written save's files come back for its store's next save, with the room they had, and a save taken
+// over by a newer one gives its files back too; warm() readies saves of a store before any is made.
+TEST_F(Writer, WrittenSavesLendTheirFilesToTheSameStoresNextSavesOnly) {
+    SaveWriter w(&disk, true);
+    EXPECT_TRUE(w.recycledFiles("a").empty());  // nothing written yet
+    std::string big(5000, 'x');
+    save(w, "a", big);
+    w.drain();
+    EXPECT_TRUE(w.recycledFiles("b").empty());
+    std::vector<SaveWriter::File> files = w.recycledFiles("a");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].path, path("a"));
+    EXPECT_GE(files[0].text.capacity(), big.size());
+    EXPECT_TRUE(w.recycledFiles("a").empty());  // lent out once
+    files[0].text = "a2";
+    w.save("a", std::move(files), nullptr);
+    std::vector<SaveWriter::File> newer{{path("a"), "a3"}};
+    w.save("a", std::move(newer), nullptr);  // takes a2's place; a2's files go back to the store
+    EXPECT_EQ(w.recycledFiles("a").size(), 1u);
+    w.drain();
+    EXPECT_EQ(readFile(path("a")), "a3");
+
+    w.warm("c", 2, 2, 64, 4096);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<SaveWriter::File> c = w.recycledFiles("c");
+        ASSERT_EQ(c.size(), 2u) << i;
+        for (const SaveWriter::File& f : c) {
+            EXPECT_GE(f.path.capacity(), 64u);
+            EXPECT_GE(f.text.capacity(), 4096u);
+        }
+    }
+    EXPECT_TRUE(w.recycledFiles("c").empty());
+}
+
 // Two stores saved in turn can never be joined; past the queue's bound the save waits for room (even held,
 // where only it can let the writer go), and every save still reaches the disk, in order.
 TEST_F(Writer, SavesOfTwoStoresInTurnPastTheBoundAreAllWrittenInOrder) {

@@ -45,7 +45,23 @@ TEST(ScriptSteps, MalformedPointerStepsAndExpectationsAreRefusedWithTheirPlace) 
         {R"({"touch": [], "for": 1})", "/steps/0: touch needs a list of [x, y] points"},
         {R"({"touch": [[1, 2]]})", "/steps/0: touch needs \"for\" seconds"},
         {R"({"expect": {"active": true}})",
-         "/steps/0: expect active, text or color needs \"object\": a UI path"},
+         "/steps/0: expect active, text, color, near or heading needs \"object\": a path"},
+        {R"({"expect": {"object": "A", "near": [1, 2, 3], "within": 1}})",
+         "/steps/0: expect near needs [x, z] within +-100000 m"},
+        {R"({"expect": {"object": "A", "near": [1, 2]}})",
+         "/steps/0: expect near and heading take \"within\" (metres or degrees), and only they"},
+        {R"({"expect": {"object": "A", "within": 2}})",
+         "/steps/0: expect near and heading take \"within\" (metres or degrees), and only they"},
+        {R"({"expect": {"object": "A", "heading": "north", "within": 2}})",
+         "/steps/0: expect heading needs a number within +-100000"},
+        {R"({"expect": {"object": "A", "heading": 90, "near": [0, 0], "within": 2}})",
+         "/steps/0: expect tests near or heading, not both"},
+        {R"({"key": [], "for": 1})", "/steps/0: key takes a name or a list of 1 to 4 names"},
+        {R"({"key": ["W", "A", "S", "D", "Q"], "for": 1})",
+         "/steps/0: key takes a name or a list of 1 to 4 names"},
+        {R"({"key": ["W", "Nope"], "for": 1})", "/steps/0: unknown key"},
+        {R"({"key": "W", "for": 1, "until": {"near": [0, 0]}})",
+         "/steps/0: until active, text, color, near or heading needs \"object\": a path"},
         {R"({"expect": {"object": "A", "color": "#12345"}})", "/steps/0: expect color needs \"#RRGGBB\""},
         {R"({"expect": {"object": "A", "color": "#12345G"}})", "/steps/0: expect color needs \"#RRGGBB\""},
         {R"({"expect": {"object": "A", "active": "yes"}})", "/steps/0: expect active needs true or false"},
@@ -98,6 +114,39 @@ TEST(ScriptSteps, ExpectationsOnUiObjectsSayWhatTheyFound) {
         w.world->step();
         std::string want = *c.failure ? std::string("script step 1 (expect) failed: ") + c.failure : "";
         EXPECT_EQ(s->failure(), want);
+    }
+}
+
+// Where an object stands and which way it faces, as a driving bot steers by them; a key held until one holds.
+TEST(ScriptSteps, PlaceAndHeadingExpectationsAndKeysHeldUntilOne) {
+    UiWorld w(R"([{"name": "Truck", "transform": {"position": [3, 0, 4], "rotation": [0, 90, 0]}}])");
+    struct Case {
+        const char* step;
+        const char* failure;  // "" passes
+    } cases[] = {
+        {R"({"expect": {"object": "Truck", "near": [3.5, 4], "within": 0.6}})", ""},
+        {R"({"expect": {"object": "Truck", "near": [0, 0], "within": 4.9}})",
+         "script step 1 (expect) failed: 'Truck' stands at [3, 4], 5 m from where expected"},
+        {R"({"expect": {"object": "Truck", "heading": 92, "within": 3}})", ""},
+        {R"({"expect": {"object": "Truck", "heading": -270, "within": 1}})", ""},
+        {R"({"expect": {"object": "Truck", "heading": -90, "within": 45}})",
+         "script step 1 (expect) failed: 'Truck' heads 90 degrees"},
+        {R"({"key": ["W", "D"], "for": 0.2, "until": {"object": "Truck", "near": [3, 4], "within": 1}})", ""},
+        {R"({"key": ["W", "D"], "for": 0.2, "until": {"object": "Truck", "near": [0, 0], "within": 1}})",
+         "script step 1 (key until) failed after 0.2 s: 'Truck' stands at [3, 4], 5 m from where expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto script = std::make_unique<app::ScriptRunner>();
+        std::string err;
+        ASSERT_TRUE(script->parse(nlohmann::json::parse(std::string(R"({"steps": [)") + c.step + "]}"), err))
+            << err;
+        auto* s = w.rt().addSystem(std::move(script));
+        w.world->run(0.5);
+        EXPECT_EQ(s->failure(), c.failure);
+        // Whether it held or failed, the keys are let go.
+        EXPECT_FALSE(w.input().getKey(engine::KeyCode::W));
+        EXPECT_FALSE(w.input().getKey(engine::KeyCode::D));
     }
 }
 
