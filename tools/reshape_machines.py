@@ -213,14 +213,14 @@ def part(profile, depth, x=0.0, chamfer=0.0):
     if chamfer: p["chamfer"] = chamfer
     return p
 
-def reshape_bucket(bucket, shell_names, inside_names, side_names, t):
+def reshape_bucket(bucket, shell_names, inside_names, side_names, t, chamfer=0.01, kinds=("box",)):
     shell = [find(bucket, n) for n in shell_names]
-    if any(s is None or not comps(s, "MeshFilter") or comps(s, "MeshFilter")[0].get("primitive") != "box" for s in shell): return False
+    if any(s is None or not comps(s, "MeshFilter") or comps(s, "MeshFilter")[0].get("primitive") not in kinds for s in shell): return False
     width = comps(shell[0], "MeshFilter")[0]["size"][0]
     for sub in (5, 3, 1):
         curve = catmull(chain(shell), sub); ns = normals(curve)
         if not crosses(band(curve, ns, -t / 2 - 0.025, t / 2)): break
-    parts = [part(band(curve, ns, -t / 2, t / 2), width, 0, 0.01)]
+    parts = [part(band(curve, ns, -t / 2, t / 2), width, 0, chamfer)]
     sides = [find(bucket, n) for n in side_names]
     if sides and all(sides):
         xs = sorted({r4(s["transform"]["position"][0]) for s in sides})
@@ -259,6 +259,10 @@ def buckets(path, j):
         b = walk_find(j, "Bucket")
         if b and reshape_bucket(b, ["ShellBack", "ShellBottom", "ShellLip"], ["InsideBack", "InsideBottom"],
                                 ["SideL0", "SideL1", "SideL2", "SideR0", "SideR1", "SideR2"], 0.06): bump("bucket")
+    if path.endswith("vehicles/excavator.json"):
+        # The boom's two beams are one bent box section.
+        b = walk_find(j, "Boom")
+        if b and reshape_bucket(b, ["BoomLower", "BoomUpper"], [], [], 0.58, 0.05, ("box", "chamferBox")): bump("boom")
     if path.endswith("vehicles/bulldozer.json"):
         b = walk_find(j, "Blade")
         if b and reshape_bucket(b, ["Lower", "Middle", "Upper"], [], [], 0.07): bump("blade")
