@@ -39,9 +39,9 @@ constexpr float kCoplanar = 0.0005f;
 // Surfaces that share less than this (metres, across their overlap) only touch.
 constexpr float kTouching = 0.001f;
 
-// The upward face of a plane, or the top of a slab (a box far wider than it is high, a metre or more
-// across: a floor, a pad, a kerbed bay), where it lies level. Props' tops are left alone: they are seen
-// from nearby and rarely meet one another.
+// The upward face of a plane, or the top of a slab (a box, rounded or chamfered, far wider than it is high, a
+// metre or more across: a floor, a pad, a kerbed bay), where it lies level. Props' tops are left alone: they
+// are seen from nearby and rarely meet one another.
 struct FlatSurface {
     std::string where;
     float height = 0;
@@ -69,7 +69,7 @@ void collectSurfaces(const std::vector<std::unique_ptr<SceneObject>>& objects, c
         if (!filter || !renderer || !renderer->enabled() || !activeInTree(*obj)) continue;
         const std::string& kind = filter->primitive;
         float top = 0;
-        if (kind == "box" || kind == "roundedBox")
+        if (kind == "box" || kind == "roundedBox" || kind == "chamferBox")
             top = 0.5f * filter->size.y;
         else if (kind != "plane")
             continue;

@@ -20,6 +20,12 @@ std::string surface(const char* name, float x, float y, float z, float yaw = 0, 
            R"(}, {"type": "MeshRenderer", "material": "flat"}]})";
 }
 
+// The same slab with its edges chamfered.
+std::string chamfered(std::string slab) {
+    const std::string box = R"("primitive": "box")";
+    return slab.replace(slab.find(box), box.size(), R"("primitive": "chamferBox", "chamfer": 0.02)");
+}
+
 struct Assets {
     testing_support::TempDir dir;
     Assets() {
@@ -41,6 +47,7 @@ TEST(CheckAssets, FlatSurfacesInOnePlaneWhereTheyOverlapAreRefused) {
         {"the same height, overlapping", surface("B", 2, 0.01f, 1), true},
         {"turned across it", surface("B", 1, 0.01f, 1, 45), true},
         {"a slab whose top meets it", surface("B", 1, -0.04f, 0, 0, 3, 3, 0.1f), true},
+        {"a chamfered slab whose top meets it", chamfered(surface("B", 1, -0.04f, 0, 0, 3, 3, 0.1f)), true},
         {"lifted 3 mm", surface("B", 2, 0.013f, 1), false},
         {"edge to edge", surface("B", 4, 0.01f, 0), false},
         {"a tall box's top", surface("B", 1, -1.99f, 0, 0, 3, 3, 4), false},
