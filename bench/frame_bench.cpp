@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/boot.hpp"
 #include "app/game_setup.hpp"
 #include "app/script.hpp"
@@ -358,10 +360,18 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f, bool menus
     const fs::path assets = app::findAssets("");
     const fs::path script = assets / "scripts/bots" / (bot + ".json");
     const fs::path seed = assets / "scripts/bots" / (bot + ".data");
-    const fs::path data = fs::temp_directory_path() / "gw-frame-bench-bot";
+    // A folder of this process's own, so that benches run side by side do not play over one another's saves.
+    const fs::path data = fs::temp_directory_path() / ("gw-frame-bench-bot-" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(data, ec);
     fs::create_directories(data);
+    struct RemoveAtEnd {
+        fs::path dir;
+        ~RemoveAtEnd() {
+            std::error_code e;
+            fs::remove_all(dir, e);
+        }
+    } removeAtEnd{data};
     if (fs::is_directory(seed))
         for (const auto& e : fs::directory_iterator(seed))
             fs::copy_file(e.path(), data / e.path().filename());

@@ -62,6 +62,9 @@ const std::vector<MissionBot>& missionBots() {
 
 namespace {
 
+// The most draw calls a frame of a level or mission may take, at the quality a fresh player starts with.
+constexpr int kMaxDrawCalls = 100;
+
 // A path as one word for the shell.
 std::string quoted(const std::string& s) {
     std::string q = "'";
@@ -190,6 +193,9 @@ Row judge(const std::string& name, const Play& p) {
     r.medianMs = percentile(ms, 0.5);
     r.worstMs = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     if (ms.empty()) problem("no frame_stats in the trace");
+    if (r.drawCalls > kMaxDrawCalls)
+        problem(std::to_string(r.drawCalls) + " draw calls in a frame, over the budget of " +
+                std::to_string(kMaxDrawCalls));
     return r;
 }
 

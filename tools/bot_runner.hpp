@@ -59,9 +59,9 @@ struct Row {
     std::vector<std::string> problems;  // empty when the play passes
 };
 
-// A level bot must start one level, count its tasks, finish with 30 to 60 % of its time left, and have its
-// reward paid into the settings record and saved at once; a mission bot the same with its mission, paid into
-// the profile.
+// A level bot must start one level, count its tasks, finish with 30 to 60 % of its time left, draw no frame
+// with more than 100 draw calls, and have its reward paid into the settings record and saved at once; a
+// mission bot the same with its mission, paid into the profile.
 Row judge(const std::string& name, const Play& p);
 
 }  // namespace botrun
