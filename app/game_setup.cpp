@@ -123,6 +123,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
     rt.addSystem(std::make_unique<engine::PhysicsSystem>());
     engine::AudioOptions ao;
     ao.backend = s.windowed ? engine::AudioOptions::Backend::Sdl : engine::AudioOptions::Backend::Null;
+    ao.openAfterFirstFrame = true;  // the first picture does not wait for the sound card
     rt.addSystem(std::make_unique<engine::AudioSystem>(rt, ao));
     auto* stores =
         rt.addSystem(std::make_unique<engine::Stores>(s.dataFolder, &rt.log(), s.files, s.heldSaves));

@@ -7,25 +7,34 @@
 
 namespace engine {
 
-AudioSystem::AudioSystem(Runtime& rt, AudioOptions o) : rt_(rt), clips_(findClipsDir(o.clipsDir), &rt.log()) {
-    if (o.backend == AudioOptions::Backend::Sdl) {
-        std::string why, chatter;
-        output_ = openSdlOutput(o.sampleRate, o.latencyFrames, why, &chatter);
-        for (size_t at = 0; at < chatter.size();) {
-            size_t end = chatter.find('\n', at);
-            if (end == std::string::npos) end = chatter.size();
-            if (end > at) rt.log().debug("audio: " + chatter.substr(at, end - at));
-            at = end + 1;
-        }
-        if (!output_) rt.log().debugf("audio: no SDL output ({}); using the null backend", why);
-    }
-    if (!output_) output_ = makeNullOutput(o.sampleRate);
+AudioSystem::AudioSystem(Runtime& rt, AudioOptions o)
+    : rt_(rt), clips_(findClipsDir(o.clipsDir), &rt.log()), options_(std::move(o)) {
+    const bool sdl = options_.backend == AudioOptions::Backend::Sdl;
+    if (sdl && !options_.openAfterFirstFrame) openSdl();
+    if (!output_) output_ = makeNullOutput(options_.sampleRate);
+    if (sdl && options_.openAfterFirstFrame) framesBeforeOpen_ = 1;
     rt.log().debugf("audio: {} output at {} Hz, clips from {}", output_->name(), output_->sampleRate(),
                     clips_.dir());
     sources_.reserve(256);
     // Every shipped clip is read now, so a sound's first play mid-level reads no file.
     clips_.preload();
     scratch_.resize(2 * kChunkFrames);
+}
+
+void AudioSystem::openSdl() {
+    std::string why, chatter;
+    auto out = openSdlOutput(options_.sampleRate, options_.latencyFrames, why, &chatter);
+    for (size_t at = 0; at < chatter.size();) {
+        size_t end = chatter.find('\n', at);
+        if (end == std::string::npos) end = chatter.size();
+        if (end > at) rt_.log().debug("audio: " + chatter.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!out) {
+        rt_.log().debugf("audio: no SDL output ({}); using the null backend", why);
+        return;
+    }
+    output_ = std::move(out);
 }
 
 AudioSystem::~AudioSystem() {
@@ -65,6 +74,11 @@ void AudioSystem::mix(float* out, int frames) {
 }
 
 void AudioSystem::audio(Runtime&, float unscaledDt) {
+    if (framesBeforeOpen_ >= 0 && framesBeforeOpen_-- == 0) {
+        openSdl();
+        rt_.log().debugf("audio: {} output at {} Hz after the first frame", output_->name(),
+                         output_->sampleRate());
+    }
     int wanted = output_->framesWanted(unscaledDt);
     const bool samples = output_->takesSamples();
     while (wanted > 0) {

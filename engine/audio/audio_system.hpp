@@ -28,6 +28,10 @@ struct AudioOptions {
     int sampleRate = 48000;
     // Frames kept queued ahead of the device (about 43 ms at 48 kHz).
     int latencyFrames = 2048;
+    // Open the SDL device in the second frame's audio phase, after the first frame is shown, instead of at
+    // once: looking for a device can take a tenth of a second, which the first picture should not wait for.
+    // The sources play from the start; until then the null output keeps their time.
+    bool openAfterFirstFrame = false;
 };
 
 class AudioSystem : public System {
@@ -59,6 +63,8 @@ class AudioSystem : public System {
 
   private:
     void renderSources(float* out, int frames);
+    // The SDL output in place of the null one, or the null one kept (with a debug line) when none opens.
+    void openSdl();
 
     Runtime& rt_;
     AudioMixer mixer_;
@@ -66,6 +72,8 @@ class AudioSystem : public System {
     std::unique_ptr<AudioOutput> output_;
     std::vector<AudioSource*> sources_;
     std::vector<float> scratch_;
+    AudioOptions options_;
+    int framesBeforeOpen_ = -1;  // frames left before the deferred SDL open; -1: none pending
 };
 
 }  // namespace engine

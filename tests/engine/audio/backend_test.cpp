@@ -36,4 +36,26 @@ TEST(AudioBackend, SdlOutputFeedsTheDeviceOrFallsBackToNull) {
     }
 }
 
+// Opened after the first frame, the device takes over from the null output, which kept the sources' time.
+TEST(AudioBackend, ADeviceOpenedAfterTheFirstFrameTakesOverFromTheNullOutput) {
+    DriverEnv env("dummy");
+    testing_support::TestWorld world(testing_support::realAssets());
+    engine::AudioOptions o;
+    o.backend = engine::AudioOptions::Backend::Sdl;
+    o.openAfterFirstFrame = true;
+    auto* audio = world.rt().addSystem(std::make_unique<engine::AudioSystem>(world.rt(), o));
+    auto* s = world.rt().createObject("Speaker")->addComponent<engine::AudioSource>();
+    s->clip = audio_test::constantClip("c", 10.0, 0.1f, audio->sampleRate());
+    s->Play();
+    EXPECT_STREQ(audio->backendName(), "null");
+    world.step(0.01);
+    EXPECT_STREQ(audio->backendName(), "null");
+    EXPECT_NEAR(s->time(), 0.01, 1e-3);
+    world.step(0.01);
+    EXPECT_STREQ(audio->backendName(), "sdl");
+    EXPECT_TRUE(world.logs().contains("after the first frame"));
+    // The clip went on from where the null output left it.
+    EXPECT_GT(s->time(), 0.01);
+}
+
 }  // namespace
