@@ -258,7 +258,7 @@ bool OffroadCameraController::framing(Framing& f, engine::Vec3 pivot, bool withT
         f.workBox = f.box;
     f.work = f.workBox.center();
     f.target = withTarget ? targets_.current(runtime(), *player) : nullptr;
-    if (f.target) f.targetAt = work_framing::TargetFinder::pointOf(*f.target);
+    if (f.target) f.targetAt = targets_.pointOf(*f.target);
     boxes_.update(runtime());
     boxes_.near(pivot, kBoxReach, player.get(), nullptr, near_);
     // The drawn-only surfaces, less the material the machine works (a pile's mesh is not in the way) and

@@ -117,17 +117,19 @@ bool contains(const DrawnBox& b, engine::Vec3 p, float margin) {
 
 void SceneBoxes::update(engine::Runtime& rt) {
     const double now = rt.time().time();
-    // A renderer that comes or goes (a level spawned, an effect shown) changes the drawn count at once.
+    // A renderer that comes or goes (a level spawned, an effect shown) changes the drawn count: the list is
+    // looked up again within a quarter of a second.
     const engine::SceneRenderer* drawn = engine::sceneRendererOf(rt);
     const size_t count = drawn ? drawn->rendererCount() : 0;
-    if (lookedAt_ < 0 || now < lookedAt_ || now - lookedAt_ >= 1.0 || count != rendererCount_) {
+    const double since = now - lookedAt_;
+    if (lookedAt_ < 0 || since < 0 || since >= 1.0 || (count != rendererCount_ && since >= 0.25)) {
         lookedAt_ = now;
         rendererCount_ = count;
         scratch_.clear();
         rt.findObjectsOfType<engine::MeshRenderer>(scratch_);
         // Kept entries keep their pose; new renderers are posed below.
-        std::vector<Entry> next;
-        next.reserve(scratch_.size());
+        std::vector<Entry>& next = next_;
+        next.clear();
         size_t k = 0;
         for (engine::MeshRenderer* r : scratch_) {
             while (k < entries_.size() && !entries_[k].renderer) ++k;
@@ -139,7 +141,7 @@ void SceneBoxes::update(engine::Runtime& rt) {
                 next.push_back(std::move(e));
             }
         }
-        entries_ = std::move(next);
+        entries_.swap(next);
     }
     for (Entry& e : entries_) {
         engine::MeshRenderer* r = e.renderer.get();

@@ -54,8 +54,9 @@ float segmentEnters(const DrawnBox& b, engine::Vec3 from, engine::Vec3 to);
 bool contains(const DrawnBox& b, engine::Vec3 p, float margin);
 
 // The scene's drawn surfaces as boxes, kept from frame to frame: the renderers are looked up again once
-// a second, whenever the count of drawn renderers changes and whenever `refresh` is called, and a box is
-// posed again only when its object moved, so a frame walks the kept list and not the scene.
+// a second, within a quarter of a second of a change in the count of drawn renderers and whenever
+// `refresh` is called, and a box is posed again only when its object moved, so a frame walks the kept
+// list and not the scene.
 class SceneBoxes {
   public:
     struct Entry {
@@ -75,7 +76,7 @@ class SceneBoxes {
     size_t size() const { return entries_.size(); }
 
   private:
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_, next_;
     std::vector<engine::MeshRenderer*> scratch_;
     double lookedAt_ = -1;
     size_t rendererCount_ = 0;

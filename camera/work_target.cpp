@@ -81,9 +81,9 @@ engine::Vec3 TargetFinder::pointOf(engine::SceneObject& target) {
             box.max = glm::max(box.max, w);
         }
     };
-    std::vector<engine::MeshFilter*> parts;
-    target.getComponentsInChildren<engine::MeshFilter>(parts);
-    for (engine::MeshFilter* f : parts) {
+    parts_.clear();
+    target.getComponentsInChildren<engine::MeshFilter>(parts_);
+    for (engine::MeshFilter* f : parts_) {
         auto* r = f->object().getComponent<engine::MeshRenderer>();
         if (r && r->enabled() && f->sharedMesh())
             grow(f->sharedMesh()->bounds(), f->transform().localToWorld());

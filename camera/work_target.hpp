@@ -9,6 +9,7 @@
 
 namespace engine {
 class Component;
+class MeshFilter;
 class Runtime;
 }  // namespace engine
 
@@ -51,7 +52,7 @@ class TargetFinder {
     engine::SceneObject* current(engine::Runtime& rt, engine::SceneObject& machine);
     // Where on the target the camera looks: the middle of what it draws, else its trigger, else its
     // origin.
-    static engine::Vec3 pointOf(engine::SceneObject& target);
+    engine::Vec3 pointOf(engine::SceneObject& target);
     void forget() { pieces_.clear(), tools_.clear(), lookedAt_ = -1, machine_ = {}; }
 
   private:
@@ -67,6 +68,7 @@ class TargetFinder {
     std::vector<Tool> tools_;
     std::vector<WorkTarget*> found_;
     std::vector<WorkLoad*> foundTools_;
+    std::vector<engine::MeshFilter*> parts_;
     double lookedAt_ = -1;
     engine::Ref<engine::SceneObject> machine_;
 };

@@ -409,7 +409,7 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
         }
         engine::SceneObject* current = targets.current(w.rt(), *machine);
         if (current) {
-            const engine::Vec3 at = work_framing::TargetFinder::pointOf(*current);
+            const engine::Vec3 at = targets.pointOf(*current);
             s.target = pathOf(*current);
             s.targetNear = framesTarget && glm::length(at - machine->transform().position()) <= 40;
             const engine::Vec3 p = cam->worldToScreenPoint(at);
