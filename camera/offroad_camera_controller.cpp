@@ -410,15 +410,20 @@ void OffroadCameraController::placeAround(engine::Vec3 pivot, engine::Quat rot, 
     // The largest share of the screen one of the surfaces round the pivot covers from the pose. A box seen
     // across less than about a quarter of the view's height covers far less than any limit that matters:
     // only those nearer than four times their size are measured.
+    // Down the middle of the view, a surface nearer than the machine must not take much of its height
+    // either (a container on a trailer in front of its truck, a canopy's edge).
     auto crowding = [&](const Pose& p) {
         float most = 0;
+        const float machineAt = glm::length(f.machineBox.center() - p.at);
         for (const work_framing::SceneBoxes::Entry* e : crowd_) {
             const engine::Vec3 gap =
                 glm::max(glm::max(e->world.min - p.at, p.at - e->world.max), engine::Vec3(0));
             const float reach = 2 * glm::length(e->world.size());
             if (glm::dot(gap, gap) > reach * reach) continue;
+            float band = 0;
             most = std::max(most, work_framing::screenShare(e->corners, p.at, p.rot, tanHalf, aspect,
-                                                            camera->nearClipPlane));
+                                                            camera->nearClipPlane, &band));
+            if (band > most && glm::length(gap) < machineAt) most = band;
         }
         return most;
     };

@@ -203,7 +203,8 @@ bool segmentMeets(const engine::Bounds& b, engine::Vec3 from, engine::Vec3 to) {
 }
 
 float screenShare(const engine::Vec3 (&corners)[8], engine::Vec3 eye, engine::Quat rot, float tanHalfFov,
-                  float aspect, float nearPlane) {
+                  float aspect, float nearPlane, float* band) {
+    if (band) *band = 0;
     const engine::Quat inv = glm::inverse(rot);
     engine::Vec3 v[8];
     for (int c = 0; c < 8; ++c) v[c] = inv * (corners[c] - eye);  // x right, y up, z ahead
@@ -229,6 +230,7 @@ float screenShare(const engine::Vec3 (&corners)[8], engine::Vec3 eye, engine::Qu
     if (!any) return 0;
     lo = glm::clamp(lo, engine::Vec2(-1), engine::Vec2(1));
     hi = glm::clamp(hi, engine::Vec2(-1), engine::Vec2(1));
+    if (band && lo.x <= 0 && hi.x >= 0) *band = std::max(0.0f, hi.y - lo.y) / 2;
     return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y) / 4;
 }
 

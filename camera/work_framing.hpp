@@ -86,8 +86,9 @@ class SceneBoxes {
 bool segmentMeets(const engine::Bounds& b, engine::Vec3 from, engine::Vec3 to);
 
 // The share of the screen (0..1) the box with these corners covers, seen from a camera at `eye` turned by
-// `rot` (the bounding rectangle of its visible part, cut at `nearPlane`).
+// `rot` (the bounding rectangle of its visible part, cut at `nearPlane`). `band`, when given, receives the
+// share of the view's height that rectangle takes down the middle of the view (0 when it misses the middle).
 float screenShare(const engine::Vec3 (&corners)[8], engine::Vec3 eye, engine::Quat rot, float tanHalfFov,
-                  float aspect, float nearPlane);
+                  float aspect, float nearPlane, float* band = nullptr);
 
 }  // namespace work_framing

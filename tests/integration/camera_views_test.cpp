@@ -3,7 +3,8 @@
 // show the work: the driven machine takes at most half the screen, the camera is inside no collider, and the
 // line from the camera to the machine's working end meets only the machine, its target, the material it
 // works and what the working end is in or on, be it a collider or a surface that is only drawn; nothing but
-// the machine and its target covers more than 30 % of the screen. In the free and follow views the task's
+// the machine and its target covers more than 30 % of the screen, nor, standing between the camera and the
+// machine, more than 35 % of the view's height down its middle. In the free and follow views the task's
 // current target, within 40 m of the machine, shows too. At most 5 % of a run's samples may fail each mark,
 // and each run prints its worst sample.
 #include <gtest/gtest.h>
@@ -151,6 +152,9 @@ std::string pathOf(const engine::SceneObject& o) {
     return p;
 }
 
+// The most of the view's height one thing between the camera and the machine may take down the middle.
+constexpr float kBand = 0.35f;
+
 struct Sample {
     double time = 0;
     float share = 0;
@@ -158,9 +162,13 @@ struct Sample {
     std::string blocker;  // what hides the working end, if anything
     float crowd = 0;      // the largest screen share of any one other thing
     std::string crowder;  // that thing
+    float band = 0;       // the largest share of the view's height down its middle any one other thing takes
+    std::string bander;
     bool targetNear = false, targetShown = false;
     std::string target;
-    bool failed() const { return share > 0.5f || !inside.empty() || !blocker.empty() || crowd > 0.3f; }
+    bool failed() const {
+        return share > 0.5f || !inside.empty() || !blocker.empty() || crowd > 0.3f || band > kBand;
+    }
     bool targetMissed() const { return targetNear && !targetShown; }
     std::string describe() const {
         char buf[96];
@@ -171,6 +179,11 @@ struct Sample {
         if (crowd > 0.3f) {
             std::snprintf(buf, sizeof buf, ", %.0f %% of the screen covered by ", crowd * 100);
             s += buf + crowder;
+        }
+        if (band > kBand) {
+            std::snprintf(buf, sizeof buf, ", %.0f %% of the view's height down its middle taken by ",
+                          band * 100);
+            s += buf + bander;
         }
         if (targetMissed()) s += ", target " + target + " out of view";
         return s;
@@ -192,9 +205,11 @@ bool isMaterial(const engine::SceneObject& o) {
 }
 
 // How much of the screen each piece covers, by a grid of rays through it that stop at the first drawn
-// box: the largest share of a piece that is neither the machine, the target's piece, the material nor the
-// ground the machine works on: a box no higher than the middle of the machine, or a flat one (less high than
-// half its width) that is not over the machine's head (a floor, an apron, a road, the top of an embankment).
+// box, over the whole screen and, of what stands between the camera and the machine, down its middle (a
+// container on a trailer in front of the truck, a canopy's edge): the largest share of a piece that is
+// neither the machine, the target's piece, the material nor the ground the machine works on: a box no higher
+// than the middle of the machine, or a flat one (less high than half its width) that is not over the
+// machine's head (a floor, an apron, a road, the top of an embankment).
 void crowding(engine::Runtime& rt, const engine::Camera& cam, engine::SceneObject& machine,
               const engine::SceneObject* target, const engine::Bounds& machineBox, float w, float h,
               Sample& s) {
@@ -232,7 +247,17 @@ void crowding(engine::Runtime& rt, const engine::Camera& cam, engine::SceneObjec
         boxes.push_back({glm::inverse(m), b, counts ? &piece : nullptr});
     }
     constexpr int kCols = 32, kRows = 18;
-    std::vector<std::pair<const engine::SceneObject*, int>> count;
+    // Down the middle, what counts is what stands between the camera and the machine.
+    const float inFront = glm::length(machineBox.center() - eye);
+    std::vector<std::pair<const engine::SceneObject*, int>> count, middle;
+    auto add = [](std::vector<std::pair<const engine::SceneObject*, int>>& to,
+                  const engine::SceneObject* piece) {
+        auto it = std::find_if(to.begin(), to.end(), [&](auto& c) { return c.first == piece; });
+        if (it == to.end())
+            to.push_back({piece, 1});
+        else
+            ++it->second;
+    };
     for (int row = 0; row < kRows; ++row)
         for (int col = 0; col < kCols; ++col) {
             const engine::Ray ray =
@@ -259,17 +284,22 @@ void crowding(engine::Runtime& rt, const engine::Camera& cam, engine::SceneObjec
                 }
             }
             if (!hit) continue;
-            auto it = std::find_if(count.begin(), count.end(), [&](auto& c) { return c.first == hit; });
-            if (it == count.end())
-                count.push_back({hit, 1});
-            else
-                ++it->second;
+            add(count, hit);
+            if ((col == kCols / 2 - 1 || col == kCols / 2) && glm::length(ray.point(nearest) - eye) < inFront)
+                add(middle, hit);
         }
     for (auto& [piece, n] : count) {
         const float share = static_cast<float>(n) / (kCols * kRows);
         if (share > s.crowd) {
             s.crowd = share;
             s.crowder = pathOf(*piece);
+        }
+    }
+    for (auto& [piece, n] : middle) {
+        const float share = static_cast<float>(n) / (2 * kRows);
+        if (share > s.band) {
+            s.band = share;
+            s.bander = pathOf(*piece);
         }
     }
 }
@@ -435,7 +465,8 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
         if (s.failed() || s.targetMissed()) std::printf("  failed: %s\n", s.describe().c_str());
         auto badness = [](const Sample& x) {
             return x.share + (x.inside.empty() ? 0 : 1) + (x.blocker.empty() ? 0 : 1) +
-                   (x.crowd > 0.3f ? x.crowd : 0) + (x.targetMissed() ? 1 : 0);
+                   (x.crowd > 0.3f ? x.crowd : 0) + (x.band > kBand ? x.band : 0) +
+                   (x.targetMissed() ? 1 : 0);
         };
         if (badness(s) > badness(*worst)) worst = &s;
     }
