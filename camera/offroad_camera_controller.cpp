@@ -161,6 +161,7 @@ void OffroadCameraController::DoFreeCam(bool /*Rotating*/) {
     // presses meanwhile (working the arm is a touch too); the player's own turns stay on top of it.
     const FollowUpperBody* slew = player ? player->getComponent<FollowUpperBody>() : nullptr;
     const bool followsSlew = slew && slew->UpperBody;
+    followsSlew_ = followsSlew;
     if (followsSlew) {
         const float yaw = slew->UpperBody->transform().eulerAngles().y;
         if (slewBody_.get() != slew->UpperBody.get()) {
@@ -247,12 +248,6 @@ bool OffroadCameraController::framing(Framing& f, engine::Vec3 pivot, bool withT
     if (!player || !engine::physics::of(*this)) return false;
     if (!work_framing::worldBounds(*player, framingScratch_, f.box)) return false;
     f.machineBox = f.box;
-    // What the machine tows is framed with it: seen whole, it cannot fill the view.
-    engine::Bounds towed;
-    if (Towed && work_framing::worldBounds(*Towed, framingScratch_, towed)) {
-        f.box.min = glm::min(f.box.min, towed.min);
-        f.box.max = glm::max(f.box.max, towed.max);
-    }
     f.workObject = work_framing::workingEnd(*player);
     if (!f.workObject || !work_framing::worldBounds(*f.workObject, framingScratch_, f.workBox))
         f.workBox = f.box;
@@ -337,8 +332,10 @@ bool OffroadCameraController::spotFree(engine::Vec3 at) {
 }
 
 void OffroadCameraController::placeFree(engine::Quat orbit, float d) {
+    // A slewing machine's orbit turns with its upper body, which the player swings to the work: the view
+    // is not turned away from it.
     placeAround(Target->transform().position() + HitOffset, orbit, orbit * engine::Vec3(0, 0, -d), true,
-                true);
+                !followsSlew_);
 }
 
 void OffroadCameraController::placePoint(engine::SceneObject& point) {

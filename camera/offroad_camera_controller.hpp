@@ -131,7 +131,7 @@ class OffroadCameraController : public engine::Component {
     // The framing pass over the placement: the camera stands back far enough to show the whole machine
     // with its working end, rises over whatever hides that end, and pulls in before anything behind it.
     struct Framing {
-        engine::Bounds box;         // the machine and what it tows
+        engine::Bounds box;         // the machine
         engine::Bounds machineBox;  // the machine alone
         engine::Vec3 work{0};
         engine::Bounds workBox;  // the working end's drawn box; `work` is its centre
@@ -189,7 +189,9 @@ class OffroadCameraController : public engine::Component {
     engine::Quat placedRot_{1, 0, 0, 0};
     bool orbitValid_ = false;
     float lift_ = 0, swing_ = 0;
-    float aim_ = 0;  // degrees the view is turned round the pivot towards the target
+    float aim_ = 0;
+    bool followsSlew_ = false;  // this frame's orbit turns with a slewing upper body  // degrees the view is
+                                // turned round the pivot towards the target
     std::vector<engine::MeshFilter*> framingScratch_;
     std::vector<engine::RaycastHit> hits_;
     std::vector<engine::Collider*> overlaps_;
