@@ -7,6 +7,7 @@
 #include "camera/follow_player.hpp"
 #include "camera/follow_upper_body.hpp"
 #include "camera/work_framing.hpp"
+#include "camera/work_target.hpp"
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "engine/input/input.hpp"
@@ -160,6 +161,7 @@ void OffroadCameraController::DoFreeCam(bool /*Rotating*/) {
     // presses meanwhile (working the arm is a touch too); the player's own turns stay on top of it.
     const FollowUpperBody* slew = player ? player->getComponent<FollowUpperBody>() : nullptr;
     const bool followsSlew = slew && slew->UpperBody;
+    followsSlew_ = followsSlew;
     if (followsSlew) {
         const float yaw = slew->UpperBody->transform().eulerAngles().y;
         if (slewBody_.get() != slew->UpperBody.get()) {
@@ -206,6 +208,19 @@ constexpr float kClearance = 0.5f;
 constexpr float kMaxPitch = 80;
 // What lies within this of the working end's box is what that end works in or on, not in the way.
 constexpr float kNearTheEnd = 1.5f;
+// The view turns (at most kAimRate degrees a second) until the target lies within this many degrees of
+// its middle, as seen from the pivot.
+constexpr float kAimCone = 20;
+constexpr float kAimRate = 90;
+// The target is framed within this share of the view's half-width and half-height.
+constexpr float kTargetFill = 0.85f;
+// No single thing the camera looks past (a canopy, a container, a wall) may cover more than this share
+// of the screen.
+constexpr float kClutter = 0.22f;
+// A view crowded past this is left at once, not glided out of.
+constexpr float kCrowdedCut = 0.3f;
+// How far round the pivot the surfaces that may stand in the view are gathered.
+constexpr float kBoxReach = 48;
 // Moves tried, in order, when the view is blocked or hides the working end: a rise round the pivot
 // (degrees of pitch) and, where rising alone does not clear it, a swing to either side (degrees of yaw).
 struct Move {
@@ -229,19 +244,39 @@ void OffroadCameraController::setPose(engine::Vec3 position, engine::Quat rotati
     placedRot_ = rotation;
 }
 
-bool OffroadCameraController::framing(Framing& f) {
+bool OffroadCameraController::framing(Framing& f, engine::Vec3 pivot, bool withTarget) {
     if (!player || !engine::physics::of(*this)) return false;
     if (!work_framing::worldBounds(*player, framingScratch_, f.box)) return false;
+    f.machineBox = f.box;
     f.workObject = work_framing::workingEnd(*player);
     if (!f.workObject || !work_framing::worldBounds(*f.workObject, framingScratch_, f.workBox))
         f.workBox = f.box;
     f.work = f.workBox.center();
+    f.target = withTarget ? targets_.current(runtime(), *player) : nullptr;
+    if (f.target) f.targetAt = targets_.pointOf(*f.target);
+    boxes_.update(runtime());
+    boxes_.near(pivot, kBoxReach, player.get(), nullptr, near_);
     // The drawn-only surfaces, less the material the machine works (a pile's mesh is not in the way) and
-    // those the working end is in or on (the lorry's bed the forks set a load on).
-    work_framing::drawnOnly(runtime(), player.get(), Towed.get(), renderersScratch_, drawn_);
-    std::erase_if(drawn_, [&](const work_framing::DrawnBox& b) {
-        return isMaterial(*b.object) || work_framing::contains(b, f.work, kNearTheEnd);
-    });
+    // those the working end is in or on (the lorry's bed the forks set a load on); and what may crowd
+    // the view, less the target, the material and the ground the machine stands on.
+    drawn_.clear();
+    crowd_.clear();
+    for (const work_framing::SceneBoxes::Entry* e : near_) {
+        const engine::SceneObject& o = *e->box.object;
+        if (isMaterial(o)) continue;
+        const bool towedPart = Towed && work_framing::isUnder(o, *Towed);
+        if (!e->collider && !towedPart && !work_framing::contains(e->box, f.work, kNearTheEnd))
+            drawn_.push_back(e);
+        if (f.target && work_framing::isUnder(o, *f.target)) continue;
+        // The ground the machine works on spreads under the whole view: a box no higher than the middle of
+        // the machine, or a flat one that is not over its head (a floor, an apron, a road, the top of an
+        // embankment).
+        const engine::Vec3 size = e->world.size();
+        if (e->world.max.y <= f.machineBox.center().y ||
+            (e->world.min.y <= f.machineBox.max.y && size.y < 0.5f * std::min(size.x, size.z)))
+            continue;
+        crowd_.push_back(e);
+    }
     return true;
 }
 
@@ -276,7 +311,9 @@ bool OffroadCameraController::sightClear(engine::Vec3 from, const Framing& f, bo
     }
     // Physics rays pass through what is only drawn; the eye does not. What the line meets within reach of
     // the working end is what that end works at, and does not hide it.
-    for (const work_framing::DrawnBox& b : drawn_) {
+    for (const work_framing::SceneBoxes::Entry* e : drawn_) {
+        if (!work_framing::segmentMeets(e->world, from, f.work)) continue;
+        const work_framing::DrawnBox& b = e->box;
         const float t = work_framing::segmentEnters(b, from, f.work);
         if (t < 0) continue;
         const engine::Vec3 p = from + d * t;
@@ -295,25 +332,50 @@ bool OffroadCameraController::spotFree(engine::Vec3 at) {
 }
 
 void OffroadCameraController::placeFree(engine::Quat orbit, float d) {
-    placeAround(Target->transform().position() + HitOffset, orbit, orbit * engine::Vec3(0, 0, -d), true);
+    // A slewing machine's orbit turns with its upper body, which the player swings to the work: the view
+    // is not turned away from it.
+    placeAround(Target->transform().position() + HitOffset, orbit, orbit * engine::Vec3(0, 0, -d), true,
+                !followsSlew_);
 }
 
 void OffroadCameraController::placePoint(engine::SceneObject& point) {
     engine::Transform& p = point.transform();
     const engine::Vec3 pivot = Target ? Target->transform().position() + HitOffset : p.position();
-    placeAround(pivot, p.rotation(), p.position() - pivot, false);
+    // The follow view travels with the machine as the free one does, and keeps the target in view too.
+    placeAround(pivot, p.rotation(), p.position() - pivot, false, camType == CamType::Point3);
 }
 
 void OffroadCameraController::placeAround(engine::Vec3 pivot, engine::Quat rot, engine::Vec3 offset,
-                                          bool overTheMachine) {
+                                          bool overTheMachine, bool withTarget) {
     auto* camera = getComponent<engine::Camera>();
     Framing f;
-    if (!camera || !framing(f)) {
+    if (!camera || !framing(f, pivot, withTarget)) {
         setPose(pivot + offset, rot);
         return;
     }
     const float tanHalf = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
     const float aspect = camera->aspect();
+    const float dt = runtime().time().delta();
+    // Turn the view round the pivot, a little at a time, until the target lies near its middle.
+    float wantAim = 0;
+    if (f.target) {
+        const engine::Vec3 ahead = rot * engine::Vec3(0, 0, 1), to = f.targetAt - pivot;
+        if (glm::length(engine::Vec2(to.x, to.z)) > 1 &&
+            glm::length(engine::Vec2(ahead.x, ahead.z)) > 1e-3f) {
+            float delta = glm::degrees(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z));
+            delta = std::remainder(delta, 360.0f);
+            // Right behind, keep turning the way the view already turns.
+            if (std::abs(delta) > 160 && aim_ * delta < 0) delta += delta < 0 ? 360 : -360;
+            if (delta > kAimCone) wantAim = delta - kAimCone;
+            if (delta < -kAimCone) wantAim = delta + kAimCone;
+        }
+    }
+    aim_ = withTarget ? engine::moveTowards(aim_, wantAim, kAimRate * dt) : 0;
+    if (aim_ != 0) {
+        const engine::Quat turn = engine::fromEuler({0, aim_, 0});
+        rot = turn * rot;
+        offset = turn * offset;
+    }
     const float pitch = std::remainder(engine::toEuler(rot).x, 360.0f);
     // The pose moved round the pivot, then stood back until the whole machine fits.
     struct Pose {
@@ -324,8 +386,43 @@ void OffroadCameraController::placeAround(engine::Vec3 pivot, engine::Quat rot, 
         const engine::Quat r = engine::fromEuler({0, swing, 0}) * rot * engine::fromEuler({lift, 0, 0});
         const engine::Quat turn = r * glm::inverse(rot);
         const engine::Vec3 at = pivot + turn * offset;
-        const float back = std::min(work_framing::fitDistance(at, r, f.box, tanHalf, aspect, kFill), 40.0f);
+        float back = work_framing::fitDistance(at, r, f.box, tanHalf, aspect, kFill);
+        // The target is framed too, when standing back a little more does it.
+        if (f.target) {
+            const float forTarget =
+                work_framing::fitDistance(at, r, {f.targetAt, f.targetAt}, tanHalf, aspect, kTargetFill);
+            if (forTarget < back + 6) back = std::max(back, forTarget);
+        }
+        back = std::min(back, 40.0f);
         return Pose{at - (r * engine::Vec3(0, 0, 1)) * back, r};
+    };
+    // Whether the target shows from the pose, and whether anything there would crowd the view.
+    auto targetShows = [&](const Pose& p) {
+        if (!f.target) return true;
+        const engine::Vec3 rel = glm::inverse(p.rot) * (f.targetAt - p.at);
+        if (rel.z < camera->nearClipPlane) return false;
+        return std::abs(rel.x) <= rel.z * tanHalf * aspect * 0.95f &&
+               std::abs(rel.y) <= rel.z * tanHalf * 0.95f;
+    };
+    // The largest share of the screen one of the surfaces round the pivot covers from the pose. A box seen
+    // across less than about a quarter of the view's height covers far less than any limit that matters:
+    // only those nearer than four times their size are measured.
+    // Down the middle of the view, a surface nearer than the machine must not take much of its height
+    // either (a container on a trailer in front of its truck, a canopy's edge).
+    auto crowding = [&](const Pose& p) {
+        float most = 0;
+        const float machineAt = glm::length(f.machineBox.center() - p.at);
+        for (const work_framing::SceneBoxes::Entry* e : crowd_) {
+            const engine::Vec3 gap =
+                glm::max(glm::max(e->world.min - p.at, p.at - e->world.max), engine::Vec3(0));
+            const float reach = 2 * glm::length(e->world.size());
+            if (glm::dot(gap, gap) > reach * reach) continue;
+            float band = 0;
+            most = std::max(most, work_framing::screenShare(e->corners, p.at, p.rot, tanHalf, aspect,
+                                                            camera->nearClipPlane, &band));
+            if (band > most && glm::length(gap) < machineAt) most = band;
+        }
+        return most;
     };
     auto boomClear = [&](const Pose& p) {
         const engine::Vec3 boom = p.at - pivot;
@@ -336,25 +433,37 @@ void OffroadCameraController::placeAround(engine::Vec3 pivot, engine::Quat rot, 
     // working end: in the orbit, first one that sees the working end over the machine's own body (a cab,
     // a mast), then one that sees it past everything else; failing that, the first move of all that
     // keeps the camera's way clear, which may swing it round; failing that, none.
-    const Move* want = nullptr;
+    // Among those, one that also shows the target and leaves nothing crowding the view comes first, then
+    // one that shows the target.
     const Move* boomOnly = nullptr;
-    for (int pass = overTheMachine ? 0 : 1; pass < 2 && !want; ++pass)
+    const Move* best[2][3] = {};     // by pass: sees the working end; and the target; and is not crowded
+    float leastCrowded[2] = {2, 2};  // of the second kind, the one least crowded
+    for (int pass = overTheMachine ? 0 : 1; pass < 2 && !best[0][2] && !best[1][2]; ++pass)
         for (const Move& m : kMoves) {
             if (m.lift > 0 && pitch + m.lift > kMaxPitch) continue;
             const Pose p = posed(m.lift, m.swing);
             if (!boomClear(p)) continue;
             if (!boomOnly) boomOnly = &m;
-            if (m.swing == 0 && sightClear(p.at, f, pass == 0)) {
-                want = &m;
-                break;
+            if (m.swing != 0 || !sightClear(p.at, f, pass == 0)) continue;
+            if (!best[pass][0]) best[pass][0] = &m;
+            if (!targetShows(p)) continue;
+            const float crowd = crowding(p);
+            if (crowd < leastCrowded[pass]) {
+                leastCrowded[pass] = crowd;
+                best[pass][1] = &m;
             }
+            if (crowd > kClutter) continue;
+            best[pass][2] = &m;
+            break;
         }
+    const Move* want = nullptr;
+    for (int tier = 2; tier >= 0 && !want; --tier)
+        for (int pass = 0; pass < 2 && !want; ++pass) want = best[pass][tier];
     if (!want) want = boomOnly ? boomOnly : &kMoves[0];
     // Glide towards the move while the view on the way stays open; when it is shut (something in the way
     // of the camera or of the working end), cut straight to the move.
-    const float dt = runtime().time().delta();
     Pose p = posed(lift_, swing_);
-    if (!boomClear(p) || !sightClear(p.at, f, false)) {
+    if (!boomClear(p) || !sightClear(p.at, f, false) || (want != &kMoves[0] && crowding(p) > kCrowdedCut)) {
         lift_ = want->lift;
         swing_ = want->swing;
     } else {

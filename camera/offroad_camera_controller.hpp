@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera/work_framing.hpp"
+#include "camera/work_target.hpp"
 
 #include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
@@ -130,17 +131,22 @@ class OffroadCameraController : public engine::Component {
     // The framing pass over the placement: the camera stands back far enough to show the whole machine
     // with its working end, rises over whatever hides that end, and pulls in before anything behind it.
     struct Framing {
-        engine::Bounds box;
+        engine::Bounds box;         // the machine
+        engine::Bounds machineBox;  // the machine alone
         engine::Vec3 work{0};
         engine::Bounds workBox;  // the working end's drawn box; `work` is its centre
         engine::SceneObject* workObject = nullptr;
+        engine::SceneObject* target = nullptr;  // what the level's task points at, if framed
+        engine::Vec3 targetAt{0};
     };
-    bool framing(Framing& f);
+    bool framing(Framing& f, engine::Vec3 pivot, bool withTarget);
     void placeFree(engine::Quat orbit, float d);
     void placePoint(engine::SceneObject& point);
     // The camera at `offset` from `pivot`, turned by `rot`, framed, moved and pulled in as needed;
-    // `overTheMachine`: also rise until the working end shows over the machine's own body.
-    void placeAround(engine::Vec3 pivot, engine::Quat rot, engine::Vec3 offset, bool overTheMachine);
+    // `overTheMachine`: also rise until the working end shows over the machine's own body; `withTarget`:
+    // turn round the pivot until the task's current target shows as well.
+    void placeAround(engine::Vec3 pivot, engine::Quat rot, engine::Vec3 offset, bool overTheMachine,
+                     bool withTarget);
     // Distance along `dir` to the first collider that is not the machine's, at most `maxDistance`.
     float clearDistance(engine::Vec3 from, engine::Vec3 dir, float maxDistance);
     // Whether the line from `from` to the working end meets nothing but the working end, the material and,
@@ -183,9 +189,15 @@ class OffroadCameraController : public engine::Component {
     engine::Quat placedRot_{1, 0, 0, 0};
     bool orbitValid_ = false;
     float lift_ = 0, swing_ = 0;
+    float aim_ = 0;
+    bool followsSlew_ = false;  // this frame's orbit turns with a slewing upper body  // degrees the view is
+                                // turned round the pivot towards the target
     std::vector<engine::MeshFilter*> framingScratch_;
     std::vector<engine::RaycastHit> hits_;
     std::vector<engine::Collider*> overlaps_;
-    std::vector<engine::MeshRenderer*> renderersScratch_;
-    std::vector<work_framing::DrawnBox> drawn_;  // this frame's drawn-only surfaces near the work
+    work_framing::TargetFinder targets_;
+    work_framing::SceneBoxes boxes_;
+    std::vector<const work_framing::SceneBoxes::Entry*> near_;   // this frame's surfaces round the pivot
+    std::vector<const work_framing::SceneBoxes::Entry*> drawn_;  // of those, the drawn-only ones
+    std::vector<const work_framing::SceneBoxes::Entry*> crowd_;  // and those that may crowd the view
 };

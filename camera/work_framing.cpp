@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/scene_renderer.hpp"
 
 namespace work_framing {
 
@@ -84,23 +85,6 @@ float fitDistance(engine::Vec3 origin, engine::Quat rot, const engine::Bounds& b
     return need;
 }
 
-void drawnOnly(engine::Runtime& rt, const engine::SceneObject* skipA, const engine::SceneObject* skipB,
-               std::vector<engine::MeshRenderer*>& renderers, std::vector<DrawnBox>& out) {
-    renderers.clear();
-    out.clear();
-    rt.findObjectsOfType<engine::MeshRenderer>(renderers);
-    for (engine::MeshRenderer* r : renderers) {
-        if (!r->enabled()) continue;
-        engine::SceneObject& o = r->object();
-        if (o.getComponent<engine::Collider>()) continue;  // the physics rays see it already
-        if ((skipA && isUnder(o, *skipA)) || (skipB && isUnder(o, *skipB))) continue;
-        auto* f = o.getComponent<engine::MeshFilter>();
-        engine::MeshPtr mesh = f ? f->sharedMesh() : nullptr;
-        if (!mesh) continue;
-        out.push_back({glm::inverse(f->transform().localToWorld()), mesh->bounds(), &o});
-    }
-}
-
 float segmentEnters(const DrawnBox& b, engine::Vec3 from, engine::Vec3 to) {
     const engine::Vec3 a = engine::Vec3(b.toLocal * engine::Vec4(from, 1));
     const engine::Vec3 d = engine::Vec3(b.toLocal * engine::Vec4(to, 1)) - a;
@@ -129,6 +113,125 @@ bool contains(const DrawnBox& b, engine::Vec3 p, float margin) {
         if (l[i] < b.box.min[i] - grow || l[i] > b.box.max[i] + grow) return false;
     }
     return true;
+}
+
+void SceneBoxes::update(engine::Runtime& rt) {
+    const double now = rt.time().time();
+    // A renderer that comes or goes (a level spawned, an effect shown) changes the drawn count: the list is
+    // looked up again within a quarter of a second.
+    const engine::SceneRenderer* drawn = engine::sceneRendererOf(rt);
+    const size_t count = drawn ? drawn->rendererCount() : 0;
+    const double since = now - lookedAt_;
+    if (lookedAt_ < 0 || since < 0 || since >= 1.0 || (count != rendererCount_ && since >= 0.25)) {
+        lookedAt_ = now;
+        rendererCount_ = count;
+        scratch_.clear();
+        rt.findObjectsOfType<engine::MeshRenderer>(scratch_);
+        // Kept entries keep their pose; new renderers are posed below.
+        std::vector<Entry>& next = next_;
+        next.clear();
+        size_t k = 0;
+        for (engine::MeshRenderer* r : scratch_) {
+            while (k < entries_.size() && !entries_[k].renderer) ++k;
+            if (k < entries_.size() && entries_[k].renderer.get() == r) {
+                next.push_back(std::move(entries_[k++]));
+            } else {
+                Entry e;
+                e.renderer = r;
+                next.push_back(std::move(e));
+            }
+        }
+        entries_.swap(next);
+    }
+    for (Entry& e : entries_) {
+        engine::MeshRenderer* r = e.renderer.get();
+        if (!r) continue;
+        engine::Transform& t = r->transform();
+        if (t.version() == e.version && e.box.object) continue;
+        e.version = t.version();
+        engine::SceneObject& o = r->object();
+        auto* f = o.getComponent<engine::MeshFilter>();
+        engine::MeshPtr mesh = f ? f->sharedMesh() : nullptr;
+        if (!mesh) {
+            e.box.object = nullptr;
+            continue;
+        }
+        const engine::Mat4& m = t.localToWorld();
+        e.box = {glm::inverse(m), mesh->bounds(), &o};
+        e.collider = o.getComponent<engine::Collider>() != nullptr;
+        const engine::Bounds& b = e.box.box;
+        for (int c = 0; c < 8; ++c) {
+            const engine::Vec3 l{(c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y,
+                                 (c & 4) ? b.max.z : b.min.z};
+            e.corners[c] = engine::Vec3(m * engine::Vec4(l, 1));
+            if (c == 0) e.world.min = e.world.max = e.corners[0];
+            e.world.min = glm::min(e.world.min, e.corners[c]);
+            e.world.max = glm::max(e.world.max, e.corners[c]);
+        }
+    }
+}
+
+void SceneBoxes::near(engine::Vec3 centre, float radius, const engine::SceneObject* skipA,
+                      const engine::SceneObject* skipB, std::vector<const Entry*>& out) const {
+    out.clear();
+    for (const Entry& e : entries_) {
+        engine::MeshRenderer* r = e.renderer.get();
+        if (!r || !e.box.object || !r->enabled() || !r->object().activeInHierarchy()) continue;
+        const engine::Vec3 gap =
+            glm::max(glm::max(e.world.min - centre, centre - e.world.max), engine::Vec3(0));
+        if (glm::dot(gap, gap) > radius * radius) continue;
+        if ((skipA && isUnder(*e.box.object, *skipA)) || (skipB && isUnder(*e.box.object, *skipB))) continue;
+        out.push_back(&e);
+    }
+}
+
+bool segmentMeets(const engine::Bounds& b, engine::Vec3 from, engine::Vec3 to) {
+    const engine::Vec3 d = to - from;
+    float t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (from[i] < b.min[i] || from[i] > b.max[i]) return false;
+            continue;
+        }
+        float lo = (b.min[i] - from[i]) / d[i], hi = (b.max[i] - from[i]) / d[i];
+        if (lo > hi) std::swap(lo, hi);
+        t0 = std::max(t0, lo);
+        t1 = std::min(t1, hi);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+float screenShare(const engine::Vec3 (&corners)[8], engine::Vec3 eye, engine::Quat rot, float tanHalfFov,
+                  float aspect, float nearPlane, float* band) {
+    if (band) *band = 0;
+    const engine::Quat inv = glm::inverse(rot);
+    engine::Vec3 v[8];
+    for (int c = 0; c < 8; ++c) v[c] = inv * (corners[c] - eye);  // x right, y up, z ahead
+    const float sx = 1 / (tanHalfFov * aspect), sy = 1 / tanHalfFov;
+    engine::Vec2 lo{1e9f}, hi{-1e9f};
+    bool any = false;
+    auto put = [&](engine::Vec3 p) {
+        const engine::Vec2 s{p.x / p.z * sx, p.y / p.z * sy};
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+        any = true;
+    };
+    // The box's twelve edges, each cut where it passes behind the near plane.
+    for (int a = 0; a < 8; ++a)
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            if (a & bit) continue;
+            const engine::Vec3 p = v[a], q = v[a | bit];
+            const bool pIn = p.z >= nearPlane, qIn = q.z >= nearPlane;
+            if (pIn) put(p);
+            if (qIn) put(q);
+            if (pIn != qIn) put(p + (q - p) * ((nearPlane - p.z) / (q.z - p.z)));
+        }
+    if (!any) return 0;
+    lo = glm::clamp(lo, engine::Vec2(-1), engine::Vec2(1));
+    hi = glm::clamp(hi, engine::Vec2(-1), engine::Vec2(1));
+    if (band && lo.x <= 0 && hi.x >= 0) *band = std::max(0.0f, hi.y - lo.y) / 2;
+    return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y) / 4;
 }
 
 }  // namespace work_framing

@@ -1,10 +1,11 @@
 #pragma once
 // A cargo item a forklift-like tool lifts and sets down in a delivery target.
+#include "camera/work_target.hpp"
 #include "engine/core/event_list.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 
-class ConstructionLoadingItem : public engine::Component {
+class ConstructionLoadingItem : public engine::Component, public WorkTarget {
   public:
     static void describe(engine::TypeBuilder<ConstructionLoadingItem>& b);
     engine::Ref<engine::SceneObject> highlightCube;
@@ -20,6 +21,7 @@ class ConstructionLoadingItem : public engine::Component {
     void Load();
     void UnLoad(engine::SceneObject* unloadPoint);
     engine::SceneObject* carrier() const { return temp.get(); }
+    Step workStep() const override { return TaskDone ? Step::Done : isLoaded ? Step::Carried : Step::Take; }
 
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;

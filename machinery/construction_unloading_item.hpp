@@ -1,12 +1,13 @@
 #pragma once
 // A delivery target: takes one cargo item, arms a bucket's pour and shows its heap filling, and points a
 // dump truck at itself.
+#include "camera/work_target.hpp"
 #include "engine/core/event_list.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "state/levels.hpp"
 
-class ConstructionUnloadingItem : public engine::Component {
+class ConstructionUnloadingItem : public engine::Component, public WorkTarget {
   public:
     static void describe(engine::TypeBuilder<ConstructionUnloadingItem>& b);
     bool unloaded = false;
@@ -17,6 +18,7 @@ class ConstructionUnloadingItem : public engine::Component {
     engine::Ref<engine::SceneObject> LoadedMaterial;  // its "Fill.DumpTruckFill" state shows the heap
 
     void loadMaterial(float value);
+    Step workStep() const override { return unloaded ? Step::Done : Step::Deliver; }
 
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;

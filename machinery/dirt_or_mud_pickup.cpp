@@ -96,6 +96,7 @@ engine::Routine DirtOrMudPickup::shrink() {
 }
 
 void DirtOrMudPickup::OnDrop() {
+    dropped_ = true;
     setHeight(0);
     startRoutine(grow());
     std::vector<engine::Collider*> colliders;

@@ -2,6 +2,7 @@
 // A pile of material with a trigger volume. A bucket that enters with its mouth open digs it (the pile
 // sinks away) and takes its material once it leaves with its mouth closed and is empty. A dropped pile
 // grows in place and can no longer be entered.
+#include "camera/work_target.hpp"
 #include "engine/core/event_list.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
@@ -10,7 +11,7 @@
 
 class VehicleAction;
 
-class DirtOrMudPickup : public engine::Component {
+class DirtOrMudPickup : public engine::Component, public WorkTarget {
   public:
     static void describe(engine::TypeBuilder<DirtOrMudPickup>& b);
     engine::Ref<engine::SceneObject> DirtObject;
@@ -33,6 +34,8 @@ class DirtOrMudPickup : public engine::Component {
 
     bool openOnEnter() const { return mouthopenOnEnter; }
     bool closedOnExit() const { return mouthCloseOnExit; }
+    // A dropped pile is no longer dug.
+    Step workStep() const override { return DirtPileFinished || dropped_ ? Step::Done : Step::Take; }
 
   private:
     float defaultdirt = 0;
@@ -42,6 +45,7 @@ class DirtOrMudPickup : public engine::Component {
     bool canLoad = false;
     bool nowLoad = false;
     bool warnedScale = false;
+    bool dropped_ = false;
 
     VehicleAction* bucketOf(engine::Collider& other);
     void setHeight(float y);

@@ -1,11 +1,12 @@
 #pragma once
 // A floor area to be levelled: each push takes one off the pushes still needed and fills the HUD task
 // bar; the push after the last one closes the floor and counts one task step.
+#include "camera/work_target.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/ui/image.hpp"
 
-class FloorClear : public engine::Component {
+class FloorClear : public engine::Component, public WorkTarget {
   public:
     static void describe(engine::TypeBuilder<FloorClear>& b);
     bool canUpdate = false;
@@ -18,6 +19,7 @@ class FloorClear : public engine::Component {
     void TaskComplete();
 
     bool cleared() const { return isCleared; }
+    Step workStep() const override { return isCleared ? Step::Done : Step::Reach; }
     float defauultValue() const { return DefauultValue; }
 
   private:

@@ -3,6 +3,7 @@
 // pour that counts one task step a second after it happens.
 #include <vector>
 
+#include "camera/work_target.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics_system.hpp"
@@ -10,7 +11,7 @@
 
 class HeavyVehicalControls;
 
-class VehicleAction : public engine::Component {
+class VehicleAction : public engine::Component, public WorkLoad {
   public:
     struct VehicalData {
         static void describe(engine::RecordBuilder<VehicalData>& b);
@@ -47,6 +48,7 @@ class VehicleAction : public engine::Component {
     void Unload();
     void update() override;  // the ground probe
 
+    bool holdsLoad() const override { return isLoaded; }
     int dirtNumber() const { return dirtNumber_; }
     bool groundmudload() const { return groundmudload_; }
 

@@ -2,8 +2,11 @@
 // cycles (pressed as the level starts, as often as it takes to reach the view). Once a second the camera must
 // show the work: the driven machine takes at most half the screen, the camera is inside no collider, and the
 // line from the camera to the machine's working end meets only the machine, its target, the material it
-// works and what the working end is in or on, be it a collider or a surface that is only drawn. At most 5 %
-// of a run's samples may fail, and each run prints its worst sample.
+// works and what the working end is in or on, be it a collider or a surface that is only drawn; nothing but
+// the machine and its target covers more than 30 % of the screen, nor, standing between the camera and the
+// machine, more than 35 % of the view's height down its middle. In the free and follow views the task's
+// current target, within 40 m of the machine, shows too. At most 5 % of a run's samples may fail each mark,
+// and each run prints its worst sample.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 
 #include "app/script.hpp"
 #include "camera/offroad_camera_controller.hpp"
+#include "camera/work_target.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/render/camera.hpp"
@@ -142,26 +146,162 @@ bool insideGrown(engine::MeshFilter& f, engine::Vec3 p, float reach) {
     return glm::length(engine::Vec3(m * engine::Vec4(inBox, 1)) - p) <= reach;
 }
 
+std::string pathOf(const engine::SceneObject& o) {
+    std::string p = o.name();
+    for (const engine::SceneObject* q = o.parentObject(); q; q = q->parentObject()) p = q->name() + "/" + p;
+    return p;
+}
+
+// The most of the view's height one thing between the camera and the machine may take down the middle.
+constexpr float kBand = 0.35f;
+
 struct Sample {
     double time = 0;
     float share = 0;
     std::string inside;   // the collider the camera is in, if any
     std::string blocker;  // what hides the working end, if anything
-    bool failed() const { return share > 0.5f || !inside.empty() || !blocker.empty(); }
+    float crowd = 0;      // the largest screen share of any one other thing
+    std::string crowder;  // that thing
+    float band = 0;       // the largest share of the view's height down its middle any one other thing takes
+    std::string bander;
+    bool targetNear = false, targetShown = false;
+    std::string target;
+    bool failed() const {
+        return share > 0.5f || !inside.empty() || !blocker.empty() || crowd > 0.3f || band > kBand;
+    }
+    bool targetMissed() const { return targetNear && !targetShown; }
     std::string describe() const {
         char buf[96];
         std::snprintf(buf, sizeof buf, "t=%.0f s: machine %.0f %% of the screen", time, share * 100);
         std::string s = buf;
         if (!inside.empty()) s += ", camera inside " + inside;
         if (!blocker.empty()) s += ", working end hidden by " + blocker;
+        if (crowd > 0.3f) {
+            std::snprintf(buf, sizeof buf, ", %.0f %% of the screen covered by ", crowd * 100);
+            s += buf + crowder;
+        }
+        if (band > kBand) {
+            std::snprintf(buf, sizeof buf, ", %.0f %% of the view's height down its middle taken by ",
+                          band * 100);
+            s += buf + bander;
+        }
+        if (targetMissed()) s += ", target " + target + " out of view";
         return s;
     }
 };
 
-std::string pathOf(const engine::SceneObject& o) {
-    std::string p = o.name();
-    for (const engine::SceneObject* q = o.parentObject(); q; q = q->parentObject()) p = q->name() + "/" + p;
-    return p;
+// The piece of the scene an object belongs to: its ancestor just below a root of the world (a level's
+// bay, a trailer's container, the loading bay's canopy), or the root itself.
+const engine::SceneObject& pieceOf(const engine::SceneObject& o) {
+    const engine::SceneObject* p = &o;
+    while (p->parentObject() && p->parentObject()->parentObject()) p = p->parentObject();
+    return *p;
+}
+
+bool isMaterial(const engine::SceneObject& o) {
+    for (const engine::SceneObject* p = &o; p; p = p->parentObject())
+        if (p->compareTag("mud") || p->compareTag("pickupitem") || p->compareTag("MUD")) return true;
+    return false;
+}
+
+// How much of the screen each piece covers, by a grid of rays through it that stop at the first drawn
+// box, over the whole screen and, of what stands between the camera and the machine, down its middle (a
+// container on a trailer in front of the truck, a canopy's edge): the largest share of a piece that is
+// neither the machine, the target's piece, the material nor the ground the machine works on: a box no higher
+// than the middle of the machine, or a flat one (less high than half its width) that is not over the
+// machine's head (a floor, an apron, a road, the top of an embankment).
+void crowding(engine::Runtime& rt, const engine::Camera& cam, engine::SceneObject& machine,
+              const engine::SceneObject* target, const engine::Bounds& machineBox, float w, float h,
+              Sample& s) {
+    struct Box {
+        engine::Mat4 toMesh;
+        engine::Bounds box;
+        const engine::SceneObject* piece;  // null: does not count, but hides what is behind it
+    };
+    std::vector<engine::MeshRenderer*> renderers;
+    rt.findObjectsOfType<engine::MeshRenderer>(renderers);
+    const engine::Vec3 eye = cam.transform().position();
+    const engine::SceneObject* targetPiece = target ? &pieceOf(*target) : nullptr;
+    std::vector<Box> boxes;
+    for (engine::MeshRenderer* r : renderers) {
+        auto* f = r->object().getComponent<engine::MeshFilter>();
+        if (!r->enabled() || !f || !f->sharedMesh()) continue;
+        const engine::Mat4& m = f->transform().localToWorld();
+        const engine::Bounds& b = f->sharedMesh()->bounds();
+        engine::Vec3 lo{1e9f}, hi{-1e9f};
+        for (int c = 0; c < 8; ++c) {
+            const engine::Vec3 w =
+                engine::Vec3(m * engine::Vec4((c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y,
+                                              (c & 4) ? b.max.z : b.min.z, 1));
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        const engine::Vec3 gap = glm::max(glm::max(lo - eye, eye - hi), engine::Vec3(0));
+        if (glm::length(gap) > 80) continue;
+        const engine::SceneObject& o = r->object();
+        const engine::SceneObject& piece = pieceOf(o);
+        const engine::Vec3 size = hi - lo;
+        const bool ground = hi.y <= machineBox.center().y ||
+                            (lo.y <= machineBox.max.y && size.y < 0.5f * std::min(size.x, size.z));
+        const bool counts = !under(o, machine) && &piece != targetPiece && !isMaterial(o) && !ground;
+        boxes.push_back({glm::inverse(m), b, counts ? &piece : nullptr});
+    }
+    constexpr int kCols = 32, kRows = 18;
+    // Down the middle, what counts is what stands between the camera and the machine.
+    const float inFront = glm::length(machineBox.center() - eye);
+    std::vector<std::pair<const engine::SceneObject*, int>> count, middle;
+    auto add = [](std::vector<std::pair<const engine::SceneObject*, int>>& to,
+                  const engine::SceneObject* piece) {
+        auto it = std::find_if(to.begin(), to.end(), [&](auto& c) { return c.first == piece; });
+        if (it == to.end())
+            to.push_back({piece, 1});
+        else
+            ++it->second;
+    };
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            const engine::Ray ray =
+                cam.screenPointToRay({(col + 0.5f) * w / kCols, (row + 0.5f) * h / kRows});
+            float nearest = 1e9f;
+            const engine::SceneObject* hit = nullptr;
+            for (const Box& b : boxes) {
+                const engine::Vec3 p = engine::Vec3(b.toMesh * engine::Vec4(ray.origin, 1));
+                const engine::Vec3 d = engine::Vec3(b.toMesh * engine::Vec4(ray.direction, 0));
+                float enter = 0, leave = 1e9f;
+                for (int i = 0; i < 3 && enter <= leave; ++i) {
+                    if (std::abs(d[i]) < 1e-9f) {
+                        if (p[i] < b.box.min[i] || p[i] > b.box.max[i]) enter = 2e9f;
+                        continue;
+                    }
+                    const float t0 = (b.box.min[i] - p[i]) / d[i], t1 = (b.box.max[i] - p[i]) / d[i];
+                    enter = std::max(enter, std::min(t0, t1));
+                    leave = std::min(leave, std::max(t0, t1));
+                }
+                // The parameter is in the ray's own units whatever the box's scale: the same point.
+                if (enter <= leave && enter < nearest) {
+                    nearest = enter;
+                    hit = b.piece;
+                }
+            }
+            if (!hit) continue;
+            add(count, hit);
+            if ((col == kCols / 2 - 1 || col == kCols / 2) && glm::length(ray.point(nearest) - eye) < inFront)
+                add(middle, hit);
+        }
+    for (auto& [piece, n] : count) {
+        const float share = static_cast<float>(n) / (kCols * kRows);
+        if (share > s.crowd) {
+            s.crowd = share;
+            s.crowder = pathOf(*piece);
+        }
+    }
+    for (auto& [piece, n] : middle) {
+        const float share = static_cast<float>(n) / (2 * kRows);
+        if (share > s.band) {
+            s.band = share;
+            s.bander = pathOf(*piece);
+        }
+    }
 }
 
 struct ViewRun {
@@ -209,6 +349,9 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
     const char* labels[] = {"FreeCam", "Left View", "Side View", "Follow", "Top"};
     std::vector<Sample> samples;
     std::vector<engine::MeshRenderer*> drawnParts;
+    // The free and the follow views keep the task's current target in view.
+    const bool framesTarget = run.view == 0 || run.view == 3;
+    work_framing::TargetFinder targets;
     double startedAt = -1;
     const double dt = 0.0166667;
     while (!runner->finished() && !runner->failed() && w.rt().time().unscaledTime() < 300) {
@@ -294,6 +437,18 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
                 }
             }
         }
+        engine::SceneObject* current = targets.current(w.rt(), *machine);
+        if (current) {
+            const engine::Vec3 at = targets.pointOf(*current);
+            s.target = pathOf(*current);
+            s.targetNear = framesTarget && glm::length(at - machine->transform().position()) <= 40;
+            const engine::Vec3 p = cam->worldToScreenPoint(at);
+            s.targetShown = p.z > cam->nearClipPlane && p.x >= 0 && p.x <= sw && p.y >= 0 && p.y <= sh;
+        }
+        std::vector<engine::MeshFilter*> machineParts;
+        engine::Bounds machineBox;
+        ASSERT_TRUE(work_framing::worldBounds(*machine, machineParts, machineBox));
+        crowding(w.rt(), *cam, *machine, current, machineBox, sw, sh, s);
         samples.push_back(s);
     }
     ASSERT_FALSE(runner->failed()) << runner->failure();
@@ -301,19 +456,25 @@ TEST_P(CameraViews, ShowTheMachineAndItsWorkingEnd) {
     ASSERT_TRUE(traced("level_completed")) << "the bot did not finish its level";
     ASSERT_GE(samples.size(), 10u) << "too short a run to judge";
 
-    int failed = 0;
+    int failed = 0, near = 0, missed = 0;
     const Sample* worst = &samples.front();
     for (const Sample& s : samples) {
         failed += s.failed();
-        if (s.failed()) std::printf("  failed: %s\n", s.describe().c_str());
+        near += s.targetNear;
+        missed += s.targetMissed();
+        if (s.failed() || s.targetMissed()) std::printf("  failed: %s\n", s.describe().c_str());
         auto badness = [](const Sample& x) {
-            return x.share + (x.inside.empty() ? 0 : 1) + (x.blocker.empty() ? 0 : 1);
+            return x.share + (x.inside.empty() ? 0 : 1) + (x.blocker.empty() ? 0 : 1) +
+                   (x.crowd > 0.3f ? x.crowd : 0) + (x.band > kBand ? x.band : 0) +
+                   (x.targetMissed() ? 1 : 0);
         };
         if (badness(s) > badness(*worst)) worst = &s;
     }
-    std::printf("%s, %s: %d of %zu samples failed; worst: %s\n", run.bot.c_str(), labels[run.view], failed,
-                samples.size(), worst->describe().c_str());
+    std::printf("%s, %s: %d of %zu samples failed, target out of view in %d of %d; worst: %s\n",
+                run.bot.c_str(), labels[run.view], failed, samples.size(), missed, near,
+                worst->describe().c_str());
     EXPECT_LE(failed * 20, static_cast<int>(samples.size())) << "worst: " << worst->describe();
+    EXPECT_LE(missed * 20, near) << "worst: " << worst->describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CameraViews, ::testing::ValuesIn(runs()),
