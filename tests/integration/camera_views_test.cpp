@@ -230,11 +230,11 @@ void crowding(engine::Runtime& rt, const engine::Camera& cam, engine::SceneObjec
         const engine::Bounds& b = f->sharedMesh()->bounds();
         engine::Vec3 lo{1e9f}, hi{-1e9f};
         for (int c = 0; c < 8; ++c) {
-            const engine::Vec3 w =
+            const engine::Vec3 corner =
                 engine::Vec3(m * engine::Vec4((c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y,
                                               (c & 4) ? b.max.z : b.min.z, 1));
-            lo = glm::min(lo, w);
-            hi = glm::max(hi, w);
+            lo = glm::min(lo, corner);
+            hi = glm::max(hi, corner);
         }
         const engine::Vec3 gap = glm::max(glm::max(lo - eye, eye - hi), engine::Vec3(0));
         if (glm::length(gap) > 80) continue;
@@ -261,7 +261,8 @@ void crowding(engine::Runtime& rt, const engine::Camera& cam, engine::SceneObjec
     for (int row = 0; row < kRows; ++row)
         for (int col = 0; col < kCols; ++col) {
             const engine::Ray ray =
-                cam.screenPointToRay({(col + 0.5f) * w / kCols, (row + 0.5f) * h / kRows});
+                cam.screenPointToRay({(static_cast<float>(col) + 0.5f) * w / static_cast<float>(kCols),
+                                      (static_cast<float>(row) + 0.5f) * h / static_cast<float>(kRows)});
             float nearest = 1e9f;
             const engine::SceneObject* hit = nullptr;
             for (const Box& b : boxes) {
