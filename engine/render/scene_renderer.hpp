@@ -44,6 +44,9 @@ struct RenderSettings {
     // draws a smaller map with hard edges, which a software rasteriser fills far faster.
     int shadowMapSize = 2048;
     bool softShadows = true;
+    // Terrains blend their layers' textures; off, they draw their material over the layers' colours
+    // (one texture less per layer for every pixel of ground).
+    bool terrainTextures = true;
 };
 
 class SceneRenderer : public System, public RenderPass {
@@ -116,6 +119,7 @@ class SceneRenderer : public System, public RenderPass {
         bool castShadows, receiveShadows;
         bool shadowOnly;  // outside the view, drawn into the shadow map only
         float distance;   // to the camera, for sorting transparent things
+        const SplatLayers* splat = nullptr;
     };
     // An item's place in the draw order: opaque ones by material, then mesh, sub-mesh and flags, so equal
     // draws sit together and merge; transparent ones back to front. Sorting these small keys instead of
