@@ -47,6 +47,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // empty if not copyable
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Checks what no one field can say alone, once content has set a component's fields: false with the
+    // pointer below the component ("/profile") and the reason refuses the load.
+    std::function<bool(const Component&, std::string& where, std::string& why)> check;
     // Whether a component of this type is a T, by typeKey<T>() (0: not asked yet, 1: no, 2: yes).
     mutable std::vector<uint8_t> kinds;
 
@@ -148,6 +151,16 @@ class TypeBuilder {
     }
     TypeBuilder& maxCount(size_t n) {
         detail::setMaxCount(info_.name, info_.fields, last_, n);
+        return *this;
+    }
+
+    // A check across the type's fields (see TypeInfo::check); `fn(const T&, where, why)`.
+    template <class F>
+    TypeBuilder& check(F fn) {
+        info_.check = [fn](const Component& c, std::string& where, std::string& why) {
+            return fn(static_cast<const T&>(c), where, why);
+        };
+        last_ = kNoField;
         return *this;
     }
 

@@ -279,6 +279,10 @@ bool SceneLoader::applyComponent(SceneObject& obj, const Json& c, const std::str
         if (!f) return fail(p, "unknown field '" + k + "' of " + typeName);
         if (!f->codec->read(v, f->access(comp), *this, p, f->limits)) return false;
     }
+    if (type->check) {
+        std::string where, why;
+        if (!type->check(*comp, where, why)) return fail(ptr + where, why);
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@ void registerComponents(Registry& reg) {
 
     reg.add<TerrainLayer>("TerrainLayer");
     reg.add<MeshBlendShape>("MeshBlendShape");
+    reg.add<MeshPart>("MeshPart");
     reg.add<Renderer>("Renderer");
     reg.add<MeshFilter>("MeshFilter");
     reg.add<MeshRenderer>("MeshRenderer");

@@ -81,12 +81,8 @@ void Renderer::onDisable() {
 
 MeshFilter::MeshFilter(const MeshFilter& o)
     : Component(o),
-      primitive(o.primitive),
-      size(o.size),
-      radius(o.radius),
-      height(o.height),
-      segments(o.segments),
-      divisions(o.divisions),
+      ShapeSpec(o),
+      parts(o.parts),
       file(o.file),
       blendShapes(o.blendShapes),
       unit_(o.owned_ ? nullptr : o.unit_),
@@ -97,19 +93,6 @@ MeshFilter::MeshFilter(const MeshFilter& o)
       built_(o.built_) {}
 
 namespace {
-MeshPtr makePrimitive(const MeshFilter& f) {
-    const std::string& p = f.primitive;
-    if (p == "box") return primitives::box(f.size);
-    if (p == "cylinder") return primitives::cylinder(f.radius, f.height, f.segments);
-    if (p == "sphere") return primitives::sphere(f.radius, f.segments, std::max(f.segments * 2 / 3, 2));
-    if (p == "cone") return primitives::cone(f.radius, f.height, f.segments);
-    if (p == "plane") return primitives::plane({f.size.x, f.size.z}, f.divisions);
-    if (p == "wedge") return primitives::wedge(f.size);
-    if (p == "roundedBox") return primitives::roundedBox(f.size, f.radius, std::max(f.segments / 6, 1));
-    if (p == "heap") return primitives::heap(f.radius, f.height, f.segments);
-    return nullptr;
-}
-
 // The unit shape a primitive is drawn as and the scale that makes it the content's size; null for a
 // shape whose look does not follow a scale (a rounded box's edges, a cone's slope) or a flat size.
 // The shapes lay their uv out in metres along each face and the shader scales them by the model's
@@ -117,6 +100,7 @@ MeshPtr makePrimitive(const MeshFilter& f) {
 MeshPtr unitPrimitive(const MeshFilter& f, SceneRenderer* s, Vec3& scale) {
     const std::string& p = f.primitive;
     std::string key;
+    if (!f.parts.empty()) return nullptr;
     if (p == "box") {
         scale = f.size;
         key = "unit|box";
@@ -141,7 +125,7 @@ MeshPtr unitPrimitive(const MeshFilter& f, SceneRenderer* s, Vec3& scale) {
     unit.height = 1;
     unit.segments = f.segments;
     unit.divisions = f.divisions;
-    MeshPtr m = makePrimitive(unit);
+    MeshPtr m = meshgen::build(unit);
     s->keepPrimitive(key, m);
     return m;
 }
@@ -193,17 +177,19 @@ const MeshPtr& MeshFilter::sharedMesh() {
     if (!built_) {
         built_ = true;
         SceneRenderer* s = sceneRendererOf(runtime());
-        if (!primitive.empty()) {
-            std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", primitive, size.x, size.y, size.z,
-                                          radius, height, segments, divisions);
+        if (!primitive.empty() || !parts.empty()) {
+            const std::string key = meshgen::key(*this, parts);
             mesh_ = s ? s->findPrimitive(key) : nullptr;
             if (!mesh_) {
-                mesh_ = makePrimitive(*this);
-                if (!mesh_)
-                    runtime().log().error("MeshFilter on " + name() + ": unknown primitive '" + primitive +
-                                          "'");
-                else if (s)
+                mesh_ = meshgen::build(*this, parts);
+                if (!mesh_) {
+                    // Content is checked as it loads; this is a shape set by code.
+                    auto fault = meshgen::check(*this, parts);
+                    runtime().log().error("MeshFilter on " + name() + ": " +
+                                          (fault ? fault->field + ": " + fault->reason : "no shape"));
+                } else if (s) {
                     s->keepPrimitive(key, mesh_);
+                }
             }
         } else if (!file.empty() && s) {
             mesh_ = s->loadObj(runtime(), file);
@@ -328,15 +314,45 @@ void Renderer::describe(TypeBuilder<Renderer>& b) {
     GW_FIELD(b, receiveShadows);
 }
 
-void MeshFilter::describe(TypeBuilder<MeshFilter>& b) {
+namespace {
+// The shape's fields, on a MeshFilter and on each of its parts alike.
+template <class B>
+void describeShape(B& b) {
     GW_FIELD(b, primitive);
     GW_FIELD(b, size).range(0, 1e4);
     GW_FIELD(b, radius).range(0, 1e4);
     GW_FIELD(b, height).range(0, 1e4);
     GW_FIELD(b, segments).range(3, 256);
     GW_FIELD(b, divisions).range(1, 256);
+    GW_FIELD(b, chamfer).range(0, 1e3);
+    GW_FIELD(b, topSize).range(0, 1e4);
+    GW_FIELD(b, topOffset).range(-1e4, 1e4);
+    GW_FIELD(b, profile).range(-1e4, 1e4).maxCount(meshgen::kMaxProfilePoints);
+    GW_FIELD(b, depth).range(0, 1e4);
+    GW_FIELD(b, path).range(-1e4, 1e4).maxCount(meshgen::kMaxPathPoints);
+    GW_FIELD(b, closed);
+}
+}  // namespace
+
+void MeshFilter::describe(TypeBuilder<MeshFilter>& b) {
+    describeShape(b);
+    GW_FIELD(b, parts).maxCount(meshgen::kMaxParts);
     GW_FIELD(b, file);
     GW_FIELD(b, blendShapes).maxCount(64);
+    b.check([](const MeshFilter& f, std::string& where, std::string& why) {
+        auto fault = meshgen::check(f, f.parts);
+        if (!fault) return true;
+        where = "/" + fault->field;
+        why = fault->reason;
+        return false;
+    });
+}
+
+void MeshPart::describe(RecordBuilder<MeshPart>& b) {
+    describeShape(b);
+    GW_FIELD(b, position).range(-1e4, 1e4);
+    GW_FIELD(b, rotation).range(-3600, 3600);
+    GW_FIELD(b, scale).range(-1e3, 1e3);
 }
 
 void MeshBlendShape::describe(RecordBuilder<MeshBlendShape>& b) {

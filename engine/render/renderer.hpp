@@ -8,6 +8,7 @@
 #include "engine/core/component.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/mesh_gen.hpp"
 #include "engine/render/scene_slot.hpp"
 #include "engine/render/scene_types.hpp"
 
@@ -107,22 +108,19 @@ struct MeshBlendShape {
     std::vector<Vec3> deltaVertices;  // when set, one per vertex; wins over scale and offset
 };
 
-// Which mesh an object has: a procedural primitive sized from content, a mesh file, or one set by code.
-// primitive: "box", "cylinder", "sphere", "cone", "plane", "wedge", "roundedBox", "heap" ("" = none).
+// Which mesh an object has: a shape sized from content (see mesh_gen.hpp: "box", "cylinder", "sphere",
+// "cone", "plane", "wedge", "roundedBox", "heap" and the generated "chamferBox", "taper", "extrude",
+// "lathe", "tube"; "" = none), several shapes merged into one mesh (`parts`, added to the primitive's),
+// a mesh file, or one set by code. Content that cannot be built is refused as it loads.
 // Blend shapes listed in content are added to this object's mesh, in order (index = list position).
-class MeshFilter : public Component {
+class MeshFilter : public Component, public ShapeSpec {
   public:
     static void describe(TypeBuilder<MeshFilter>& b);
     MeshFilter() = default;
     MeshFilter(const MeshFilter& o);
 
-    std::string primitive;
-    Vec3 size{1.0f};      // box, wedge, roundedBox; plane uses x and z
-    float radius = 0.5f;  // cylinder, sphere, cone, roundedBox's edges
-    float height = 1;     // cylinder, cone
-    int segments = 24;
-    int divisions = 1;  // plane
-    std::string file;   // an OBJ under assets ("meshes/cab.obj"), used when primitive is empty
+    std::vector<MeshPart> parts;
+    std::string file;  // an OBJ under assets ("meshes/cab.obj"), used when primitive is empty
     std::vector<MeshBlendShape> blendShapes;
 
     // The mesh as content made it: identical primitives share one mesh (and so batch).

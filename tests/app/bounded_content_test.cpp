@@ -104,6 +104,11 @@ std::vector<Site> boundedSites(const engine::Registry& reg) {
              return json{{"blendShapes", {{{k, v}}}}};
          },
          "blendShapes/0/"},
+        {typeid(engine::MeshPart), "MeshFilter",
+         [](const std::string& k, const json& v) {
+             return json{{"parts", {{{k, v}}}}};
+         },
+         "parts/0/"},
         {typeid(engine::AnimLayer), "AnimationController",
          [](const std::string& k, const json& v) {
              return json{{"layers", {{{k, v}}}}};
@@ -163,7 +168,8 @@ TEST(BoundedContent, EveryRangeRefusesAValueJustPastEitherEndWithItsPointer) {
                              "MeshFilter.segments", "MeshFilter.divisions", "ParticleSystem.emissionRate",
                              "ParticleSystem.maxParticles", "ParticleSystem.burst", "TrailRenderer.maxPoints",
                              "MeshCollider.vertices", "HeightFieldCollider.heights",
-                             "MeshBlendShape.deltaVertices", "Levels.TaskAmount"})
+                             "MeshBlendShape.deltaVertices", "Levels.TaskAmount", "MeshFilter.profile",
+                             "MeshFilter.path", "MeshFilter.parts", "MeshPart.profile"})
         EXPECT_TRUE(std::any_of(sites.begin(), sites.end(), [&](const Site& s) { return s.label == must; }))
             << must << " has no range of its own";
 
@@ -242,6 +248,24 @@ TEST(BoundedContent, ASceneWithTheHeaviestFieldsAtTheirCeilingsLoadsAndRunsHeadl
     object("plane",
            {{{"type", "MeshFilter"}, {"primitive", "plane"}, {"divisions", top("MeshFilter", "divisions")}},
             {{"type", "MeshRenderer"}}});
+    // Generated shapes as long as their lists go, at as many segments as the vertex ceiling lets them.
+    {
+        json path = json::array(), profile = json::array();
+        for (size_t i = 0; i < most("MeshFilter", "path"); ++i)
+            path.push_back({std::sin(0.05 * static_cast<double>(i)), 0.1 * static_cast<double>(i), 0});
+        for (size_t i = 0; i < most("MeshFilter", "profile"); ++i)
+            profile.push_back(
+                {1 + 0.5 * std::sin(0.2 * static_cast<double>(i)), 0.01 * static_cast<double>(i)});
+        object("tube", {{{"type", "MeshFilter"},
+                         {"primitive", "tube"},
+                         {"path", path},
+                         {"radius", 0.1},
+                         {"segments", 64}},
+                        {{"type", "MeshRenderer"}}});
+        object("lathe",
+               {{{"type", "MeshFilter"}, {"primitive", "lathe"}, {"profile", profile}, {"segments", 127}},
+                {{"type", "MeshRenderer"}}});
+    }
     object("Sparks", {{{"type", "ParticleSystem"},
                        {"maxParticles", particles},
                        {"burst", top("ParticleSystem", "burst")},
