@@ -44,6 +44,7 @@ class GlBackend : public RenderBackend {
         uint64_t version = 0;
         uint64_t lastFrame = 0;
         size_t vboBytes = 0, eboBytes = 0;
+        int floatsPerVertex = 0;                       // 12, or 16 with a terrain's splat weights
         std::vector<uint32_t> firstIndex, indexCount;  // per sub-mesh
     };
     struct SceneGl;

@@ -2,7 +2,10 @@
 // shadow map, the sky, lights and fog.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -20,6 +23,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aSplat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform int uMetricUv;
@@ -28,6 +32,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vLight;
+out vec4 vSplat;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -41,6 +46,7 @@ void main() {
         vUv *= an.y >= an.x && an.y >= an.z ? s.xz : an.x >= an.z ? s.zy : s.xy;
     }
     vColor = aColor;
+    vSplat = aSplat;
     vLight = uLightViewProj * w;
     gl_Position = uViewProj * w;
 }
@@ -52,6 +58,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLight;
+in vec4 vSplat;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec2 uTexOffset;
@@ -75,6 +82,23 @@ uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform vec3 uCamPos;
+#ifdef SPLAT
+// A terrain: each layer's texture tinted by its colour, weighted by the vertex's splat.
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec4 uLayerColor[4];
+uniform vec4 uLayerRepeat;
+vec4 splatBase() {
+    vec4 w = vSplat / max(dot(vSplat, vec4(1.0)), 1e-4);
+    vec3 c = w.x * texture(uLayer0, vUv * uLayerRepeat.x).rgb * uLayerColor[0].rgb;
+    c += w.y * texture(uLayer1, vUv * uLayerRepeat.y).rgb * uLayerColor[1].rgb;
+    c += w.z * texture(uLayer2, vUv * uLayerRepeat.z).rgb * uLayerColor[2].rgb;
+    c += w.w * texture(uLayer3, vUv * uLayerRepeat.w).rgb * uLayerColor[3].rgb;
+    return vec4(c, 1.0);
+}
+#endif
 out vec4 fragColor;
 float shadowAt(float ndl) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -88,7 +112,11 @@ float shadowAt(float ndl) {
     return s * 0.25;
 }
 void main() {
+#ifdef SPLAT
+    vec4 base = splatBase();
+#else
     vec4 base = texture(uTex, vUv * uTexScale + uTexOffset) * uColor * vColor;
+#endif
     vec3 c;
     if (uUnlit == 1) {
         c = base.rgb + uEmission;
@@ -240,30 +268,55 @@ void main() {
 
 void uniformColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
-constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+constexpr int kFloatsPerVertex = 12;       // position 3, normal 3, uv 2, colour 4
+constexpr int kFloatsPerSplatVertex = 16;  // and a terrain's four splat weights
+}  // namespace
+
+namespace {
+// The lit shader's uniforms, found once per program (the plain one and the terrain's).
+struct LitUniforms {
+    GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
+        sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
+        fogStart, fogEnd, camPos, metricUv, softShadows, textured;
+    GLint layer[4], layerColor, layerRepeat;
+};
+
+LitUniforms locateLit(GLuint program) {
+    auto L = [&](const char* n) { return glGetUniformLocation(program, n); };
+    return {L("uViewProj"),   L("uLightViewProj"), L("uColor"),
+            L("uEmission"),   L("uTexOffset"),     L("uTexScale"),
+            L("uTex"),        L("uShadow"),        L("uShadows"),
+            L("uUnlit"),      L("uSun"),           L("uSunDir"),
+            L("uSunColor"),   L("uAmbient"),       L("uShadowStrength"),
+            L("uTexel"),      L("uPointCount"),    L("uPointPos"),
+            L("uPointColor"), L("uFog"),           L("uFogColor"),
+            L("uFogStart"),   L("uFogEnd"),        L("uCamPos"),
+            L("uMetricUv"),   L("uSoftShadows"),   L("uTextured"),
+            {L("uLayer0"), L("uLayer1"), L("uLayer2"), L("uLayer3")},
+            L("uLayerColor"), L("uLayerRepeat")};
+}
+
+// The layers' textures sit on the units after the main texture (0) and the shadow map (1).
+constexpr int kFirstLayerUnit = 2;
 }  // namespace
 
 struct GlBackend::SceneGl {
-    GLuint lit = 0, vertexLit = 0, shadow = 0, sky = 0, skyVao = 0;
+    GLuint lit = 0, vertexLit = 0, terrain = 0, shadow = 0, sky = 0, skyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceBytes = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     // The cheapest tier's sampler for tiled textures: bilinear from the nearest mip level, not blended
     // between two (half the texel reads on a software rasteriser).
     GLuint oneMipSampler = 0;
-    // The uniforms of either lit program (the vertex-lit one has fewer: the others are -1, which GL
-    // ignores).
-    struct Uniforms {
-        GLint viewProj, lightViewProj, color, emission, texOffset, texScale, tex, shadow, shadows, unlit, sun,
-            sunDir, sunColor, ambient, shadowStrength, texel, pointCount, pointPos, pointColor, fog, fogColor,
-            fogStart, fogEnd, camPos, metricUv, softShadows, textured;
-    } u{}, vu{};
+    // The uniforms of each lit program (the vertex-lit one has fewer: the others are -1, which GL ignores).
+    LitUniforms u{}, vu{}, ut{};
     int shadowSize = 0;
     GLint shadowLvp = -1, skyInv = -1, skyTop = -1, skyHorizon = -1;
 
     ~SceneGl() {
         glDeleteProgram(lit);
         glDeleteProgram(vertexLit);
+        glDeleteProgram(terrain);
         glDeleteProgram(shadow);
         glDeleteProgram(sky);
         glDeleteVertexArrays(1, &skyVao);
@@ -282,20 +335,18 @@ bool GlBackend::initScene(std::string& err) {
     if (!s->lit) return false;
     s->vertexLit = linkProgram(kVertexLitVertex, kVertexLitFragment, "scene shader", err);
     if (!s->vertexLit) return false;
+    // The terrain's program is the same shader with its splat part switched on.
+    const std::string terrainFragment =
+        std::string("#version 330 core\n#define SPLAT\n") + (std::strchr(kLitFragment, '\n') + 1);
+    s->terrain = linkProgram(kLitVertex, terrainFragment.c_str(), "terrain shader", err);
+    if (!s->terrain) return false;
     s->shadow = linkProgram(kShadowVertex, kShadowFragment, "scene shader", err);
     if (!s->shadow) return false;
     s->sky = linkProgram(kSkyVertex, kSkyFragment, "scene shader", err);
     if (!s->sky) return false;
-    for (GLuint program : {s->lit, s->vertexLit}) {
-        auto L = [&](const char* n) { return glGetUniformLocation(program, n); };
-        (program == s->lit ? s->u : s->vu) = {
-            L("uViewProj"),    L("uLightViewProj"), L("uColor"),    L("uEmission"),   L("uTexOffset"),
-            L("uTexScale"),    L("uTex"),           L("uShadow"),   L("uShadows"),    L("uUnlit"),
-            L("uSun"),         L("uSunDir"),        L("uSunColor"), L("uAmbient"),    L("uShadowStrength"),
-            L("uTexel"),       L("uPointCount"),    L("uPointPos"), L("uPointColor"), L("uFog"),
-            L("uFogColor"),    L("uFogStart"),      L("uFogEnd"),   L("uCamPos"),     L("uMetricUv"),
-            L("uSoftShadows"), L("uTextured")};
-    }
+    s->u = locateLit(s->lit);
+    s->vu = locateLit(s->vertexLit);
+    s->ut = locateLit(s->terrain);
     s->shadowLvp = glGetUniformLocation(s->shadow, "uLightViewProj");
     s->skyInv = glGetUniformLocation(s->sky, "uInvViewProj");
     s->skyTop = glGetUniformLocation(s->sky, "uTop");
@@ -338,19 +389,29 @@ bool GlBackend::initScene(std::string& err) {
 
 namespace {
 // Interleaves vertices [first, end) as the lit shader reads them.
+int floatsPerVertex(const Mesh& m) {
+    return !m.splat().empty() && m.splat().size() == m.vertices().size() ? kFloatsPerSplatVertex
+                                                                         : kFloatsPerVertex;
+}
+
 void packVertices(const Mesh& m, size_t first, size_t end, float* out) {
     const auto& v = m.vertices();
     const auto& n = m.normals();
     const auto& uv = m.uv();
     const auto& c = m.colors();
+    const int stride = floatsPerVertex(m);
     for (size_t i = first; i < end; ++i) {
-        float* o = out + (i - first) * kFloatsPerVertex;
+        float* o = out + (i - first) * static_cast<size_t>(stride);
         Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
         Vec2 t = i < uv.size() ? uv[i] : Vec2(0.0f);
         Color cc = i < c.size() ? c[i] : Color{};
         const float vals[kFloatsPerVertex] = {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z,
                                               t.x,    t.y,    cc.r,   cc.g, cc.b, cc.a};
         std::copy(vals, vals + kFloatsPerVertex, o);
+        if (stride == kFloatsPerSplatVertex) {
+            const Vec4 w = m.splat()[i];
+            o[12] = w.x, o[13] = w.y, o[14] = w.z, o[15] = w.w;
+        }
     }
 }
 }  // namespace
@@ -360,18 +421,21 @@ GlBackend::GpuMesh* GlBackend::upload(const Mesh& m) {
     g.lastFrame = frameNo_;
     if (g.vao && g.version == m.version()) return &g;
     size_t first = 0, end = 0;
-    if (g.vao && m.changedRangeSince(g.version, first, end) &&
-        end * kFloatsPerVertex * sizeof(float) <= g.vboBytes) {
+    const int stride = floatsPerVertex(m);
+    if (g.vao && g.floatsPerVertex == stride && m.changedRangeSince(g.version, first, end) &&
+        end * static_cast<size_t>(stride) * sizeof(float) <= g.vboBytes) {
         // Only part of the vertices changed (a terrain edit): send that part alone.
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         g.version = m.version();
-        scratch_.resize((end - first) * kFloatsPerVertex);
+        scratch_.resize((end - first) * static_cast<size_t>(stride));
         packVertices(m, first, end, scratch_.data());
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kFloatsPerVertex * sizeof(float)),
+        glBufferSubData(GL_ARRAY_BUFFER,
+                        static_cast<GLintptr>(first * static_cast<size_t>(stride) * sizeof(float)),
                         static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data());
         return &g;
     }
+    const bool layout = !g.vao || g.floatsPerVertex != stride;
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
@@ -379,15 +443,6 @@ GlBackend::GpuMesh* GlBackend::upload(const Mesh& m) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        const GLsizei stride = kFloatsPerVertex * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
         for (int i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(4 + i);
             glVertexAttribDivisor(4 + i, 1);
@@ -396,8 +451,27 @@ GlBackend::GpuMesh* GlBackend::upload(const Mesh& m) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
+    if (layout) {
+        g.floatsPerVertex = stride;
+        const auto bytes = static_cast<GLsizei>(static_cast<size_t>(stride) * sizeof(float));
+        auto at = [](size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, at(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bytes, at(3));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, bytes, at(6));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bytes, at(8));
+        if (stride == kFloatsPerSplatVertex) {
+            glEnableVertexAttribArray(8);
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, bytes, at(12));
+        } else {
+            glDisableVertexAttribArray(8);
+        }
+    }
     g.version = m.version();
-    scratch_.resize(m.vertices().size() * kFloatsPerVertex);
+    scratch_.resize(m.vertices().size() * static_cast<size_t>(stride));
     packVertices(m, 0, m.vertices().size(), scratch_.data());
     scratchIdx_.clear();
     g.firstIndex.resize(static_cast<size_t>(m.subMeshCount()));
@@ -538,21 +612,6 @@ void GlBackend::drawScene(const SceneView& v) {
     const bool sky = v.clear == SceneView::Clear::Sky;
     if (sky && !v.vertexLighting) drawSky(false);
 
-    // The cheapest tier lights at the vertices and reads no shadow map.
-    const SceneGl::Uniforms& u = v.vertexLighting ? s.vu : s.u;
-    glUseProgram(v.vertexLighting ? s.vertexLit : s.lit);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
-    glUniform1i(u.tex, 0);
-    glUniform1i(u.shadow, 1);
-    glUniform1i(u.sun, v.hasSun ? 1 : 0);
-    glUniform3f(u.sunDir, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
-    glUniform3f(u.sunColor, v.sunColor.r * v.sunIntensity, v.sunColor.g * v.sunIntensity,
-                v.sunColor.b * v.sunIntensity);
-    uniformColor3(u.ambient, v.ambient);
-    glUniform1f(u.shadowStrength, v.shadowStrength);
-    glUniform1f(u.texel, 1.0f / static_cast<float>(s.shadowSize));
-    glUniform1i(u.softShadows, v.softShadows ? 1 : 0);
     float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 4] = {};
     for (int i = 0; i < v.pointLightCount; ++i) {
         const PointLightData& p = v.pointLights[i];
@@ -561,26 +620,72 @@ void GlBackend::drawScene(const SceneView& v) {
         std::copy(pp, pp + 4, pos + i * 4);
         std::copy(cc, cc + 4, col + i * 4);
     }
-    glUniform1i(u.pointCount, v.pointLightCount);
-    glUniform4fv(u.pointPos, kMaxPointLights, pos);
-    glUniform4fv(u.pointColor, kMaxPointLights, col);
-    glUniform1i(u.fog, v.fog ? 1 : 0);
-    uniformColor3(u.fogColor, v.fogColor);
-    glUniform1f(u.fogStart, v.fogStart);
-    glUniform1f(u.fogEnd, v.fogEnd);
-    glUniform3f(u.camPos, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+    // What every draw of the view shares, in both lit programs; the plain one stays in use.
+    auto viewUniforms = [&](GLuint program, const LitUniforms& u) {
+        glUseProgram(program);
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProjection));
+        glUniform1i(u.tex, 0);
+        glUniform1i(u.shadow, 1);
+        glUniform1i(u.sun, v.hasSun ? 1 : 0);
+        glUniform3f(u.sunDir, v.sunDirection.x, v.sunDirection.y, v.sunDirection.z);
+        glUniform3f(u.sunColor, v.sunColor.r * v.sunIntensity, v.sunColor.g * v.sunIntensity,
+                    v.sunColor.b * v.sunIntensity);
+        uniformColor3(u.ambient, v.ambient);
+        glUniform1f(u.shadowStrength, v.shadowStrength);
+        glUniform1f(u.texel, 1.0f / static_cast<float>(s.shadowSize));
+        glUniform1i(u.softShadows, v.softShadows ? 1 : 0);
+        glUniform1i(u.pointCount, v.pointLightCount);
+        glUniform4fv(u.pointPos, kMaxPointLights, pos);
+        glUniform4fv(u.pointColor, kMaxPointLights, col);
+        glUniform1i(u.fog, v.fog ? 1 : 0);
+        uniformColor3(u.fogColor, v.fogColor);
+        glUniform1f(u.fogStart, v.fogStart);
+        glUniform1f(u.fogEnd, v.fogEnd);
+        glUniform3f(u.camPos, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+    };
+    if (std::any_of(v.opaque.begin(), v.opaque.end(),
+                    [](const SceneDraw& d) { return d.splat != nullptr; })) {
+        viewUniforms(s.terrain, s.ut);
+        for (int i = 0; i < 4; ++i) glUniform1i(s.ut.layer[i], kFirstLayerUnit + i);
+    }
+    // The cheapest tier lights at the vertices and reads no shadow map; it stays in use.
+    const GLuint baseProgram = v.vertexLighting ? s.vertexLit : s.lit;
+    const LitUniforms& base = v.vertexLighting ? s.vu : s.u;
+    viewUniforms(baseProgram, base);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
     glActiveTexture(GL_TEXTURE0);
 
+    const LitUniforms* in = &base;
     auto drawList = [&](const std::vector<SceneDraw>& list, bool transparent) {
         for (const SceneDraw& d : list) {
             const Material& m = *d.material;
             auto tex = textures_.find(d.texture.id);
             if (tex == textures_.end()) continue;
+            if (d.splat && d.mesh->splat().size() == d.mesh->vertices().size()) {
+                if (in != &s.ut) glUseProgram(s.terrain), in = &s.ut;
+                float colors[16] = {}, repeat[4] = {};
+                for (int i = 0; i < 4; ++i) {
+                    auto lt = i < d.splat->count ? textures_.find(d.splat->texture[i].id) : textures_.end();
+                    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kFirstLayerUnit + i));
+                    glBindTexture(GL_TEXTURE_2D, lt != textures_.end() ? lt->second.name : tex->second.name);
+                    if (i >= d.splat->count) continue;
+                    const Color c = d.splat->color[i];
+                    colors[i * 4] = c.r, colors[i * 4 + 1] = c.g, colors[i * 4 + 2] = c.b,
+                               colors[i * 4 + 3] = 1;
+                    repeat[i] = 1.0f / d.splat->tile[i];
+                }
+                glActiveTexture(GL_TEXTURE0);
+                glUniform4fv(in->layerColor, 4, colors);
+                glUniform4f(in->layerRepeat, repeat[0], repeat[1], repeat[2], repeat[3]);
+            } else if (in != &base) {
+                glUseProgram(baseProgram), in = &base;
+            }
+            const LitUniforms& u = *in;
             if (transparent) glBlendFunc(GL_SRC_ALPHA, m.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             glBindTexture(GL_TEXTURE_2D, tex->second.name);
-            if (v.vertexLighting) {
+            if (in == &s.vu) {
                 glBindSampler(0, tex->second.mipmapped ? s.oneMipSampler : 0);
                 glUniform1i(u.textured, tex->second.white ? 0 : 1);
             }

@@ -24,6 +24,7 @@ Mesh::Mesh(const Mesh& o)
       normals_(o.normals_),
       uv_(o.uv_),
       colors_(o.colors_),
+      splat_(o.splat_),
       subMeshes_(o.subMeshes_),
       blendShapes_(o.blendShapes_),
       bounds_(o.bounds_),
@@ -34,6 +35,7 @@ void Mesh::setVertices(std::vector<Vec3> v) {
     if (normals_.size() != vertices_.size()) normals_.clear();
     if (uv_.size() != vertices_.size()) uv_.clear();
     if (colors_.size() != vertices_.size()) colors_.clear();
+    if (splat_.size() != vertices_.size()) splat_.clear();
     recalculateBounds();
     ++version_;
 }
@@ -209,6 +211,7 @@ void Mesh::clear() {
     normals_.clear();
     uv_.clear();
     colors_.clear();
+    splat_.clear();
     subMeshes_.clear();
     blendShapes_.clear();
     bounds_ = {};

@@ -42,6 +42,8 @@ class Mesh {
     const std::vector<Vec3>& normals() const { return normals_; }
     const std::vector<Vec2>& uv() const { return uv_; }
     const std::vector<Color>& colors() const { return colors_; }
+    // Blend weights of up to four textured layers per vertex (a terrain's splat); empty on other meshes.
+    const std::vector<Vec4>& splat() const { return splat_; }
     // Replacing the vertices keeps the other channels only when their length still matches; a
     // mismatched channel is dropped (normals are then recalculated on request, uv read as zero).
     void setVertices(std::vector<Vec3> v);
@@ -93,6 +95,7 @@ class Mesh {
     std::vector<Vec3>& editNormals() { return normals_; }
     std::vector<Vec2>& editUv() { return uv_; }
     std::vector<Color>& editColors() { return colors_; }
+    std::vector<Vec4>& editSplat() { return splat_; }
     std::vector<uint32_t>& editTriangles(int subMesh = 0);
     void finishEdit() {
         recalculateBounds();
@@ -110,6 +113,7 @@ class Mesh {
     std::vector<Vec3> vertices_, normals_;
     std::vector<Vec2> uv_;
     std::vector<Color> colors_;
+    std::vector<Vec4> splat_;
     std::vector<std::vector<uint32_t>> subMeshes_;
     std::vector<BlendShape> blendShapes_;
     Bounds bounds_;

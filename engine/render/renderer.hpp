@@ -2,6 +2,7 @@
 // The base of everything the scene pass draws. A renderer is drawn while it is enabled on an active
 // object; it registers with the scene renderer when enabled and leaves when disabled. Its materials are
 // shared until material() is asked for, which gives it a copy of its own that siblings do not see.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -9,6 +10,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_gen.hpp"
 #include "engine/render/scene_slot.hpp"
+#include "engine/render/scene_types.hpp"
 
 namespace engine {
 
@@ -21,6 +23,15 @@ class DrawSink {
     virtual ~DrawSink() = default;
     virtual void add(const Mesh& mesh, int subMesh, const MaterialPtr& material, const Mat4& model,
                      bool castShadows, bool receiveShadows) = 0;
+    // A terrain whose mesh carries splat weights, with the layers they blend (textures named by asset
+    // path in `texturePaths`, resolved into `layers` on first use). A sink that draws no splats takes
+    // the mesh as a plain one.
+    virtual void addSplat(const Mesh& mesh, const MaterialPtr& material, const Mat4& model, bool castShadows,
+                          bool receiveShadows, SplatLayers& layers, const std::string* texturePaths) {
+        (void)layers;
+        (void)texturePaths;
+        add(mesh, 0, material, model, castShadows, receiveShadows);
+    }
     virtual const Camera& camera() const = 0;
     virtual Vec3 cameraPosition() const = 0;
     virtual Quat cameraRotation() const = 0;

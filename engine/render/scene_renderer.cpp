@@ -118,7 +118,20 @@ class SceneRenderer::Sink : public DrawSink {
         s_.textureOf(rt_, *material);
         // Only transparent things are sorted by distance.
         const float distance = material->transparent ? glm::distance(c, pos_) : 0.0f;
-        s_.items_.push_back({&mesh, subMesh, material.get(), model, cast, receive, !visible, distance});
+        s_.items_.push_back(
+            {&mesh, subMesh, material.get(), model, cast, receive, !visible, distance, nullptr});
+    }
+    void addSplat(const Mesh& mesh, const MaterialPtr& material, const Mat4& model, bool cast, bool receive,
+                  SplatLayers& layers, const std::string* texturePaths) override {
+        const size_t before = s_.items_.size();
+        add(mesh, 0, material, model, cast, receive);
+        if (s_.items_.size() == before || !s_.settings_.terrainTextures || mesh.splat().empty()) return;
+        for (int i = 0; i < layers.count; ++i)
+            if (!layers.texture[i])
+                layers.texture[i] = texturePaths[i].empty()
+                                        ? s_.rs_.whiteTexture()
+                                        : s_.rs_.texture(rt_, texturePaths[i], TextureFilter::Repeat);
+        s_.items_.back().splat = &layers;
     }
     const Camera& camera() const override { return cam_; }
     Vec3 cameraPosition() const override { return pos_; }
@@ -640,7 +653,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
             boundingSphere(*c.casters, Mat4(1.0f), bc, br);
             if (frustum.sees(bc, br + reach))
                 items_.push_back({c.casters.get(), 0, materials_.defaultMaterial().get(), Mat4(1.0f), true,
-                                  false, true, 0.0f});
+                                  false, true, 0.0f, nullptr});
         }
     }
 
@@ -690,7 +703,8 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     std::sort(transparentOrder_.begin(), transparentOrder_.end());
     auto same = [](const SceneDraw& d, const Item& it) {
         return d.mesh == it.mesh && d.subMesh == it.subMesh && d.material == it.material &&
-               d.castShadows == it.castShadows && d.receiveShadows == it.receiveShadows;
+               d.castShadows == it.castShadows && d.receiveShadows == it.receiveShadows &&
+               d.splat == it.splat;
     };
     auto open = [&](std::vector<SceneDraw>& list, const Item& it, bool cast) {
         SceneDraw d;
@@ -703,6 +717,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
         d.firstInstance = static_cast<uint32_t>(v.instances.size());
         d.castShadows = cast;
         d.receiveShadows = it.receiveShadows;
+        d.splat = it.splat;
         list.push_back(d);
     };
     auto emit = [&](std::vector<SceneDraw>& list, const Order& o) {

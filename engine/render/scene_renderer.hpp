@@ -53,6 +53,9 @@ struct RenderSettings {
     // Lighting worked out at the vertices instead of the pixels: far cheaper to fill on a software
     // rasteriser, a little flatter to look at.
     bool vertexLighting = false;
+    // Terrains blend their layers' textures; off, they draw their material over the layers' colours
+    // (one texture less per layer for every pixel of ground).
+    bool terrainTextures = true;
 };
 
 class SceneRenderer : public System, public RenderPass {
@@ -128,6 +131,7 @@ class SceneRenderer : public System, public RenderPass {
         bool castShadows, receiveShadows;
         bool shadowOnly;  // outside the view, drawn into the shadow map only
         float distance;   // to the camera, for sorting transparent things
+        const SplatLayers* splat = nullptr;
     };
     // An item's place in the draw order: opaque ones by material, then mesh, sub-mesh and flags, so equal
     // draws sit together and merge; transparent ones back to front. Sorting these small keys instead of

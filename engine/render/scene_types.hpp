@@ -14,6 +14,16 @@ namespace engine {
 class Mesh;
 class Material;
 
+// The textured layers a terrain blends by its mesh's splat weights: each layer's texture, tinted by its
+// colour, repeats every `tile` metres.
+struct SplatLayers {
+    static constexpr int kMax = 4;
+    int count = 0;
+    TextureId texture[kMax];
+    Color color[kMax];
+    float tile[kMax] = {4, 4, 4, 4};
+};
+
 struct SceneDraw {
     const Mesh* mesh = nullptr;
     int subMesh = 0;
@@ -26,6 +36,8 @@ struct SceneDraw {
     uint32_t instanceCount = 0;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Set on a terrain drawn with its layers' textures (its mesh carries the splat weights).
+    const SplatLayers* splat = nullptr;
 };
 
 struct PointLightData {

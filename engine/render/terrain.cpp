@@ -122,6 +122,26 @@ void Terrain::buildVertex(int x, int z) {
         cb += wt[l] * layers[l].color.b;
     }
     mesh_.editColors()[i] = sum > 0 ? Color{cr / sum, cg / sum, cb / sum, 1} : layers[0].color;
+    if (splatted_) {
+        Vec4 sp(0.0f);
+        for (size_t l = 0; l < L; ++l)
+            sp[static_cast<int>(l)] = sum > 0 ? wt[l] / sum : (l == 0 ? 1.0f : 0.0f);
+        mesh_.editSplat()[i] = sp;
+    }
+}
+
+void Terrain::setUpSplat() {
+    const bool textured =
+        std::any_of(layers.begin(), layers.end(), [](const TerrainLayer& l) { return !l.texture.empty(); });
+    splatted_ = textured && layers.size() <= static_cast<size_t>(SplatLayers::kMax);
+    splat_ = {};
+    splat_.count = splatted_ ? static_cast<int>(layers.size()) : 0;
+    for (int l = 0; l < splat_.count; ++l) {
+        const TerrainLayer& layer = layers[static_cast<size_t>(l)];
+        splat_.color[l] = layer.color;
+        splat_.tile[l] = std::max(layer.tile, 0.01f);
+        splatPaths_[l] = layer.texture;
+    }
 }
 
 void Terrain::buildNormal(int x, int z) {
@@ -155,6 +175,8 @@ void Terrain::rebuild() {
     builtResolution_ = r, builtLayers_ = layers.size(), builtSize_ = size;
     mesh_.metricUv = true;
     if (whole) {
+        setUpSplat();
+        mesh_.editSplat().resize(splatted_ ? n : 0);
         mesh_.editVertices().resize(n);
         mesh_.editUv().resize(n);
         mesh_.editColors().resize(n);
@@ -191,10 +213,18 @@ void Terrain::rebuild() {
 
 void Terrain::collect(DrawSink& sink) {
     rebuild();
-    sink.add(mesh_, 0, sharedMaterial(), transform().localToWorld(), castShadows, receiveShadows);
+    if (splatted_)
+        sink.addSplat(mesh_, sharedMaterial(), transform().localToWorld(), castShadows, receiveShadows,
+                      splat_, splatPaths_);
+    else
+        sink.add(mesh_, 0, sharedMaterial(), transform().localToWorld(), castShadows, receiveShadows);
 }
 
-void TerrainLayer::describe(RecordBuilder<TerrainLayer>& b) { GW_FIELD(b, color); }
+void TerrainLayer::describe(RecordBuilder<TerrainLayer>& b) {
+    GW_FIELD(b, color);
+    GW_FIELD(b, texture);
+    GW_FIELD(b, tile).range(0.01, 1000);
+}
 
 void Terrain::describe(TypeBuilder<Terrain>& b) {
     b.inherit<Renderer>();

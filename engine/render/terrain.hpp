@@ -2,12 +2,17 @@
 // A terrain patch: a square height map (heightmapResolution samples a side, each 0..1 of size.y) and a
 // square map of layer weights (alphamapResolution a side, one weight per layer). It spans size.x by
 // size.z from the object's position toward +X and +Z, and is drawn as one mesh whose vertex colours
-// blend the layers' colours by weight. Regions of both maps can be read and written at run time; a
-// region that does not lie wholly inside its map is refused and nothing changes. An edit rebuilds only
-// the touched part of the mesh (and its neighbours' normals) before the next draw, and the GPU side
-// uploads only that part.
+// blend the layers' colours by weight. When a layer names a texture and there are at most four layers,
+// the mesh also carries each vertex's weights (its splat) and the scene shader blends the layers'
+// textures, each tinted by its colour and repeating every `tile` metres; where the scene settings turn
+// terrain textures off, the material is drawn over the vertex colours instead. Regions of both maps can be
+// read and written at run time; a region that does not lie wholly inside its map is refused and nothing
+// changes. An edit rebuilds only the touched part of the mesh (and its neighbours' normals) before the next
+// draw, and the GPU side uploads only that part.
 //
 // Maps are indexed [z][x]: heights[z * resolution + x], weights[(z * res + x) * layers + layer].
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/height_map.hpp"
@@ -17,7 +22,12 @@ namespace engine {
 
 struct TerrainLayer {
     static void describe(RecordBuilder<TerrainLayer>& b);
+    TerrainLayer() = default;
+    TerrainLayer(Color c, std::string tex = {}, float repeat = 4)
+        : color(c), texture(std::move(tex)), tile(repeat) {}
     Color color;
+    std::string texture;  // asset path ("textures/gravel.png"); empty: the colour alone
+    float tile = 4;       // metres one repeat of the texture covers
 };
 
 class Terrain : public Renderer, public HeightMapSource {
@@ -54,6 +64,8 @@ class Terrain : public Renderer, public HeightMapSource {
     }
     // Vertices rebuilt by the last rebuild (the whole grid the first time).
     int lastRebuiltVertices() const { return lastRebuilt_; }
+    // Whether the mesh carries splat weights for textured layers.
+    bool splatted() const { return splatted_; }
 
     void awake() override;
     void collect(DrawSink& sink) override;
@@ -65,10 +77,15 @@ class Terrain : public Renderer, public HeightMapSource {
     // The alphamap cell (along one axis) a vertex takes its colour from.
     int cellOf(int vertex) const;
     void buildNormal(int x, int z);
+    // Reads which layers are textured; the splat is carried only when some are and there are at most four.
+    void setUpSplat();
     // Grows the pending rebuild to take in vertices x0..x1, z0..z1 (clipped to the grid).
     void touch(int x0, int z0, int x1, int z1);
     HeightMap heights_;
     std::vector<float> alphamaps_;
+    bool splatted_ = false;
+    SplatLayers splat_;
+    std::string splatPaths_[SplatLayers::kMax];
     Mesh mesh_;
     uint64_t version_ = 1, builtVersion_ = 0;
     int builtResolution_ = 0;

@@ -1,8 +1,12 @@
-// Terrain maps: region reads and writes with bounds, the height at a point, blended layer colours.
+// Terrain maps: region reads and writes with bounds, the height at a point, blended layer colours, and the
+// per-vertex weights of textured layers with the draw that blends them.
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/render/terrain.hpp"
+#include "engine/render/texture_gen.hpp"
 #include "tests/engine/render/render3d_fixture.hpp"
 
 namespace {
@@ -168,6 +172,101 @@ TEST_F(TwoTerrains, RegionRebuildsMatchAWholeRebuildAndTouchOnlyTheirRegion) {
     EXPECT_FALSE(a->setHeights(9, 9, 2, 2, std::vector<float>(4, 1.0f)));
     a->renderMesh();
     EXPECT_EQ(ma.version(), v);
+}
+
+// Textured layers: every vertex carries the normalised weights of the cell it reads, kept by region edits
+// as by whole builds, and the draw hands the shader each layer's texture, colour and repeat.
+struct TexturedTerrain : ::testing::Test {
+    render3d_test::SceneWorld w;
+    engine::Terrain* make(const char* name, std::vector<engine::TerrainLayer> layers) {
+        auto* o = w.rt().createObject(name);
+        o->setActive(false);
+        auto* t = o->addComponent<engine::Terrain>();
+        t->size = {8, 2, 8};
+        t->heightmapResolution = 5;
+        t->alphamapResolution = 4;
+        t->layers = std::move(layers);
+        o->setActive(true);
+        return t;
+    }
+    static std::vector<engine::TerrainLayer> dirtAndGravel() {
+        return {{{0.6f, 0.4f, 0.2f, 1}, "textures/dirt.png", 2},
+                {{0.5f, 0.5f, 0.5f, 1}, "textures/gravel.png", 5}};
+    }
+};
+
+TEST_F(TexturedTerrain, VerticesCarryTheirCellsNormalisedWeights) {
+    engine::Terrain* a = make("A", dirtAndGravel());
+    engine::Terrain* b = make("B", dirtAndGravel());
+    const engine::Mesh& ma = a->renderMesh();
+    ASSERT_TRUE(a->splatted());
+    ASSERT_EQ(ma.splat().size(), 25u);
+    EXPECT_EQ(ma.splat()[12], engine::Vec4(1, 0, 0, 0));  // everything starts on the first layer
+    // Weights 3:1 in the first cell and all gravel in the last, edited after the first build on one
+    // terrain and before it on the other.
+    for (engine::Terrain* t : {a, b}) ASSERT_TRUE(t->setAlphamaps(0, 0, 1, 1, {3.0f, 1.0f}));
+    a->renderMesh();
+    EXPECT_EQ(a->lastRebuiltVertices(), 1);  // the one vertex that reads the first cell
+    for (engine::Terrain* t : {a, b}) ASSERT_TRUE(t->setAlphamaps(3, 3, 1, 1, {0.0f, 2.0f}));
+    a->renderMesh();
+    EXPECT_EQ(ma.splat()[0], engine::Vec4(0.75f, 0.25f, 0, 0));
+    EXPECT_EQ(ma.splat()[24], engine::Vec4(0, 1, 0, 0));
+    EXPECT_EQ(ma.splat()[2], engine::Vec4(1, 0, 0, 0));
+    const engine::Mesh& mb = b->renderMesh();
+    EXPECT_EQ(ma.splat(), mb.splat());
+    // The colours keep blending the layers' colours, for the untextured draw.
+    EXPECT_NEAR(ma.colors()[0].r, 0.75f * 0.6f + 0.25f * 0.5f, 1e-6f);
+}
+
+TEST_F(TexturedTerrain, OnlyTexturedTerrainsOfUpToFourLayersCarryASplat) {
+    const struct {
+        const char* name;
+        std::vector<engine::TerrainLayer> layers;
+        bool splatted;
+    } cases[] = {
+        {"Plain", {{{1, 0, 0, 1}}, {{0, 1, 0, 1}}}, false},
+        {"OneTextured", {{{1, 0, 0, 1}}, {{0, 1, 0, 1}, "textures/sand.png"}}, true},
+        {"FourTextured", std::vector<engine::TerrainLayer>(4, {{1, 1, 1, 1}, "textures/grass.png"}), true},
+        {"FiveTextured", std::vector<engine::TerrainLayer>(5, {{1, 1, 1, 1}, "textures/grass.png"}), false},
+    };
+    for (const auto& c : cases) {
+        engine::Terrain* t = make(c.name, c.layers);
+        const engine::Mesh& m = t->renderMesh();
+        EXPECT_EQ(t->splatted(), c.splatted) << c.name;
+        EXPECT_EQ(m.splat().size(), c.splatted ? 25u : 0u) << c.name;
+    }
+}
+
+TEST_F(TexturedTerrain, TheDrawBlendsTheLayersTexturesUnlessTheSettingsTurnThemOff) {
+    auto* cam = w.rt().createObject("Cam");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({4, 10, -6});
+    cam->transform().lookAt({4, 0, 4});
+    cam->addComponent<engine::Camera>()->farClipPlane = 200;
+    engine::Terrain* t = make("Ground", dirtAndGravel());
+    auto terrainDraw = [&]() -> const engine::SceneDraw* {
+        for (const auto& d : w.backend().sceneView(0).opaque)
+            if (d.mesh == &t->renderMesh()) return &d;
+        return nullptr;
+    };
+    w.world.step();
+    const engine::SceneDraw* d = terrainDraw();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->splat);
+    ASSERT_EQ(d->splat->count, 2);
+    const engine::ImageData* dirt = w.backend().texture(d->splat->texture[0]);
+    const engine::ImageData* gravel = w.backend().texture(d->splat->texture[1]);
+    ASSERT_TRUE(dirt && gravel);
+    EXPECT_EQ(dirt->pixels, engine::generateTexture("dirt").pixels);
+    EXPECT_EQ(gravel->pixels, engine::generateTexture("gravel").pixels);
+    EXPECT_EQ(d->splat->color[0], (engine::Color{0.6f, 0.4f, 0.2f, 1}));
+    EXPECT_FLOAT_EQ(d->splat->tile[1], 5.0f);
+
+    w.scene->settings().terrainTextures = false;
+    w.world.step();
+    d = terrainDraw();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->splat);
 }
 
 }  // namespace

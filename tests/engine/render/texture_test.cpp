@@ -227,3 +227,52 @@ TEST(TexturedMaterials, TheCheckerRefusesATextureNobodyHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures kept in the repository are written with a palette: few colours come back exactly, a textured
+// scene comes back close to what was drawn.
+TEST(PalettePng, FewColoursRoundTripExactlyAndManyStayClose) {
+    TempDir dir;
+    const std::string path = dir.path() + "/shot.png";
+    auto roundTrip = [&](const ImageData& img) {
+        std::string err;
+        EXPECT_TRUE(engine::writePalettePng(path, img, err)) << err;
+        ImageData back;
+        EXPECT_TRUE(engine::loadImage(path, back, err)) << err;
+        EXPECT_EQ(back.width, img.width);
+        EXPECT_EQ(back.height, img.height);
+        return back;
+    };
+
+    // 200 colours, each in its own stripe: every pixel as it was.
+    ImageData stripes;
+    stripes.width = 200, stripes.height = 3;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 200; ++x)
+            stripes.pixels.insert(stripes.pixels.end(),
+                                  {uint8_t(x), uint8_t(255 - x), uint8_t((x * 7) % 256), uint8_t(255)});
+    EXPECT_EQ(roundTrip(stripes).pixels, stripes.pixels);
+
+    // A generated texture has thousands of colours: each pixel lands near its own.
+    const ImageData gravel = engine::generateTexture("gravel");
+    const ImageData back = roundTrip(gravel);
+    ASSERT_EQ(back.pixels.size(), gravel.pixels.size());
+    double total = 0;
+    int worst = 0;
+    for (size_t i = 0; i < gravel.pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) {
+            const int d = std::abs(int(back.pixels[i + c]) - int(gravel.pixels[i + c]));
+            total += d;
+            worst = std::max(worst, d);
+        }
+    EXPECT_LT(total / double(gravel.pixels.size() / 4 * 3), 4.0);
+    EXPECT_LT(worst, 64);
+
+    std::string err;
+    EXPECT_FALSE(engine::writePalettePng(path, ImageData{}, err));
+    EXPECT_FALSE(engine::writePalettePng(dir.path() + "/no/such/folder/x.png", stripes, err));
+    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+}
+
+}  // namespace
