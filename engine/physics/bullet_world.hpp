@@ -184,6 +184,10 @@ void installBulletAllocator();
 
 // ---- shapes ----
 Vec3 absScale(const Transform& t);
+// Scale read back from a turning hierarchy wobbles in the last bits; only a real change rebuilds a shape.
+bool scaleChanged(Vec3 now, Vec3 built);
+// A box, sphere or capsule: its shape depends on its size and scale alone (not on where it is placed).
+bool primitiveShape(const Collider& c);
 // Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
 bool buildShape(ColliderSlot& s, bool needConvex);
 // Copies the region a height field changed in place into its built shape. False when the shape must be
@@ -231,6 +235,11 @@ struct PhysicsSystem::World {
     uint32_t nextId = 1;
     std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;  // in id order
     std::vector<std::unique_ptr<detail::BodySlot>> bodies;         // in id order
+    // Slots of components that went, kept for the next ones to join: a spawn makes no new slot.
+    std::vector<std::unique_ptr<detail::ColliderSlot>> freeColliders;
+    std::vector<std::unique_ptr<detail::BodySlot>> freeBodies;
+    detail::ColliderSlot& slotOf(Collider& c);
+    detail::BodySlot& slotOf(RigidBody& rb);
     std::vector<WheelCollider*> wheels;
     Overlap2D overlap2d;
 

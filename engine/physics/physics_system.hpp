@@ -81,6 +81,7 @@ class PhysicsSystem : public System {
     // ---- System ----
     void physicsStep(Runtime& rt, float dt) override;
     void hierarchyChanged(SceneObject& o) override;
+    void prepare(SceneObject& o) override;
     void objectDestroyed(SceneObject& o) override;
     void componentDestroyed(Component& c) override;
 

@@ -79,9 +79,10 @@ class Renderer : public Component {
         uint64_t meshVersion = 0;
         const Material* material = nullptr;
         bool cast = false, receive = false;
-        uint32_t still = 0;   // frames it has kept still
-        uint32_t settle = 0;  // frames of stillness it needs to join a batch; grows each time it leaves
-    } batching_;              // not copied: a copy is another renderer, seen afresh
+        uint32_t still = 0;      // frames it has kept still
+        uint32_t settle = 0;     // frames of stillness it needs to join a batch; grows each time it leaves
+    } batching_;                 // not copied: a copy is another renderer, seen afresh
+    bool batchPlanned_ = false;  // its room in a batch is reserved (not copied either)
     SceneSlot slot_;
     uint32_t ownedMask_ = 0;  // slots whose material is this renderer's own copy
 };
