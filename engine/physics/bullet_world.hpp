@@ -143,6 +143,7 @@ struct BodySlot {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::vector<ColliderSlot*> children;  // in id order
+    uint32_t plannedChildren = 0;         // colliders prepared to join it
     bool compoundDirty = true;
     uint64_t writtenVersion = ~0ull;
     Vec3 preVelocity{0.0f};
@@ -268,6 +269,7 @@ struct PhysicsSystem::World {
     std::vector<detail::BodySlot*> syncBodies, touched;
     std::vector<detail::ColliderSlot*> syncColliders;
     std::vector<std::vector<WheelCollider*>> wheelSets;
+    uint32_t plannedWheels = 0;  // wheels prepared so far
 
     // Body plumbing used by the components.
     void addToWorld(detail::BodySlot& b);

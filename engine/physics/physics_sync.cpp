@@ -128,7 +128,15 @@ void PhysicsSystem::prepare(SceneObject& o) {
         switch (w.kindOf(*c)) {
             case detail::PhysicsKind::Collider: {
                 auto* col = static_cast<Collider*>(c);
+                const bool fresh = !col->slot_;
                 ColliderSlot& s = w.slotOf(*col);
+                // Room in its body's list of shapes, for it to join without growing the list.
+                if (RigidBody* rb = fresh ? nearestBody(o) : nullptr) {
+                    BodySlot& b = w.slotOf(*rb);
+                    // Twice what it has, and some: a body also takes in what it picks up.
+                    if (b.children.capacity() < ++b.plannedChildren)
+                        b.children.reserve(b.plannedChildren * 2 + 8);
+                }
                 if (!s.shape && detail::primitiveShape(*col)) detail::buildShape(s, true);
                 if (!s.object) {
                     s.object = std::make_unique<btCollisionObject>();
@@ -138,8 +146,14 @@ void PhysicsSystem::prepare(SceneObject& o) {
                 any = true;
                 break;
             }
-            case detail::PhysicsKind::Body:
-                w.slotOf(*static_cast<RigidBody*>(c));
+            case detail::PhysicsKind::Body: {
+                BodySlot& b = w.slotOf(*static_cast<RigidBody*>(c));
+                if (b.children.capacity() < 8) b.children.reserve(8);
+                any = true;
+                break;
+            }
+            case detail::PhysicsKind::Wheel:
+                ++w.plannedWheels;
                 any = true;
                 break;
             default:
@@ -157,6 +171,12 @@ void PhysicsSystem::prepare(SceneObject& o) {
         w.syncColliders.reserve(colliders);
     }
     if (w.touched.capacity() < bodies + 2 * colliders) w.touched.reserve(2 * (bodies + 2 * colliders));
+    // The wheel sets a sync sorts wheels into: one per body, each able to hold every wheel.
+    if (w.wheelSets.size() < bodies) w.wheelSets.resize(2 * bodies);
+    for (auto& set : w.wheelSets)
+        if (set.capacity() < w.plannedWheels) set.reserve(w.plannedWheels);
+    if (w.freeColliders.capacity() < colliders) w.freeColliders.reserve(2 * colliders);
+    if (w.freeBodies.capacity() < bodies) w.freeBodies.reserve(2 * bodies);
 }
 
 // Its components went first, each through componentDestroyed.
@@ -212,8 +232,12 @@ void PhysicsSystem::componentDestroyed(Component& c) {
         rb->slot_ = nullptr;
         auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& p) { return p.get() == b; });
         if (it != w.bodies.end()) {
+            // The list of shapes keeps its room for the next body.
+            std::vector<ColliderSlot*> children = std::move(b->children);
+            children.clear();
             b->~BodySlot();
             new (b) BodySlot();
+            b->children = std::move(children);
             w.freeBodies.push_back(std::move(*it));
             w.bodies.erase(it);
         }

@@ -50,6 +50,7 @@ void NullBackend::drawScene(const SceneView& v) {
     room(dst.opaque, v.opaque);
     room(dst.transparent, v.transparent);
     room(dst.instances, v.instances);
+    room(dst.shadowCasters, v.shadowCasters);
     dst = v;
     countSceneView(v, stats_);
 }

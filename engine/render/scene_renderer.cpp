@@ -285,6 +285,10 @@ void SceneRenderer::reservePlanned() {
         shadowOrder_.reserve(items);
         transparentOrder_.reserve(items);
         loose_.reserve(items);
+        view_.opaque.reserve(items);
+        view_.transparent.reserve(items);
+        view_.shadowCasters.reserve(items);
+        view_.instances.reserve(2 * items);
     }
 }
 
