@@ -502,7 +502,11 @@ void SceneRenderer::prepare(SceneObject& o) {
     for (auto& c : o.components())
         if (auto* mf = dynamic_cast<MeshFilter*>(c.get())) mf->sharedMesh();
     for (auto& c : o.components())
-        if (auto* r = dynamic_cast<Renderer*>(c.get())) plan(*r);
+        if (auto* r = dynamic_cast<Renderer*>(c.get())) {
+            // A deformed mesh's lists are made now, not at its first draw.
+            if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r)) sk->refresh();
+            plan(*r);
+        }
 }
 
 void SceneRenderer::componentDestroyed(Component& c) {
