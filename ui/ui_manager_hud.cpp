@@ -25,6 +25,7 @@ bool UIManager::callByTypeName(std::string_view type, std::string_view op) {
         searchStack_.reserve(2 * objects);
     }
     std::vector<engine::SceneObject*>& roots = searchRoots_;
+    roots.clear();  // rootObjects appends
     runtime().rootObjects(roots);
     std::vector<engine::SceneObject*>& stack = searchStack_;
     stack.assign(roots.rbegin(), roots.rend());
