@@ -152,10 +152,15 @@ void PhysicsSystem::prepare(SceneObject& o) {
                 any = true;
                 break;
             }
-            case detail::PhysicsKind::Wheel:
-                ++w.plannedWheels;
+            case detail::PhysicsKind::Wheel: {
+                auto* wc = static_cast<WheelCollider*>(c);
+                if (!wc->planned_) {
+                    wc->planned_ = true;
+                    ++w.plannedWheels;
+                }
                 any = true;
                 break;
+            }
             default:
                 break;
         }
@@ -242,6 +247,8 @@ void PhysicsSystem::componentDestroyed(Component& c) {
             w.bodies.erase(it);
         }
     } else if (auto* wc = dynamic_cast<WheelCollider*>(&c)) {
+        if (wc->planned_ && w.plannedWheels > 0) --w.plannedWheels;
+        wc->planned_ = false;
         std::erase(w.wheels, wc);
         for (auto& b : w.bodies)
             if (std::find(b->wheels.begin(), b->wheels.end(), wc) != b->wheels.end()) {

@@ -79,10 +79,16 @@ class Renderer : public Component {
         uint64_t meshVersion = 0;
         const Material* material = nullptr;
         bool cast = false, receive = false;
-        uint32_t still = 0;      // frames it has kept still
-        uint32_t settle = 0;     // frames of stillness it needs to join a batch; grows each time it leaves
-    } batching_;                 // not copied: a copy is another renderer, seen afresh
-    bool batchPlanned_ = false;  // its room in a batch is reserved (not copied either)
+        uint32_t still = 0;   // frames it has kept still
+        uint32_t settle = 0;  // frames of stillness it needs to join a batch; grows each time it leaves
+    } batching_;              // not copied: a copy is another renderer, seen afresh
+    // The room reserved for it in the view's lists and in a batch, taken back when it goes (not copied
+    // either).
+    struct BatchPlan {
+        bool counted = false;
+        int batch = -1;
+        uint32_t vertices = 0, indices = 0;
+    } plan_;
     SceneSlot slot_;
     uint32_t ownedMask_ = 0;  // slots whose material is this renderer's own copy
 };

@@ -234,22 +234,41 @@ uint32_t SceneRenderer::batchFor(const MaterialPtr& m, bool cast, bool receive, 
 }
 
 void SceneRenderer::plan(Renderer& r) {
-    if (r.batchPlanned_) return;
-    const Mesh* mesh = nullptr;
-    Mat4 model(1.0f);
+    Renderer::BatchPlan& p = r.plan_;
+    if (p.counted) return;
+    p.counted = true;
     // Every renderer takes a place in the per-camera lists, batched or not.
     ++plannedItems_;
+    const Mesh* mesh = nullptr;
+    Mat4 model(1.0f);
     if (!r.staticShape(mesh, &model)) return;
     const MaterialPtr& m = r.sharedMaterialAt(0);
     if (!m || m->transparent) return;
-    r.batchPlanned_ = true;
     int32_t cx = 0, cz = 0;
     cellOf(model, cx, cz);
-    Batch& b = *batches_[batchFor(m, r.castShadows, r.receiveShadows, cx, cz)];
+    p.batch = static_cast<int>(batchFor(m, r.castShadows, r.receiveShadows, cx, cz));
+    p.vertices = static_cast<uint32_t>(mesh->vertices().size());
+    p.indices = static_cast<uint32_t>(mesh->triangles(0).size());
+    Batch& b = *batches_[static_cast<size_t>(p.batch)];
     ++b.plannedMembers;
-    b.plannedVertices += mesh->vertices().size();
-    b.plannedIndices += mesh->triangles(0).size();
+    b.plannedVertices += p.vertices;
+    b.plannedIndices += p.indices;
     planPending_ = true;
+}
+
+// A renderer going gives its planned room back, so the plans of levels played one after another do
+// not add up (the lists keep the room they have: the most any level needed).
+void SceneRenderer::unplan(Renderer& r) {
+    Renderer::BatchPlan& p = r.plan_;
+    if (!p.counted) return;
+    if (plannedItems_ > 0) --plannedItems_;
+    if (p.batch >= 0 && static_cast<size_t>(p.batch) < batches_.size()) {
+        Batch& b = *batches_[static_cast<size_t>(p.batch)];
+        b.plannedMembers -= std::min<size_t>(b.plannedMembers, 1);
+        b.plannedVertices -= std::min<size_t>(b.plannedVertices, p.vertices);
+        b.plannedIndices -= std::min<size_t>(b.plannedIndices, p.indices);
+    }
+    p = Renderer::BatchPlan();
 }
 
 void SceneRenderer::reservePlanned() {
@@ -519,9 +538,10 @@ void SceneRenderer::componentDestroyed(Component& c) {
                 leave(*mr);
                 mr->batching_ = Renderer::Batching();
             }
-    } else if (auto* r = dynamic_cast<Renderer*>(&c))
+    } else if (auto* r = dynamic_cast<Renderer*>(&c)) {
         remove(r);
-    else if (auto* cam = dynamic_cast<Camera*>(&c))
+        unplan(*r);
+    } else if (auto* cam = dynamic_cast<Camera*>(&c))
         remove(cam);
     else if (auto* l = dynamic_cast<Light*>(&c))
         remove(l);

@@ -152,6 +152,7 @@ class SceneRenderer : public System, public RenderPass {
     static void cellOf(const Mat4& model, int32_t& cx, int32_t& cz);
     // Counts a renderer's mesh into the batch it would join where it stands, and reserves the room.
     void plan(Renderer& r);
+    void unplan(Renderer& r);
     void reservePlanned();
     bool planPending_ = false;
     size_t plannedItems_ = 0;

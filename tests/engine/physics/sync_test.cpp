@@ -108,3 +108,24 @@ TEST(Sync, CopiesBuildTheirShapesWhenMadeAndNewCollidersTakeTheSlotsOfGoneOnes) 
 }
 
 }  // namespace
+
+namespace {
+
+// Copies kept for spawning get their slots when they are made; a scene load that drops them unspent
+// gives those slots back, so playing the same level again and again keeps as many as playing it once.
+TEST(Sync, KeptCopiesDroppedByASceneLoadGiveTheirSlotsBack) {
+    PhysicsWorld w;
+    ASSERT_TRUE(w.rt().loadScene("PhysicsTest"));
+    w.steps(1);
+    const size_t once = w.physics().slotCount();
+    ASSERT_GT(once, 0u);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(w.rt().keepInstances("test/vehicle", 3), 3);
+        EXPECT_GT(w.physics().slotCount(), once);
+        ASSERT_TRUE(w.rt().loadScene("PhysicsTest"));
+        w.steps(1);
+        EXPECT_EQ(w.physics().slotCount(), once) << "round " << round;
+    }
+}
+
+}  // namespace
