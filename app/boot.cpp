@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/content_check.hpp"
-#include "app/player_level_check.hpp"
 #include "app/game_setup.hpp"
+#include "app/player_level_check.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/shipped_files.hpp"

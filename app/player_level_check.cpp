@@ -52,7 +52,8 @@ std::optional<std::string> templateProblem(engine::Runtime& rt, const Json& v,
     bool plain = p.front() != '/' && p.back() != '/' && p.find("//") == std::string::npos;
     for (char c : p) plain = plain && (nameChar(c) || c == '/');
     for (const auto& part : fs::path(p)) plain = plain && part != ".." && part != ".";
-    if (!plain) return "'" + p + "' is not a path inside the game's templates (letters, digits, '_', '-', '/')";
+    if (!plain)
+        return "'" + p + "' is not a path inside the game's templates (letters, digits, '_', '-', '/')";
     bool under = false;
     std::string list;
     for (const std::string& pre : prefixes) {
@@ -82,7 +83,8 @@ std::optional<Problem> stringList(const Json& level, const char* key, size_t lea
     for (size_t i = 0; i < it->size(); ++i) {
         const Json& s = (*it)[i];
         if (!s.is_string() || s.get_ref<const std::string&>().size() > chars)
-            return Problem{at + "/" + std::to_string(i), "a string of at most " + std::to_string(chars) + " bytes"};
+            return Problem{at + "/" + std::to_string(i),
+                           "a string of at most " + std::to_string(chars) + " bytes"};
         out.push_back(s.get<std::string>());
     }
     return std::nullopt;
@@ -103,7 +105,8 @@ std::optional<Problem> number(const Json& level, const char* key, bool integer, 
     const double v = kind ? it->get<double>() : 0;
     if (!kind || !std::isfinite(v) || v < lo || v > hi) {
         char range[96];
-        std::snprintf(range, sizeof range, "%s from %g to %g", integer ? "a whole number" : "a number", lo, hi);
+        std::snprintf(range, sizeof range, "%s from %g to %g", integer ? "a whole number" : "a number", lo,
+                      hi);
         return Problem{at, range};
     }
     out = v;
@@ -117,12 +120,12 @@ std::optional<Problem> levelRecord(engine::Runtime& rt, const Json& doc, Levels&
     const Json& level = *it;
     if (!level.is_object()) return Problem{"/level", "an object"};
     static const std::set<std::string> keys = {"EnvPrefabs", "GamePlayInstruction", "VehicalPrefabs",
-                                               "TaskAmount", "levelTime", "TruckLoadNumber"};
+                                               "TaskAmount", "levelTime",           "TruckLoadNumber"};
     for (const auto& [k, v] : level.items())
         if (!keys.contains(k))
-            return Problem{"/level/" + k,
-                           k == "LevelPrefabPath" ? "a level's objects are its own \"objects\", not a template"
-                                                  : "not a key of a level of the player's own"};
+            return Problem{"/level/" + k, k == "LevelPrefabPath"
+                                              ? "a level's objects are its own \"objects\", not a template"
+                                              : "not a key of a level of the player's own"};
     std::vector<std::string> env, text, vehicle;
     if (auto p = stringList(level, "EnvPrefabs", 1, 4, 200, env)) return p;
     if (auto p = stringList(level, "GamePlayInstruction", 0, 4, kMaxPlayerLevelText, text)) return p;
@@ -169,8 +172,9 @@ class ObjectWalk {
                 auto type = c.find("type");
                 if (type != c.end() && type->is_string() &&
                     !playerLevelComponents().contains(type->get<std::string>()))
-                    return Problem{at + "/type", "'" + type->get<std::string>() +
-                                                     "' is not a component a level of the player's own may use"};
+                    return Problem{at + "/type",
+                                   "'" + type->get<std::string>() +
+                                       "' is not a component a level of the player's own may use"};
                 if (auto r = calls(c, at)) return r;
             }
         if (auto ch = n.find("children"); ch != n.end() && ch->is_array())
@@ -190,8 +194,9 @@ class ObjectWalk {
                 const std::string comp = v.value("component", std::string());
                 const std::string op = call->is_string() ? call->get<std::string>() : std::string();
                 if (!playerLevelOperations().contains({comp, op}))
-                    return Problem{ptr + "/call", "'" + comp + "." + op +
-                                                      "' is not an operation a level of the player's own may call"};
+                    return Problem{
+                        ptr + "/call",
+                        "'" + comp + "." + op + "' is not an operation a level of the player's own may call"};
             }
             for (const auto& [k, item] : v.items())
                 if (auto r = calls(item, ptr + "/" + k)) return r;
@@ -211,7 +216,8 @@ std::string objectPath(const engine::SceneObject& o) {
 
 // Builds the objects as the game will, and looks at what was built: nested templates bring their own
 // components and resources.
-std::optional<Problem> build(engine::Runtime& rt, const std::string& resourcePath, const std::string& virtualFile) {
+std::optional<Problem> build(engine::Runtime& rt, const std::string& resourcePath,
+                             const std::string& virtualFile) {
     engine::Staging st;
     engine::SceneLoader loader(rt, rt.assets());
     if (!loader.buildTemplate(resourcePath, st)) {
@@ -232,7 +238,8 @@ std::optional<Problem> build(engine::Runtime& rt, const std::string& resourcePat
             if (n.path != "builtin/glow" && !rt.assets().exists("materials/" + n.path + ".json"))
                 return Problem{at, "no material '" + n.path + "'"};
         } else {
-            return Problem{at, "it names the " + n.kind + " '" + n.path + "' to build later; a level of the " +
+            return Problem{at, "it names the " + n.kind + " '" + n.path +
+                                   "' to build later; a level of the " +
                                    "player's own builds only what it holds"};
         }
     }
@@ -245,8 +252,8 @@ const std::set<std::string>& playerLevelComponents() {
     // Shapes, colliders, bodies, lamps and the gate that counts a task; what the game's site props need
     // (a cone that topples, a marker on the radar). Nothing that pays, unlocks, saves or shows menus.
     static const std::set<std::string> types = {
-        "MeshFilter",  "MeshRenderer",        "BoxCollider", "SphereCollider", "CapsuleCollider",
-        "RigidBody",   "Light",               "BallHit",     "RadarTarget",    "TaskCompleteTrigger",
+        "MeshFilter", "MeshRenderer", "BoxCollider", "SphereCollider", "CapsuleCollider",
+        "RigidBody",  "Light",        "BallHit",     "RadarTarget",    "TaskCompleteTrigger",
     };
     return types;
 }
@@ -314,7 +321,8 @@ PlayerLevel checkPlayerLevel(engine::Runtime& rt, const std::string& levelsDir, 
     const fs::path best = fs::path(levelsDir) / PlayerLevels::bestFileName(fileName);
     if (fs::is_regular_file(best, ec) && !fs::is_symlink(fs::symlink_status(best, ec)) &&
         fs::file_size(best, ec) < 4096)
-        if (std::optional<std::string> b = engine::readFile(best.string())) out.bestTimeLeft = PlayerLevels::parseBest(*b);
+        if (std::optional<std::string> b = engine::readFile(best.string()))
+            out.bestTimeLeft = PlayerLevels::parseBest(*b);
     return out;
 }
 
@@ -328,7 +336,8 @@ void loadPlayerLevels(engine::Runtime& rt, const std::string& dataFolder) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return;
     if (fs::is_symlink(fs::symlink_status(dir, ec))) {
-        rt.log().warning(dir.string() + " is a link; levels are read only from a folder of the data folder's own");
+        rt.log().warning(dir.string() +
+                         " is a link; levels are read only from a folder of the data folder's own");
         return;
     }
     std::vector<std::string> names;
@@ -340,7 +349,8 @@ void loadPlayerLevels(engine::Runtime& rt, const std::string& dataFolder) {
             PlayerLevel l;
             l.file = l.name = names[i];
             l.error = std::string(PlayerLevels::kFolder) + "/" + names[i] + ": /: more than " +
-                      std::to_string(PlayerLevels::kMaxListed) + " levels in the folder; this one is left out";
+                      std::to_string(PlayerLevels::kMaxListed) +
+                      " levels in the folder; this one is left out";
             list.push_back(std::move(l));
             rt.log().warning(list.back().error);
             break;  // one line says it for all that follow

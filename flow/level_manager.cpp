@@ -110,10 +110,10 @@ bool LevelManager::spawnPlayer() {
         engine::Transform& t = point->transform();
         // The level's own machine always: it carries what the level's work needs (a push bar, a chute,
         // a load). The model chosen in the garage for this machine type paints it and sets its ratings.
-        const VehicleChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode &&
-                                              !PlayerLevels::playing()
-                                          ? VehicleChoices::forLevel(Variables::selectedLevel)
-                                          : nullptr;
+        const VehicleChoice* choice =
+            _currentGameMode == GameManager::GameMode::ChallangeMode && !PlayerLevels::playing()
+                ? VehicleChoices::forLevel(Variables::selectedLevel)
+                : nullptr;
         engine::SceneObject* o = spawn(paths[static_cast<size_t>(currentInstruction)], &t);
         if (!o) return false;
         References::Player = o;

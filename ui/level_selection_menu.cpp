@@ -227,7 +227,8 @@ void LevelSelectionMenu::showOwnLevels() {
 }
 
 void LevelSelectionMenu::markOwn(int index) {
-    for (size_t k = 0; k < ownEntries_.size(); ++k) setChildActive(ownEntries_[k].get(), 1, static_cast<int>(k) == index);
+    for (size_t k = 0; k < ownEntries_.size(); ++k)
+        setChildActive(ownEntries_[k].get(), 1, static_cast<int>(k) == index);
 }
 
 void LevelSelectionMenu::OnOwnLevelPress(int index) {

@@ -32,7 +32,8 @@ void PopUpUI::onEnable() {
     if (tag == "LevelComplete") {
         // Hidden after the last level only: shown again for every other level of the run.
         // A level of the player's own has no next one: Restart and Home lead on from it.
-        if (NextButton) NextButton->setActive(Variables::selectedLevel < kLastLevel && !PlayerLevels::playing());
+        if (NextButton)
+            NextButton->setActive(Variables::selectedLevel < kLastLevel && !PlayerLevels::playing());
         AdsCaller::setPlacement(tag);
         AdsCaller::HideBanner();
         AdsCaller::ShowInterstitialAd();
