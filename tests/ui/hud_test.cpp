@@ -260,7 +260,7 @@ TEST_F(LevelList, ADragThatStartsOnALockedLevelScrollsTheList) {
     w.input().feedTouch(0, from + engine::Vec2(0, 200), false);
     w.step();
     EXPECT_GT(content->anchoredPosition.y, 100.0f);
-    EXPECT_EQ(Variables::selectedLevel, 0);         // and nothing was picked
+    EXPECT_EQ(Variables::selectedLevel, 0);  // and nothing was picked
     EXPECT_FALSE(find("Unlock")->activeSelf());
 }
 
