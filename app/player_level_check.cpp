@@ -300,8 +300,9 @@ PlayerLevel checkPlayerLevel(engine::Runtime& rt, const std::string& levelsDir, 
     if (name == doc.end() || !name->is_string() || name->get_ref<const std::string&>().empty() ||
         name->get_ref<const std::string&>().size() > kMaxPlayerLevelName)
         return refuse({"/name", "a name of 1 to " + std::to_string(kMaxPlayerLevelName) + " bytes"});
-    for (unsigned char c : name->get_ref<const std::string&>())
-        if (c < 0x20) return refuse({"/name", "a name holds no control characters"});
+    for (char c : name->get_ref<const std::string&>())
+        if (static_cast<unsigned char>(c) < 0x20)
+            return refuse({"/name", "a name holds no control characters"});
     out.name = name->get<std::string>();
     if (auto p = levelRecord(rt, doc, out.level)) return refuse(*p);
     auto objects = doc.find("objects");

@@ -230,6 +230,13 @@ const std::vector<Hostile>& hostiles() {
              return l;
          },
          "/name: a name of 1 to 40 bytes"},
+        {"a name with a control character",
+         [] {
+             auto l = soundLevel();
+             l["name"] = "one\ngate";
+             return l;
+         },
+         "/name: a name holds no control characters"},
         {"a field past its range",
          [] {
              auto l = soundLevel();
