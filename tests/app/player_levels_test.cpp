@@ -326,6 +326,46 @@ TEST_F(PlayerLevelCheck, FilesThatAreNotPlainLevelFilesAreRefused) {
     EXPECT_TRUE(app::checkPlayerLevel(w.rt(), dir(), "link_in.json").playable());
 }
 
+// A template path that looks plain but is a link in the templates folder is resolved: one that lands
+// outside the templates is refused, whether the link is the file or a folder on the way.
+TEST(PlayerLevelTemplates, ALinkOutOfTheTemplatesIsRefusedWhereverItIs) {
+    TempDir assets, outside, data;
+    const fs::path real = fs::path(testing_support::realAssets()) / "templates";
+    fs::create_directories(assets.path() + "/templates/environments");
+    fs::create_directories(assets.path() + "/templates/vehicles");
+    fs::create_directories(assets.path() + "/templates/site");
+    fs::copy_file(real / "environments/yard.json", assets.path() + "/templates/environments/yard.json");
+    fs::copy_file(real / "vehicles/forklift.json", assets.path() + "/templates/vehicles/forklift.json");
+    fs::copy_file(real / "site/cone.json", assets.path() + "/templates/site/cone.json");
+    fs::create_directory_symlink(fs::path(testing_support::realAssets()) / "materials",
+                                 assets.path() + "/materials");
+    const std::string secret = outside.write("env/secret.json", R"({"name": "Secret"})");
+    fs::create_symlink(secret, assets.path() + "/templates/environments/linked_file.json");
+    fs::create_symlink(outside.path() + "/env", assets.path() + "/templates/environments/linked_folder");
+    // A link that stays inside the templates is followed like any path.
+    fs::create_symlink(assets.path() + "/templates/environments/yard.json",
+                       assets.path() + "/templates/environments/yard_again.json");
+    TestWorld w(assets.path());
+    struct Case {
+        const char* env;
+        bool playable;
+    } cases[] = {{"environments/linked_file", false},
+                 {"environments/linked_folder/secret", false},
+                 {"environments/yard_again", true},
+                 {"environments/yard", true}};
+    for (const Case& c : cases) {
+        json level = soundLevel();
+        level["level"]["EnvPrefabs"][0] = c.env;
+        data.write("levels/l.json", level.dump());
+        PlayerLevel l = app::checkPlayerLevel(w.rt(), data.path() + "/levels", "l.json");
+        EXPECT_EQ(l.playable(), c.playable) << c.env << ": " << l.error;
+        if (!c.playable) {
+            EXPECT_EQ(l.error, std::string("levels/l.json: /level/EnvPrefabs/0: '") + c.env +
+                                   "' leads outside the game's templates");
+        }
+    }
+}
+
 TEST_F(PlayerLevelCheck, EveryAllowedTypeAndOperationIsTheGamesAndNoneTouchesTheEconomy) {
     for (const std::string& t : app::playerLevelComponents())
         EXPECT_NE(w.registry().find(t), nullptr) << t << " is not a registered component";
