@@ -91,6 +91,35 @@ enum class KeyCode : int {
 KeyCode keyFromName(std::string_view name);
 const char* keyName(KeyCode k);
 
+// A game controller's buttons and axes, named as on an Xbox-style pad (SDL maps every known pad to it).
+enum class PadButton : int {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Count
+};
+// Sticks run -1..1 with y up; triggers 0..1.
+enum class PadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// "A", "Start", "DPadUp", "LeftShoulder" …; PadButton::Count when unknown.
+PadButton padButtonFromName(std::string_view name);
+const char* padButtonName(PadButton b);
+// "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"; PadAxis::Count when unknown.
+PadAxis padAxisFromName(std::string_view name);
+const char* padAxisName(PadAxis a);
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -150,6 +179,24 @@ class Input : public System, public Axes {
     // Its values stop counting.
     void closeAxisSource(int source);
 
+    // ---- gamepad ----
+    // Every connected pad feeds the same buttons and axes (one player). B and Start are also the back
+    // key (Escape), so every screen's way back answers them.
+    bool getPadButton(PadButton b) const { return pad_[pidx(b)]; }
+    bool getPadButtonDown(PadButton b) const { return pad_[pidx(b)] && !prevPad_[pidx(b)]; }
+    bool getPadButtonUp(PadButton b) const { return !pad_[pidx(b)] && prevPad_[pidx(b)]; }
+    // The axis with the dead zone taken out: a stick inside it reads 0, and outside it the rest of
+    // the travel maps onto 0..1, so a small push still moves a little.
+    float padAxis(PadAxis a) const;
+    float rawPadAxis(PadAxis a) const { return padAxes_[aidx(a)]; }
+    int padsConnected() const { return padsConnected_; }
+    // The player's last press or push came from a pad (prompts show pad buttons while this holds).
+    bool padInUse() const { return padInUse_; }
+    void setPadInUse(bool on) { padInUse_ = on; }
+    // Fraction of a stick's or trigger's travel that reads as rest, 0..0.9.
+    float padDeadZone() const { return padDeadZone_; }
+    void setPadDeadZone(float dz) { padDeadZone_ = clamp(dz, 0.0f, 0.9f); }
+
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
     const std::vector<Touch>& touches() const { return touches_; }
@@ -170,6 +217,16 @@ class Input : public System, public Axes {
     // A real touch: down, moved, or lifted at a position.
     void feedTouch(int finger, Vec2 p, bool down) { push({Event::Touch, finger, down, p}); }
     void feedAcceleration(Vec3 a) { push({Event::Acceleration, 0, false, Vec2(0), a}); }
+    void feedPadButton(PadButton b, bool down);
+    // A finger a pad button plays (the menus' confirm taps the focused button with it).
+    void feedPadTouch(int finger, Vec2 p, bool down) {
+        Event e{Event::Touch, finger, down, p};
+        e.fromPad = true;
+        push(e);
+    }
+    void feedPadAxis(PadAxis a, float value);
+    // A pad plugged in or out; when the last one goes, its buttons are released and its axes centred.
+    void feedPadConnected(bool connected);
     // Releases everything (focus lost).
     void releaseAll() { push({Event::ReleaseAll}); }
 
@@ -180,17 +237,37 @@ class Input : public System, public Axes {
         int i = static_cast<int>(k);
         return (i > 0 && i < static_cast<int>(KeyCode::Count)) ? static_cast<size_t>(i) : 0;
     }
+    static size_t pidx(PadButton b) {
+        int i = static_cast<int>(b);
+        return (i >= 0 && i < static_cast<int>(PadButton::Count)) ? static_cast<size_t>(i) : 0;
+    }
+    static size_t aidx(PadAxis a) {
+        int i = static_cast<int>(a);
+        return (i >= 0 && i < static_cast<int>(PadAxis::Count)) ? static_cast<size_t>(i) : 0;
+    }
     struct Finger {
         int id;
         Vec2 pos;
         bool down;
     };
     struct Event {
-        enum Kind { Key, MouseButton, MousePosition, Scroll, Touch, Acceleration, ReleaseAll } kind;
+        enum Kind {
+            Key,
+            MouseButton,
+            MousePosition,
+            Scroll,
+            Touch,
+            Acceleration,
+            ReleaseAll,
+            PadButton,
+            PadAxis,
+            PadConnected
+        } kind;
         int code = 0;  // key index, mouse button or finger id
         bool down = false;
         Vec2 pos{0};  // position; x is the wheel's movement for Scroll
         Vec3 acc{0};
+        bool fromPad = false;  // a key or finger a pad button stands for: the pad stays in use
     };
     void push(const Event& e) { queue_.push_back(e); }
     // Applies queued events in order until one would undo a change of this frame; false there.
@@ -209,6 +286,13 @@ class Input : public System, public Axes {
     bool fingerFed_ = false;           // a real finger event was applied this frame
     bool anyChange_ = false;
     std::vector<Event> queue_;
+    static constexpr size_t kPadButtons = static_cast<size_t>(PadButton::Count);
+    static constexpr size_t kPadAxes = static_cast<size_t>(PadAxis::Count);
+    std::array<bool, kPadButtons> pad_{}, prevPad_{}, padChanged_{};
+    std::array<float, kPadAxes> padAxes_{};
+    int padsConnected_ = 0;
+    bool padInUse_ = false;
+    float padDeadZone_ = 0.15f;
     bool mouseAsTouch_ = true;
     bool keysTilt_ = false;
 

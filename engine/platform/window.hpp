@@ -4,6 +4,7 @@
 // (focus gained and lost, pause when minimised and resume when restored, quit on close).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.hpp"
 
@@ -16,6 +17,8 @@ class Input;
 class RenderSystem;
 class Runtime;
 enum class KeyCode : int;
+enum class PadButton : int;
+enum class PadAxis : int;
 
 struct WindowOptions {
     std::string title = "Groundworks";
@@ -71,10 +74,21 @@ class Window {
     float pixelsPerPoint_ = 1;
     bool minimised_ = false;
     bool closed_ = false;
+    // Open game controllers, plugged in and out while the game runs.
+    struct Pad {
+        void* handle;
+        int instance;
+    };
+    std::vector<Pad> controllers_;
+    bool pads_ = false;
 };
 
 // SDL scancode to key; KeyCode::None for keys the game has no name for.
 KeyCode keyFromScancode(int scancode);
+
+// SDL game controller button and axis to ours; Count for ones the game has no name for.
+PadButton padButtonFromSdl(int button);
+PadAxis padAxisFromSdl(int axis);
 
 // Applies one SDL event to the targets, for a drawable `width` x `height` pixels (SDL counts y from the
 // top). Mouse positions come in window points; `pixelsPerPoint` turns them into pixels on high-density
