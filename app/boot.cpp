@@ -28,7 +28,6 @@
 #include "engine/render/stats_overlay.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "ui/gamepad_play.hpp"
 
 #ifndef GW_DEFAULT_ASSETS
 #define GW_DEFAULT_ASSETS "assets"
@@ -277,7 +276,6 @@ void addSystems(Session& s) {
         s.render->setScreenSize(opts.windowWidth, opts.windowHeight);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*s.render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*s.render));
-    rt.addSystem(std::make_unique<GamepadPlay>());
     if (opts.stats) s.stats = std::make_unique<engine::StatsOverlay>(*s.render);
 }
 

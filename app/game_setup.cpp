@@ -35,6 +35,7 @@
 #include "state/game_context.hpp"
 #include "state/registration.hpp"
 #include "state/user_prefs.hpp"
+#include "ui/gamepad_play.hpp"
 #include "ui/registration.hpp"
 
 namespace app {
@@ -134,6 +135,7 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
     rt.addSystem(std::make_unique<engine::BackgroundWork>(std::move(workClock)));
     rt.addSystem(std::make_unique<engine::Radar>());
     auto* ads = rt.addSystem(std::make_unique<engine::LocalAdProvider>(rt, s.windowed));
+    rt.addSystem(std::make_unique<GamepadPlay>());
 
     GameContext::setRuntime(&rt);
     UserPrefs::bindStore(&stores->profile);

@@ -133,10 +133,13 @@ void Input::feedPadAxis(PadAxis a, float value) {
 }
 
 void Input::feedPadConnected(bool connected) {
-    if (!connected)
+    // Counted as fed, so the releases go in line with the events before them.
+    padsFed_ = std::max(0, padsFed_ + (connected ? 1 : -1));
+    const bool lastGone = !connected && padsFed_ == 0;
+    if (lastGone)
         for (size_t b = 0; b < kPadButtons; ++b) feedPadButton(static_cast<PadButton>(b), false);
     push({Event::PadConnected, 0, connected});
-    if (!connected)
+    if (lastGone)
         for (size_t a = 0; a < kPadAxes; ++a) feedPadAxis(static_cast<PadAxis>(a), 0.0f);
 }
 

@@ -291,6 +291,7 @@ class Input : public System, public Axes {
     std::array<bool, kPadButtons> pad_{}, prevPad_{}, padChanged_{};
     std::array<float, kPadAxes> padAxes_{};
     int padsConnected_ = 0;
+    int padsFed_ = 0;
     bool padInUse_ = false;
     float padDeadZone_ = 0.15f;
     bool mouseAsTouch_ = true;
