@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/desktop_settings.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "machinery/heavy_vehical_controls.hpp"
 #include "machinery/ui_input_controls.hpp"
@@ -33,6 +34,10 @@ GamepadPlay::Binding GamepadPlay::bindingFor(std::string_view role, bool excavat
 void GamepadPlay::input(engine::Runtime& rt) {
     auto* in = rt.system<engine::Input>();
     if (!in) return;
+    if (auto* desktop = rt.system<engine::DesktopSettingsStore>()) {
+        in->setPadDeadZone(desktop->settings().padDeadZone);
+        pattern = desktop->settings().stickPattern == "SAE" ? StickPattern::SAE : StickPattern::ISO;
+    }
     auto* ui = rt.system<engine::UiSystem>();
     UIManager* menus = in->padsConnected() > 0 ? rt.findObjectOfType<UIManager>() : nullptr;
     driving_ = menus && menus->currentMenu().name == "HUD";

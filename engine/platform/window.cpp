@@ -278,7 +278,32 @@ void Window::refreshSize(const EventTargets& t) {
     if (t.render) t.render->setScreenSize(width_, height_);
 }
 
+void Window::setFullscreen(bool on) {
+    if (on == fullscreen_ || !window_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::place(int x, int y, int width, int height) {
+    if (!window_ || fullscreen_) return;
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, x, y);
+}
+
+void Window::placement(int& x, int& y, int& width, int& height) const {
+    x = y = width = height = 0;
+    if (!window_) return;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+}
+
 void Window::handleEvent(const SDL_Event& e, const EventTargets& t) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+         ((e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+          (e.key.keysym.mod & KMOD_ALT)))) {
+        setFullscreen(!fullscreen_);
+        return;  // not also a key the game sees (Enter would confirm)
+    }
     if (e.type == SDL_CONTROLLERDEVICEADDED && pads_) {
         // The index names a device; a pad already open (added twice at start-up) is not opened again.
         SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);

@@ -55,6 +55,14 @@ class Window {
     // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
     int refreshRate() const;
 
+    // Fullscreen on the desktop's own resolution, or back to the window it was. F11 and Alt+Enter switch
+    // it (handled here, so every run has them).
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    // The window's size in points and its position while not fullscreen.
+    void place(int x, int y, int width, int height);
+    void placement(int& x, int& y, int& width, int& height) const;
+
     // Handles every waiting event; returns false once the window was asked to close.
     bool pumpEvents(const EventTargets& t);
     void swap();
@@ -74,6 +82,7 @@ class Window {
     float pixelsPerPoint_ = 1;
     bool minimised_ = false;
     bool closed_ = false;
+    bool fullscreen_ = false;
     // Open game controllers, plugged in and out while the game runs.
     struct Pad {
         void* handle;
