@@ -11,6 +11,7 @@
 #include "ui/off_road_daily_reward.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/reward_wheel.hpp"
+#include "ui/desktop_settings_panel.hpp"
 #include "ui/setting.hpp"
 #include "ui/showroom_model.hpp"
 #include "ui/store_manager.hpp"
@@ -58,6 +59,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<Setting>("Setting");
     reg.add<qualityandcontrolset>("qualityandcontrolset");
     reg.add<UIController>("UIController");
+    reg.add<DesktopSettingsPanel>("DesktopSettingsPanel");
     reg.add<UITextTypeWriter>("UITextTypeWriter");
     reg.add<ImageFader>("ImageFader");
     reg.add<OnClickEvents>("OnClickEvents");

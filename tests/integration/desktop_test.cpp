@@ -1,0 +1,84 @@
+// The desktop page of the settings screen and the file it keeps: a change made there is on the page at
+// the next launch, and a broken or hostile file starts the game on the defaults with a warning.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/desktop_settings.hpp"
+#include "engine/platform/files.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+int runScript(const std::string& data, const json& steps, std::string& out) {
+    const std::string script = data + "/script.json";
+    std::ofstream(script) << json{{"steps", steps}}.dump();
+    return testing_support::runCommand(
+        std::string(GW_BIN_DIR) + "/groundworks --headless --fixed-dt 0.0166667 --seed 1 --data-dir " + data +
+            " --script " + script + " 2>&1",
+        out);
+}
+
+const char* kPage = "GameManager/Setting/DesktopPanel/Rows/";
+
+json toThePage() {
+    return json::array({{{"wait", 2.5}},
+                        {{"click", "GameManager/MainMenu/Settings"}},
+                        {{"wait", 0.5}},
+                        {{"click", "GameManager/Setting/Desktop"}},
+                        {{"wait", 0.2}}});
+}
+
+json shows(const std::string& row, const std::string& text) {
+    return {{"expect", {{"object", std::string(kPage) + row}, {"text", text}}}};
+}
+
+TEST(DesktopPage, ItsChangesAreKeptForTheNextLaunch) {
+    testing_support::TempDir data;
+    json first = toThePage();
+    for (json step : {shows("StickPattern/Change/Label", "ISO"), shows("DeadZone/State", "15 %"),
+                      json{{"click", std::string(kPage) + "StickPattern/Change"}},
+                      json{{"click", std::string(kPage) + "DeadZone/Less"}},
+                      json{{"click", std::string(kPage) + "DeadZone/Less"}},
+                      json{{"click", std::string(kPage) + "DeadZone/Less"}},
+                      json{{"click", std::string(kPage) + "DeadZone/Less"}}, json{{"wait", 0.2}},
+                      shows("StickPattern/Change/Label", "SAE"), shows("DeadZone/State", "0 %")})
+        first.push_back(step);
+    std::string out;
+    ASSERT_EQ(runScript(data.path(), first, out), 0) << out;
+    std::vector<std::string> warnings;
+    const auto kept = engine::DesktopSettings::fromText(
+        *engine::readFile(data.path() + "/" + engine::DesktopSettings::kFile), warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(kept.stickPattern, "SAE");
+    EXPECT_EQ(kept.padDeadZone, 0.0f);  // held at the bottom of its range
+    json second = toThePage();
+    second.push_back(shows("StickPattern/Change/Label", "SAE"));
+    second.push_back(shows("DeadZone/State", "0 %"));
+    ASSERT_EQ(runScript(data.path(), second, out), 0) << out;
+}
+
+TEST(DesktopPage, ABrokenOrHostileFileStartsOnTheDefaultsWithAWarning) {
+    const std::string hostile[] = {
+        "{\"window\": {\"width\": 99999999, \"height\": -5}, \"stickPattern\": \"\\u0000\", \"padDeadZone\": "
+        "1e308}",
+        "not json at all {",
+    };
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text);
+        testing_support::TempDir data;
+        data.write(engine::DesktopSettings::kFile, text);
+        json steps = toThePage();
+        steps.push_back(shows("StickPattern/Change/Label", "ISO"));
+        steps.push_back(shows("DeadZone/State", "15 %"));
+        steps.push_back({{"expect", {{"log", "The desktop settings"}}}});
+        std::string out;
+        EXPECT_EQ(runScript(data.path(), steps, out), 0) << out;
+    }
+}
+
+}  // namespace
