@@ -10,6 +10,7 @@
 #include "ui/menu_machine.hpp"
 #include "ui/mode_selection.hpp"
 #include "ui/off_road_daily_reward.hpp"
+#include "ui/pad_prompt.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/reward_wheel.hpp"
 #include "ui/setting.hpp"
@@ -60,6 +61,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<qualityandcontrolset>("qualityandcontrolset");
     reg.add<UIController>("UIController");
     reg.add<DesktopSettingsPanel>("DesktopSettingsPanel");
+    reg.add<PadPrompt>("PadPrompt");
     reg.add<UITextTypeWriter>("UITextTypeWriter");
     reg.add<ImageFader>("ImageFader");
     reg.add<OnClickEvents>("OnClickEvents");
