@@ -184,8 +184,8 @@ void HeavyVehicalControls::unload() {
 void HeavyVehicalControls::update() {
     if (UperBody) {
         auto* in = runtime().system<engine::Input>();
-        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) slewFrame(true);
-        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) slewFrame(false);
+        if ((in && in->actionKey(engine::Action::SwingLeft)) || motion < 0) slewFrame(true);
+        if ((in && in->actionKey(engine::Action::SwingRight)) || motion > 0) slewFrame(false);
     }
     autoLoad();
     unload();
@@ -222,7 +222,7 @@ void HeavyVehicalControls::describe(engine::TypeBuilder<HeavyVehicalControls>& b
     GW_FIELD(b, DependOnHandle);
     GW_FIELD(b, motion);
     GW_FIELD(b, CanPlayAction);
-    GW_FIELD(b, HandleRoles).maxCount(4);
+    GW_FIELD(b, HandleRoles);
     b.op("Handle1_Button", &HeavyVehicalControls::Handle1_Button);
     b.op("Handle2_Button", &HeavyVehicalControls::Handle2_Button);
     b.op("Handle3_Button", &HeavyVehicalControls::Handle3_Button);

@@ -36,6 +36,7 @@ void GamepadPlay::input(engine::Runtime& rt) {
     if (!in) return;
     if (auto* desktop = rt.system<engine::DesktopSettingsStore>()) {
         in->setPadDeadZone(desktop->settings().padDeadZone);
+        in->setBindings(desktop->settings().bindings);
         pattern = desktop->settings().stickPattern == "SAE" ? StickPattern::SAE : StickPattern::ISO;
     }
     auto* ui = rt.system<engine::UiSystem>();
@@ -57,18 +58,26 @@ void GamepadPlay::input(engine::Runtime& rt) {
         steer = (in->getPadButton(PadButton::DPadRight) ? 1.0f : 0.0f) -
                 (in->getPadButton(PadButton::DPadLeft) ? 1.0f : 0.0f);
     in->setAxis(source_, engine::kSteerAxis, steer);
-    in->setAxis(source_, engine::kHandbrakeAxis, in->getPadButton(PadButton::LeftStick) ? 1.0f : 0.0f);
+    auto held = [&](engine::Action a) {
+        const PadButton b = in->padButtonFor(a);
+        return b != PadButton::Count && in->getPadButton(b);
+    };
+    auto pressed = [&](engine::Action a) {
+        const PadButton b = in->padButtonFor(a);
+        return b != PadButton::Count && in->getPadButtonDown(b);
+    };
+    in->setAxis(source_, engine::kHandbrakeAxis, held(engine::Action::Handbrake) ? 1.0f : 0.0f);
 
     // Pick and drop only while the HUD offers them, as its buttons do.
     if (auto* controls = rt.findObjectOfType<UIInputControls>()) {
-        if (in->getPadButtonDown(PadButton::A) && controls->pickButton &&
+        if (pressed(engine::Action::Pick) && controls->pickButton &&
             controls->pickButton->activeInHierarchy())
             controls->AutoPickAction();
-        if (in->getPadButtonDown(PadButton::X) && controls->DropButton &&
+        if (pressed(engine::Action::Drop) && controls->DropButton &&
             controls->DropButton->activeInHierarchy())
             controls->AutoDropAction();
     }
-    if (in->getPadButtonDown(PadButton::Y)) menus->ChangeCameButton();
+    if (pressed(engine::Action::Camera)) menus->ChangeCameButton();
 }
 
 void GamepadPlay::physicsStep(engine::Runtime& rt, float) {
@@ -83,8 +92,11 @@ void GamepadPlay::physicsStep(engine::Runtime& rt, float) {
         float amount = 0;
         if (role == "swing" && !excavator) {
             // The shoulders swing a machine whose left stick steers.
-            amount = (in->getPadButton(PadButton::LeftShoulder) ? 1.0f : 0.0f) -
-                     (in->getPadButton(PadButton::RightShoulder) ? 1.0f : 0.0f);
+            auto held = [&](engine::Action a) {
+                const PadButton b = in->padButtonFor(a);
+                return b != PadButton::Count && in->getPadButton(b) ? 1.0f : 0.0f;
+            };
+            amount = held(engine::Action::SwingLeft) - held(engine::Action::SwingRight);
         } else {
             const Binding b = bindingFor(role, excavator, pattern);
             if (b.axis == static_cast<int>(PadAxis::Count)) continue;

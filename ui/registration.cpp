@@ -3,6 +3,7 @@
 #include "engine/core/registration.hpp"
 #include "ui/alljeepsforselection.hpp"
 #include "ui/auto_rotate.hpp"
+#include "ui/bindings_panel.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/desktop_settings_panel.hpp"
 #include "ui/game_quality_settings.hpp"
@@ -62,6 +63,7 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<UIController>("UIController");
     reg.add<DesktopSettingsPanel>("DesktopSettingsPanel");
     reg.add<PadPrompt>("PadPrompt");
+    reg.add<BindingsPanel>("BindingsPanel");
     reg.add<UITextTypeWriter>("UITextTypeWriter");
     reg.add<ImageFader>("ImageFader");
     reg.add<OnClickEvents>("OnClickEvents");

@@ -116,6 +116,62 @@ const char* padAxisName(PadAxis a) {
     return i < std::size(kPadAxisNames) ? kPadAxisNames[i] : "None";
 }
 
+namespace {
+constexpr const char* kActionNames[] = {"Throttle",  "Brake",      "SteerLeft", "SteerRight", "Handbrake",
+                                        "SwingLeft", "SwingRight", "Pick",      "Drop",       "Camera"};
+static_assert(std::size(kActionNames) == static_cast<size_t>(Action::Count));
+}  // namespace
+
+const char* actionName(Action a) {
+    auto i = static_cast<size_t>(a);
+    return i < std::size(kActionNames) ? kActionNames[i] : "None";
+}
+Action actionFromName(std::string_view n) {
+    for (size_t i = 0; i < std::size(kActionNames); ++i)
+        if (n == kActionNames[i]) return static_cast<Action>(i);
+    return Action::Count;
+}
+
+Bindings Bindings::defaults() {
+    Bindings b;
+    for (auto& p : b.pad) p = PadButton::Count;
+    auto set = [&](Action a, KeyCode k1, KeyCode k2, PadButton p) {
+        b.keys[static_cast<size_t>(a)] = {k1, k2};
+        b.pad[static_cast<size_t>(a)] = p;
+    };
+    set(Action::Throttle, KeyCode::W, KeyCode::UpArrow, PadButton::Count);
+    set(Action::Brake, KeyCode::S, KeyCode::DownArrow, PadButton::Count);
+    set(Action::SteerLeft, KeyCode::A, KeyCode::LeftArrow, PadButton::Count);
+    set(Action::SteerRight, KeyCode::D, KeyCode::RightArrow, PadButton::Count);
+    set(Action::Handbrake, KeyCode::Space, KeyCode::None, PadButton::LeftStick);
+    set(Action::SwingLeft, KeyCode::Q, KeyCode::None, PadButton::LeftShoulder);
+    set(Action::SwingRight, KeyCode::E, KeyCode::None, PadButton::RightShoulder);
+    set(Action::Pick, KeyCode::None, KeyCode::None, PadButton::A);
+    set(Action::Drop, KeyCode::None, KeyCode::None, PadButton::X);
+    set(Action::Camera, KeyCode::None, KeyCode::None, PadButton::Y);
+    return b;
+}
+
+bool Input::actionKey(Action a) const {
+    const size_t i = static_cast<size_t>(a);
+    if (i >= Bindings::kActions) return false;
+    for (KeyCode k : bindings_.keys[i])
+        if (k != KeyCode::None && getKey(k)) return true;
+    return false;
+}
+
+KeyCode Input::keyPressedThisFrame() const {
+    for (size_t k = 1; k < kKeys; ++k)
+        if (held_[k] && !prevHeld_[k]) return static_cast<KeyCode>(k);
+    return KeyCode::None;
+}
+
+PadButton Input::padButtonPressedThisFrame() const {
+    for (size_t b = 0; b < kPadButtons; ++b)
+        if (pad_[b] && !prevPad_[b]) return static_cast<PadButton>(b);
+    return PadButton::Count;
+}
+
 void Input::feedPadButton(PadButton b, bool down) {
     if (b == PadButton::Count) return;
     push({Event::PadButton, static_cast<int>(b), down});
@@ -189,20 +245,19 @@ float Input::driveAxisValue(int axis) const {
     auto offer = [&](float v) {
         if (std::abs(v) > std::abs(best)) best = v;
     };
-    auto k = [&](KeyCode c) { return getKey(c) ? 1.0f : 0.0f; };
+    auto k = [&](Action a) { return actionKey(a) ? 1.0f : 0.0f; };
     if (keyboardDrives()) switch (axis) {
             case 0:
-                offer(std::max(k(KeyCode::W), k(KeyCode::UpArrow)));
+                offer(k(Action::Throttle));
                 break;
             case 1:
-                offer(std::max(k(KeyCode::S), k(KeyCode::DownArrow)));
+                offer(k(Action::Brake));
                 break;
             case 2:
-                offer(std::max(k(KeyCode::D), k(KeyCode::RightArrow)) -
-                      std::max(k(KeyCode::A), k(KeyCode::LeftArrow)));
+                offer(k(Action::SteerRight) - k(Action::SteerLeft));
                 break;
             default:
-                offer(k(KeyCode::Space));
+                offer(k(Action::Handbrake));
                 break;
         }
     const VehicleSettings& s = vehicleSettings_;

@@ -120,6 +120,36 @@ const char* padButtonName(PadButton b);
 PadAxis padAxisFromName(std::string_view name);
 const char* padAxisName(PadAxis a);
 
+// What a player's keys and pad buttons do, one set for every machine. Each action takes up to two keys
+// and one pad button.
+enum class Action : int {
+    Throttle,
+    Brake,
+    SteerLeft,
+    SteerRight,
+    Handbrake,
+    SwingLeft,
+    SwingRight,
+    Pick,
+    Drop,
+    Camera,
+    Count
+};
+const char* actionName(Action a);
+Action actionFromName(std::string_view name);  // Action::Count when unknown
+
+struct Bindings {
+    static constexpr size_t kActions = static_cast<size_t>(Action::Count);
+    static constexpr size_t kKeysPerAction = 2;
+    std::array<std::array<KeyCode, kKeysPerAction>, kActions> keys{};
+    std::array<PadButton, kActions> pad{};
+    // Laptop keys (no numeric pad, no function keys): W A S D or the arrows drive, Space holds, Q and E
+    // swing; the pad's A picks, X drops, Y changes the camera, the shoulders swing, the left stick's
+    // press holds.
+    static Bindings defaults();
+    bool operator==(const Bindings&) const = default;
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -161,6 +191,18 @@ class Input : public System, public Axes {
     // "Horizontal", "Vertical" (keys: A/D, W/S and the arrows), and the driving axes "Throttle",
     // "Brake", "Steer" and "Handbrake". 0 for unknown names.
     float getAxis(std::string_view name) const override;
+
+    // ---- bindings ----
+    const Bindings& bindings() const { return bindings_; }
+    void setBindings(const Bindings& b) { bindings_ = b; }
+    // A key bound to the action is held (pad buttons are asked for separately: the pad's own code
+    // decides where they count).
+    bool actionKey(Action a) const;
+    PadButton padButtonFor(Action a) const { return bindings_.pad[static_cast<size_t>(a)]; }
+    // The first key or pad button that went down this frame (for the settings' "press a key"), or None
+    // and Count.
+    KeyCode keyPressedThisFrame() const;
+    PadButton padButtonPressedThisFrame() const;
 
     // ---- driving ----
     VehicleSettings& vehicleSettings() { return vehicleSettings_; }
@@ -308,6 +350,7 @@ class Input : public System, public Axes {
     std::vector<AxisSource> axisSources_;  // open sources, oldest first
     int nextAxisSource_ = 1;
     VehicleSettings vehicleSettings_;
+    Bindings bindings_ = Bindings::defaults();
 };
 
 }  // namespace engine

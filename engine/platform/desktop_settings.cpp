@@ -20,6 +20,18 @@ std::string DesktopSettings::toText() const {
     j["window"] = w;
     j["stickPattern"] = stickPattern;
     j["padDeadZone"] = padDeadZone;
+    nlohmann::json keys = nlohmann::json::object(), pad = nlohmann::json::object();
+    for (size_t a = 0; a < Bindings::kActions; ++a) {
+        const char* name = actionName(static_cast<Action>(a));
+        nlohmann::json list = nlohmann::json::array();
+        for (KeyCode k : bindings.keys[a])
+            if (k != KeyCode::None) list.push_back(keyName(k));
+        keys[name] = list;
+        const PadButton b = bindings.pad[a];
+        pad[name] = b == PadButton::Count ? nlohmann::json(nullptr) : nlohmann::json(padButtonName(b));
+    }
+    j["keys"] = keys;
+    j["padButtons"] = pad;
     return j.dump(2) + "\n";
 }
 
@@ -76,6 +88,48 @@ DesktopSettings DesktopSettings::fromText(const std::string& text, std::vector<s
             s.padDeadZone = d.get<float>();
         else
             warnings.push_back("padDeadZone must be a number from 0 to 0.9");
+    }
+    // Bindings: an action the file leaves out keeps its default; a wrong one too, with a warning.
+    if (j.contains("keys")) {
+        const auto& keys = j["keys"];
+        if (!keys.is_object()) warnings.push_back("keys must be an object");
+        for (auto it = keys.begin(); keys.is_object() && it != keys.end(); ++it) {
+            const std::string& name = it.key();
+            const nlohmann::json& names = it.value();
+            const Action a = actionFromName(name);
+            if (a == Action::Count) {
+                warnings.push_back("keys: no action " + name.substr(0, 40));
+                continue;
+            }
+            std::array<KeyCode, Bindings::kKeysPerAction> bound{};
+            bool ok = names.is_array() && names.size() <= Bindings::kKeysPerAction;
+            for (size_t i = 0; ok && i < names.size(); ++i) {
+                bound[i] = names[i].is_string() ? keyFromName(names[i].get<std::string>()) : KeyCode::None;
+                ok = bound[i] != KeyCode::None;
+            }
+            if (ok)
+                s.bindings.keys[static_cast<size_t>(a)] = bound;
+            else
+                warnings.push_back("keys: " + name + " takes a list of up to 2 key names");
+        }
+    }
+    if (j.contains("padButtons")) {
+        const auto& pad = j["padButtons"];
+        if (!pad.is_object()) warnings.push_back("padButtons must be an object");
+        for (auto it = pad.begin(); pad.is_object() && it != pad.end(); ++it) {
+            const std::string& name = it.key();
+            const nlohmann::json& v = it.value();
+            const Action a = actionFromName(name);
+            const PadButton b = v.is_string() ? padButtonFromName(v.get<std::string>()) : PadButton::Count;
+            if (a == Action::Count)
+                warnings.push_back("padButtons: no action " + name.substr(0, 40));
+            else if (v.is_null())
+                s.bindings.pad[static_cast<size_t>(a)] = PadButton::Count;
+            else if (b == PadButton::Count)
+                warnings.push_back("padButtons: " + name + " takes a pad button's name or null");
+            else
+                s.bindings.pad[static_cast<size_t>(a)] = b;
+        }
     }
     return s;
 }

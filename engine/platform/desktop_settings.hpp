@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/system.hpp"
+#include "engine/input/input.hpp"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ struct DesktopSettings {
     bool fullscreen = false;
     std::string stickPattern = "ISO";  // "ISO" or "SAE"
     float padDeadZone = 0.15f;         // 0..0.9
+    Bindings bindings = Bindings::defaults();
 
     bool operator==(const DesktopSettings&) const = default;
 

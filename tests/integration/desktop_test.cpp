@@ -81,4 +81,36 @@ TEST(DesktopPage, ABrokenOrHostileFileStartsOnTheDefaultsWithAWarning) {
     }
 }
 
+TEST(DesktopPage, KeysAndPadButtonsAreRebound) {
+    testing_support::TempDir data;
+    const std::string page = "GameManager/Setting/BindingsPanel/Rows/";
+    json steps = toThePage();
+    for (json step : {json{{"click", std::string(kPage) + "Bindings/Change"}}, json{{"wait", 0.2}},
+                      json{{"expect", {{"object", page + "Throttle/Key/Label"}, {"text", "W / UpArrow"}}}},
+                      json{{"expect", {{"object", page + "Pick/Pad/Label"}, {"text", "A"}}}},
+                      json{{"click", page + "Throttle/Key"}},
+                      json{{"expect", {{"object", page + "Throttle/Key/Label"}, {"text", "Press a key"}}}},
+                      json{{"key", "I"}, {"for", 0.1}}, json{{"click", page + "Pick/Pad"}},
+                      json{{"gamepad", {{"buttons", {"RightShoulder"}}}}}, json{{"wait", 0.2}},
+                      json{{"expect", {{"object", page + "Throttle/Key/Label"}, {"text", "I / UpArrow"}}}},
+                      json{{"expect", {{"object", page + "Pick/Pad/Label"}, {"text", "RightShoulder"}}}}})
+        steps.push_back(step);
+    std::string out;
+    ASSERT_EQ(runScript(data.path(), steps, out), 0) << out;
+    std::vector<std::string> warnings;
+    const auto kept = engine::DesktopSettings::fromText(
+        *engine::readFile(data.path() + "/" + engine::DesktopSettings::kFile), warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(kept.bindings.keys[static_cast<size_t>(engine::Action::Throttle)][0], engine::KeyCode::I);
+    EXPECT_EQ(kept.bindings.pad[static_cast<size_t>(engine::Action::Pick)], engine::PadButton::RightShoulder);
+    // Defaults puts them back.
+    json reset = toThePage();
+    reset.push_back({{"click", std::string(kPage) + "Bindings/Change"}});
+    reset.push_back({{"expect", {{"object", page + "Throttle/Key/Label"}, {"text", "I / UpArrow"}}}});
+    reset.push_back({{"click", "GameManager/Setting/BindingsPanel/Reset"}});
+    reset.push_back({{"wait", 0.1}});
+    reset.push_back({{"expect", {{"object", page + "Throttle/Key/Label"}, {"text", "W / UpArrow"}}}});
+    ASSERT_EQ(runScript(data.path(), reset, out), 0) << out;
+}
+
 }  // namespace

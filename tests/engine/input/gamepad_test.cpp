@@ -128,3 +128,36 @@ TEST(Gamepad, BAndStartAreTheBackKeyAndTheLastDeviceTouchedIsTheOneInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bindings, TheDefaultsNeedNoNumericPadOrFunctionKeysAndARebindMovesTheAction) {
+    const engine::Bindings d = engine::Bindings::defaults();
+    for (size_t a = 0; a < engine::Bindings::kActions; ++a)
+        for (KeyCode k : d.keys[a]) {
+            EXPECT_FALSE(k >= KeyCode::F1 && k <= KeyCode::F12)
+                << engine::actionName(static_cast<engine::Action>(a));
+            EXPECT_EQ(engine::actionFromName(engine::actionName(static_cast<engine::Action>(a))),
+                      static_cast<engine::Action>(a));
+        }
+    TestWorld w;
+    auto& in = w.input();
+    in.feedKey(KeyCode::W, true);
+    w.step();
+    EXPECT_EQ(in.getAxis(engine::kThrottleAxis), 1.0f);
+    engine::Bindings b = d;
+    b.keys[static_cast<size_t>(engine::Action::Throttle)] = {KeyCode::I, KeyCode::None};
+    in.setBindings(b);
+    EXPECT_EQ(in.getAxis(engine::kThrottleAxis), 0.0f);  // W no longer drives
+    in.feedKey(KeyCode::I, true);
+    w.step();
+    EXPECT_EQ(in.getAxis(engine::kThrottleAxis), 1.0f);
+    EXPECT_EQ(in.keyPressedThisFrame(), KeyCode::I);
+    w.step();
+    EXPECT_EQ(in.keyPressedThisFrame(), KeyCode::None);
+    in.feedPadButton(PadButton::RightShoulder, true);
+    w.step();
+    EXPECT_EQ(in.padButtonPressedThisFrame(), PadButton::RightShoulder);
+}
+
+}  // namespace
