@@ -113,4 +113,31 @@ TEST(DesktopPage, KeysAndPadButtonsAreRebound) {
     ASSERT_EQ(runScript(data.path(), reset, out), 0) << out;
 }
 
+// A windowed run keeps its window's size for the next one, which opens at it unless --window says
+// otherwise.
+TEST(DesktopWindow, TheWindowsSizeIsKeptBetweenRuns) {
+    if (!testing_support::haveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    testing_support::TempDir data;
+    auto run = [&](const std::string& args) {
+        std::string out;
+        int rc = testing_support::runCommand(
+            std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free -s '-screen 0 1920x1080x24' " +
+                GW_BIN_DIR + "/groundworks --data-dir " + data.path() + " --frames 20 " + args + " 2>&1",
+            out);
+        EXPECT_EQ(rc, 0) << out;
+        std::vector<std::string> warnings;
+        auto text = engine::readFile(data.path() + "/" + engine::DesktopSettings::kFile);
+        EXPECT_TRUE(text) << out;
+        return engine::DesktopSettings::fromText(text ? *text : "", warnings);
+    };
+    const auto first = run("--window 800x450");
+    EXPECT_EQ(first.windowWidth, 800);
+    EXPECT_EQ(first.windowHeight, 450);
+    EXPECT_FALSE(first.fullscreen);
+    // No size asked for: the kept one, written back unchanged.
+    const auto second = run("");
+    EXPECT_EQ(second.windowWidth, 800);
+    EXPECT_EQ(second.windowHeight, 450);
+}
+
 }  // namespace

@@ -134,3 +134,41 @@ TEST(WindowTouch, FingersFromTheWindowHoldTwoControlsAtOnceAndPinch) {
 }
 
 }  // namespace
+
+namespace {
+
+// F11 and Alt+Enter switch fullscreen in the window itself, and are not keys the game then sees.
+TEST(WindowKeys, F11AndAltEnterSwitchFullscreen) {
+    if (ranUnderXvfb("WindowKeys.F11AndAltEnterSwitchFullscreen")) return;
+    testing_support::TestWorld w;
+    engine::WindowOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.vsync = false;
+    std::string err;
+    auto win = engine::Window::open(o, err);
+    ASSERT_TRUE(win) << err;
+    const engine::EventTargets to{&w.rt(), &w.input(), nullptr};
+    auto press = [&](SDL_Scancode sc, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        win->pumpEvents(to);
+        w.step();
+    };
+    EXPECT_FALSE(win->fullscreen());
+    press(SDL_SCANCODE_F11, KMOD_NONE);
+    EXPECT_TRUE(win->fullscreen());
+    EXPECT_FALSE(w.input().getKey(engine::KeyCode::F11));
+    press(SDL_SCANCODE_RETURN, KMOD_LALT);
+    EXPECT_FALSE(win->fullscreen());
+    EXPECT_FALSE(w.input().getKey(engine::KeyCode::Return));
+    // Enter alone is an ordinary key.
+    press(SDL_SCANCODE_RETURN, KMOD_NONE);
+    EXPECT_FALSE(win->fullscreen());
+    EXPECT_TRUE(w.input().getKey(engine::KeyCode::Return));
+}
+
+}  // namespace
