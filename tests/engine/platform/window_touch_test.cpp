@@ -172,3 +172,55 @@ TEST(WindowKeys, F11AndAltEnterSwitchFullscreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pad plugged in while the game runs is picked up, its buttons and sticks reach the input layer, and
+// unplugged it is dropped with its buttons let go: SDL's virtual game controller plays the device.
+TEST(WindowPads, APadPluggedInAndOutMidGameIsPickedUpAndDropped) {
+    if (ranUnderXvfb("WindowPads.APadPluggedInAndOutMidGameIsPickedUpAndDropped")) return;
+    testing_support::TestWorld w;
+    engine::WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.vsync = false;
+    std::string err;
+    auto win = engine::Window::open(o, err);
+    ASSERT_TRUE(win) << err;
+    const engine::EventTargets to{&w.rt(), &w.input(), nullptr};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SDL_JoystickUpdate();
+            win->pumpEvents(to);
+            w.step();
+        }
+    };
+    auto& in = w.input();
+    frames(2);
+    ASSERT_EQ(in.padsConnected(), 0);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    frames(2);
+    EXPECT_EQ(in.padsConnected(), 1);
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_TRUE(joy);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32767), 0) << SDL_GetError();
+    frames(2);
+    EXPECT_TRUE(in.getPadButton(engine::PadButton::A));
+    EXPECT_NEAR(in.rawPadAxis(engine::PadAxis::LeftY), 1.0f, 1e-3);  // pushed forward reads up
+    EXPECT_TRUE(in.padInUse());
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    frames(3);
+    EXPECT_EQ(in.padsConnected(), 0);
+    EXPECT_FALSE(in.getPadButton(engine::PadButton::A));
+    EXPECT_EQ(in.rawPadAxis(engine::PadAxis::LeftY), 0.0f);
+}
+
+}  // namespace
