@@ -1,6 +1,8 @@
 #include "app/boot.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "app/content_check.hpp"
 #include "app/game_setup.hpp"
+#include "app/recorder.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/shipped_files.hpp"
@@ -134,6 +138,10 @@ struct Session {
     std::string brokenConfig;  // its line when it is broken
     engine::RenderSystem* render = nullptr;
     std::unique_ptr<engine::StatsOverlay> stats;
+    // A windowed run's input, kept as a script in the data folder's last_run.json (and --record's file).
+    std::unique_ptr<Recorder> recorder;
+    std::vector<std::string> recordings;  // the files it is written to
+    double recordingSavedAt = 0;          // unscaled seconds at its last save
 };
 
 // The exit status of a run that ends at this step; none when it goes on.
@@ -238,6 +246,9 @@ Exit openLogAndTrace(Session& s) {
     return {};
 }
 
+// Whether this run records what the player does (see startRecording).
+bool willRecord(const Session& s) { return s.window && (s.notSaving.empty() || !s.opts.record.empty()); }
+
 // The --script bot, the first system added.
 Exit loadScript(Session& s) {
     if (s.opts.script.empty()) return {};
@@ -258,7 +269,13 @@ void addSystems(Session& s) {
     engine::Runtime& rt = *s.rt;
     s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
-    GameSetup setup{s.dataDir,  opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0,
+    // A recorded run's delays follow its own frames too, so that playing it back meets them at the same
+    // frames (a window's frames are real time, so they still take the time the player sees).
+    GameSetup setup{s.dataDir,
+                    opts.config,
+                    s.window != nullptr,
+                    opts.clock,
+                    !s.window || opts.fixedDt > 0 || willRecord(s),
                     s.notSaving};
     // A software rasteriser starts a first launch at the lowest quality.
     if (s.gl) setup.renderer = s.gl->rendererName();
@@ -295,6 +312,74 @@ Exit loadFirstScene(Session& s) {
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 2;
     return {};
+}
+
+constexpr const char* kLastRun = "last_run.json";
+constexpr const char* kRunBefore = "last_run.old.json";
+constexpr const char* kRecordingStore = "last_run";
+constexpr double kRecordingSavePeriod = 30;  // seconds of play between saves of the recording
+
+// A windowed run records what the player does: into the data folder without being asked (the run before
+// kept beside it), and into --record's file when asked.
+void startRecording(Session& s) {
+    if (!willRecord(s)) return;
+    if (s.notSaving.empty()) {
+        const std::string last = engine::joinPath(s.dataDir, kLastRun);
+        std::error_code ec;
+        if (fs::exists(last, ec)) fs::rename(last, engine::joinPath(s.dataDir, kRunBefore), ec);
+        s.recordings.push_back(last);
+    }
+    if (!s.opts.record.empty()) s.recordings.push_back(s.opts.record);
+    auto* stores = s.rt->system<engine::Stores>();
+    if (s.recordings.empty() || !stores) return;
+    s.recorder = std::make_unique<Recorder>(s.opts.seed);
+    size_t pathBytes = 0;
+    for (const std::string& p : s.recordings) pathBytes = std::max(pathBytes, p.size());
+    // Room for every save in play, so writing the recording allocates nothing on the game thread.
+    stores->writer.warm(kRecordingStore, 2, s.recordings.size(), pathBytes, s.recorder->textBytes());
+    s.recorder->resized(s.window->width(), s.window->height());
+    s.input->setObserver(s.recorder.get());
+}
+
+// Queues the recording so far on the save writer's thread.
+void saveRecording(Session& s) {
+    auto* stores = s.rt->system<engine::Stores>();
+    if (!s.recorder || !stores) return;
+    std::vector<engine::SaveWriter::File> files = stores->writer.recycledFiles(kRecordingStore);
+    files.resize(s.recordings.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i].path = s.recordings[i];
+        s.recorder->text(files[i].text);
+    }
+    engine::Log* log = &s.rt->log();
+    stores->writer.save(kRecordingStore, std::move(files), [log](const engine::SaveWriter::Result& r) {
+        if (!r.why.empty()) log->warning("The recording of this run could not be written: " + r.why);
+    });
+    s.recordingSavedAt = s.rt->time().unscaledTime();
+}
+
+// The window's events, with the recorder told what each did that is not input (input reaches it
+// through the input layer): focus, the pause of a minimised window, and size. False once the window
+// is closed.
+bool pumpRecorded(Session& s, const engine::EventTargets& targets) {
+    engine::Window& w = *s.window;
+    Recorder& rec = *s.recorder;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const bool wasMinimised = w.minimised();
+        const int width = w.width(), height = w.height();
+        w.handleEvent(e, targets);
+        if (e.type == SDL_QUIT) open = false;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rec.focused(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rec.focused(false);
+        }
+        if (w.minimised() != wasMinimised) rec.paused(w.minimised());
+        if (w.width() != width || w.height() != height) rec.resized(w.width(), w.height());
+    }
+    return open;
 }
 
 // How frames are timed. Headless runs tick a fixed clock; a window runs on real time paced by vsync
@@ -391,11 +476,14 @@ Exit runFrames(Session& s) {
     long frames = 0;
     bool shot = false;
     while (true) {
-        if (s.window && !s.window->pumpEvents(targets)) rt.quit();
+        if (s.window && !(s.recorder ? pumpRecorded(s, targets) : s.window->pumpEvents(targets))) rt.quit();
         if (stopSignal) rt.quit();
         if (rt.quitRequested()) break;
         double dt = pacing.fixedClock ? pacing.fixedDt : clock.tick();
         if (!pacing.fixedClock && frames == 0) dt = pacing.fixedDt;
+        // A recorded frame is played at its recorded length; a recorded run's own frames are whole
+        // microseconds, which keeps the recording short and plays back exactly.
+        if (!(s.script && s.script->feedRecordedFrame(rt, dt)) && s.recorder) dt = std::round(dt * 1e6) / 1e6;
         // A picture of the scene alone: the last frame of a run of known length is drawn without the
         // canvases.
         if (s.opts.screenshotSceneOnly && s.opts.frames && frames + 1 >= *s.opts.frames) {
@@ -405,6 +493,10 @@ Exit runFrames(Session& s) {
         }
         frame(s, dt);
         ++frames;
+        if (s.recorder) {
+            s.recorder->endFrame(dt);
+            if (rt.time().unscaledTime() - s.recordingSavedAt >= kRecordingSavePeriod) saveRecording(s);
+        }
         const bool stop = runIsOver(s, frames);
         if (stop && s.window && !s.opts.screenshot.empty()) {
             if (Exit e = takeScreenshot(s)) return e;
@@ -429,6 +521,10 @@ void shutDown(Session& s) {
     // A quit by the game itself ends a script as successfully as its last step would.
     if (s.script && rt.quitRequested() && !s.script->failed()) s.script->endByQuit();
     rt.notifyQuit();
+    if (s.recorder) {
+        s.input->setObserver(nullptr);
+        saveRecording(s);
+    }
     rt.shutdown();
     // The one wait for the disk: what the game saved is written, and shows in the trace, before it exits.
     if (auto* stores = rt.system<engine::Stores>()) stores->writer.drain();
@@ -470,6 +566,7 @@ int run(const Options& opts) {
     s.rt->random().reseed(opts.seed);
     if (Exit e = loadScript(s)) return *e;
     addSystems(s);
+    startRecording(s);
     if (Exit e = loadFirstScene(s)) return *e;
     if (Exit e = runFrames(s)) return *e;
     shutDown(s);

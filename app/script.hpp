@@ -33,6 +33,9 @@
 //   {"clock": {"set": "2026-12-24T10:00:00"}}
 //                                      fix the wall clock at a local date-time
 //   {"clock": {"error": "no time"}}    every clock reading fails with the message ("" clears it)
+//   {"frames": [0.016667, [0.016667, ["key", "W", 1], ...], ...]}
+//                                      a recorded run (see app/recorder.hpp): frame by frame, each
+//                                      frame of its own length with its events fed before it
 // A quit (the step, or a button that quits) ends the script successfully.
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
@@ -47,14 +50,28 @@
 
 namespace app {
 
+// One thing fed before a recorded frame: an input event, or what the window told the game.
+struct RecordedEvent {
+    enum class Kind { Input, Pause, Focus, Size } kind = Kind::Input;
+    engine::InputEvent input;
+    bool on = false;  // pause and focus
+    int width = 0, height = 0;
+};
+
+struct RecordedFrame {
+    double dt = 0;
+    std::vector<RecordedEvent> events;
+};
+
 struct ScriptStep {
-    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock };
+    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock, Frames };
     Kind kind = Kind::Wait;
     double duration = 0;
     std::vector<engine::KeyCode> keys;               // key: held together
     std::string text;                                // app: the notification; click and hold: the UI path
     std::vector<std::vector<engine::Vec2>> fingers;  // touch: each finger's points (finger 0 first)
     nlohmann::json expect;                           // expect and wait-until; clock: the step's object
+    std::vector<RecordedFrame> frames;               // frames: the recorded run
 };
 
 class ScriptRunner : public engine::System {
@@ -68,6 +85,9 @@ class ScriptRunner : public engine::System {
     void input(engine::Runtime& rt) override;
 
     bool finished() const { return next_ >= steps_.size(); }
+    // Before a frame: when a frames step plays, feeds its next frame's events and sets `dt` to the
+    // frame's recorded length; false (nothing done) otherwise. A frames step plays only frames fed so.
+    bool feedRecordedFrame(engine::Runtime& rt, double& dt);
     // The game quitting (an exit button, the window closed) also ends the script: what was left
     // cannot run, and nothing failed.
     void endByQuit() { next_ = steps_.size(); }
@@ -85,6 +105,8 @@ class ScriptRunner : public engine::System {
     double elapsed_ = 0;
     bool stepStarted_ = false;
     int stepFrames_ = 0;
+    size_t framesFed_ = 0;  // frames of the current frames step fed so far
+    bool fedThisFrame_ = false;
     engine::Vec2 pointerAt_{0};
     std::string failure_;
     std::shared_ptr<engine::CaptureSink> logCapture_;
