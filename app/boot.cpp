@@ -30,6 +30,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/stats_overlay.hpp"
+#include "engine/services/ad_provider.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -141,6 +142,7 @@ struct Session {
     // A windowed run's input, kept as a script in the data folder's last_run.json (and --record's file).
     std::unique_ptr<Recorder> recorder;
     std::vector<std::string> recordings;  // the files it is written to
+    std::string renderer;                 // the GL renderer's name, or the one a recording names
     double recordingSavedAt = 0;          // unscaled seconds at its last save
 };
 
@@ -279,7 +281,14 @@ void addSystems(Session& s) {
                     s.notSaving};
     // A software rasteriser starts a first launch at the lowest quality.
     if (s.gl) setup.renderer = s.gl->rendererName();
+    // A recording of a windowed run plays as that run did: with its renderer's first-launch quality,
+    // and with adverts that show and wait to be closed.
+    const bool playsWindowed = s.script && s.script->recorded().is_object();
+    if (playsWindowed && !s.gl) setup.renderer = s.script->recorded().value("renderer", "");
+    s.renderer = setup.renderer;
     s.config = attachGame(rt, setup, &s.brokenConfig);
+    if (playsWindowed)
+        if (auto* ads = rt.system<engine::LocalAdProvider>()) ads->setWindowed(true);
     if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (s.gl)
@@ -332,7 +341,7 @@ void startRecording(Session& s) {
     if (!s.opts.record.empty()) s.recordings.push_back(s.opts.record);
     auto* stores = s.rt->system<engine::Stores>();
     if (s.recordings.empty() || !stores) return;
-    s.recorder = std::make_unique<Recorder>(s.opts.seed);
+    s.recorder = std::make_unique<Recorder>(s.opts.seed, s.renderer);
     size_t pathBytes = 0;
     for (const std::string& p : s.recordings) pathBytes = std::max(pathBytes, p.size());
     // Room for every save in play, so writing the recording allocates nothing on the game thread.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 namespace app {
 
 namespace {
@@ -25,7 +27,8 @@ void appendNumber(std::string& out, float v) {
 }
 }  // namespace
 
-Recorder::Recorder(uint64_t seed, size_t maxBytes) : seed_(seed), maxBytes_(maxBytes) {
+Recorder::Recorder(uint64_t seed, const std::string& renderer, size_t maxBytes) : maxBytes_(maxBytes) {
+    about_ = "\"seed\": " + std::to_string(seed) + ", \"renderer\": " + nlohmann::json(renderer).dump();
     body_.reserve(maxBytes_);
     pending_.reserve(kPendingBytes);
 }
@@ -130,10 +133,11 @@ void Recorder::text(std::string& out) const {
     out.clear();
     out += "{\"steps\": [{\"frames\": [\n";
     out += body_;
-    char tail[160];
-    std::snprintf(tail, sizeof tail,
-                  "\n]}],\n\"recorded\": {\"seed\": %llu, \"frames\": %ld, \"truncated\": %s}}\n",
-                  static_cast<unsigned long long>(seed_), frames_, truncated_ ? "true" : "false");
+    out += "\n]}],\n\"recorded\": {";
+    out += about_;
+    char tail[80];
+    std::snprintf(tail, sizeof tail, ", \"frames\": %ld, \"truncated\": %s}}\n", frames_,
+                  truncated_ ? "true" : "false");
     out += tail;
 }
 

@@ -8,7 +8,11 @@
 //     0.016667,                                   a frame of that many seconds with nothing fed
 //     [0.016667, ["size", 1280, 720], ["key", "W", 1]],
 //     ...]}],
-//    "recorded": {"seed": 1, "frames": 2, "truncated": false}}
+//    "recorded": {"seed": 1, "renderer": "...", "frames": 2, "truncated": false}}
+//
+// "recorded" says how the run was started: its seed, and the window's GL renderer (a software one
+// starts a first launch at the lowest quality). A script that has it plays as the windowed game does
+// (adverts are shown and wait to be closed, as in a window), with that renderer's first-launch quality.
 //
 // Events: ["key", name, down], ["button", b, down] (mouse 0 left, 1 right, 2 middle), ["mouse", x, y],
 // ["scroll", dy], ["touch", finger, x, y, down], ["accel", x, y, z], ["release"] (everything let go),
@@ -31,7 +35,7 @@ class Recorder : public engine::InputObserver {
     static constexpr size_t kMaxBytes = size_t{4} << 20;
     static constexpr size_t kMaxFrameEvents = 256;
 
-    explicit Recorder(uint64_t seed, size_t maxBytes = kMaxBytes);
+    explicit Recorder(uint64_t seed, const std::string& renderer = "", size_t maxBytes = kMaxBytes);
 
     void inputFed(const engine::InputEvent& e) override;
     void paused(bool on);
@@ -50,7 +54,7 @@ class Recorder : public engine::InputObserver {
   private:
     void event(const char* kind, const double* nums, size_t count, const char* name = nullptr);
 
-    uint64_t seed_;
+    std::string about_;  // the "recorded" members known from the start
     size_t maxBytes_;
     std::string body_;     // the frames so far, one a line
     std::string pending_;  // the events since the last frame

@@ -189,9 +189,21 @@ static bool readFrames(const nlohmann::json& list, std::vector<RecordedFrame>& o
 
 bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
     steps_.clear();
+    recorded_ = nullptr;
     if (!j.is_object() || !j.contains("steps") || !j["steps"].is_array()) {
         err = "expected {\"steps\": [...]}";
         return false;
+    }
+    if (j.contains("recorded")) {
+        const auto& r = j["recorded"];
+        if (!r.is_object() ||
+            (r.contains("renderer") &&
+             !(r["renderer"].is_string() && r["renderer"].get_ref<const std::string&>().size() <= 256)))
+            return err =
+                       "/recorded: expected {\"seed\": ..., \"renderer\": a name of up to 256 characters, "
+                       "...}",
+                   false;
+        recorded_ = r;
     }
     const auto& arr = j["steps"];
     if (arr.size() > kMaxSteps) {

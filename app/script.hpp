@@ -85,6 +85,8 @@ class ScriptRunner : public engine::System {
     void input(engine::Runtime& rt) override;
 
     bool finished() const { return next_ >= steps_.size(); }
+    // A recording's "recorded" object (how its run was started, see app/recorder.hpp); null otherwise.
+    const nlohmann::json& recorded() const { return recorded_; }
     // Before a frame: when a frames step plays, feeds its next frame's events and sets `dt` to the
     // frame's recorded length; false (nothing done) otherwise. A frames step plays only frames fed so.
     bool feedRecordedFrame(engine::Runtime& rt, double& dt);
@@ -101,6 +103,7 @@ class ScriptRunner : public engine::System {
     bool pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done);
 
     std::vector<ScriptStep> steps_;
+    nlohmann::json recorded_;
     size_t next_ = 0;
     double elapsed_ = 0;
     bool stepStarted_ = false;
