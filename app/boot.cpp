@@ -325,7 +325,6 @@ Exit loadFirstScene(Session& s) {
 
 constexpr const char* kLastRun = "last_run.json";
 constexpr const char* kRunBefore = "last_run.old.json";
-constexpr const char* kRecordingStore = "last_run";
 constexpr double kRecordingSavePeriod = 30;  // seconds of play between saves of the recording
 
 // A windowed run records what the player does: into the data folder without being asked (the run before
@@ -342,28 +341,16 @@ void startRecording(Session& s) {
     auto* stores = s.rt->system<engine::Stores>();
     if (s.recordings.empty() || !stores) return;
     s.recorder = std::make_unique<Recorder>(s.opts.seed, s.renderer);
-    size_t pathBytes = 0;
-    for (const std::string& p : s.recordings) pathBytes = std::max(pathBytes, p.size());
-    // Room for every save in play, so writing the recording allocates nothing on the game thread.
-    stores->writer.warm(kRecordingStore, 2, s.recordings.size(), pathBytes, s.recorder->textBytes());
+    s.recorder->warm(stores->writer, s.recordings);
     s.recorder->resized(s.window->width(), s.window->height());
     s.input->setObserver(s.recorder.get());
 }
 
 // Queues the recording so far on the save writer's thread.
-void saveRecording(Session& s) {
+void saveRecording(Session& s, bool last = false) {
     auto* stores = s.rt->system<engine::Stores>();
     if (!s.recorder || !stores) return;
-    std::vector<engine::SaveWriter::File> files = stores->writer.recycledFiles(kRecordingStore);
-    files.resize(s.recordings.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        files[i].path = s.recordings[i];
-        s.recorder->text(files[i].text);
-    }
-    engine::Log* log = &s.rt->log();
-    stores->writer.save(kRecordingStore, std::move(files), [log](const engine::SaveWriter::Result& r) {
-        if (!r.why.empty()) log->warning("The recording of this run could not be written: " + r.why);
-    });
+    s.recorder->save(stores->writer, s.recordings, s.rt->log(), last);
     s.recordingSavedAt = s.rt->time().unscaledTime();
 }
 
@@ -532,7 +519,7 @@ void shutDown(Session& s) {
     rt.notifyQuit();
     if (s.recorder) {
         s.input->setObserver(nullptr);
-        saveRecording(s);
+        saveRecording(s, true);
     }
     rt.shutdown();
     // The one wait for the disk: what the game saved is written, and shows in the trace, before it exits.

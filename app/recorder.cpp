@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/save_writer.hpp"
 
 namespace app {
 
@@ -139,6 +144,33 @@ void Recorder::text(std::string& out) const {
     std::snprintf(tail, sizeof tail, ", \"frames\": %ld, \"truncated\": %s}}\n", frames_,
                   truncated_ ? "true" : "false");
     out += tail;
+}
+
+namespace {
+constexpr const char* kStore = "last_run";
+}
+
+void Recorder::warm(engine::SaveWriter& writer, const std::vector<std::string>& paths) const {
+    size_t pathBytes = 0;
+    for (const std::string& p : paths) pathBytes = std::max(pathBytes, p.size());
+    // Two: one being written while the next is filled.
+    writer.warm(kStore, 2, paths.size(), pathBytes, textBytes());
+}
+
+bool Recorder::save(engine::SaveWriter& writer, const std::vector<std::string>& paths, engine::Log& log,
+                    bool last) const {
+    std::vector<engine::SaveWriter::File> files = writer.recycledFiles(kStore);
+    if (files.size() < paths.size() && !last) return false;
+    files.resize(paths.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i].path = paths[i];
+        text(files[i].text);
+    }
+    engine::Log* to = &log;
+    writer.save(kStore, std::move(files), [to](const engine::SaveWriter::Result& r) {
+        if (!r.why.empty()) to->warning("The recording of this run could not be written: " + r.why);
+    });
+    return true;
 }
 
 }  // namespace app

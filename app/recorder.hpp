@@ -26,7 +26,14 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "engine/input/input.hpp"
+
+namespace engine {
+class Log;
+class SaveWriter;
+}  // namespace engine
 
 namespace app {
 
@@ -47,7 +54,16 @@ class Recorder : public engine::InputObserver {
     // The whole recording so far as a script, into `out` (which keeps its room: no allocation once
     // it holds textBytes()).
     void text(std::string& out) const;
-    size_t textBytes() const { return maxBytes_ + 256; }
+    size_t textBytes() const { return maxBytes_ + 512; }
+
+    // Readies `writer` so that saving to `paths` allocates nothing on the game thread.
+    void warm(engine::SaveWriter& writer, const std::vector<std::string>& paths) const;
+    // Queues the recording so far, the same text into every one of `paths`, on the writer's thread; a
+    // file that cannot be written is a warning in `log`. While the saves warmed are all still being
+    // written, a save in play is skipped (false), as taking new room would allocate; `last` (the save at
+    // quit) is made anyway.
+    bool save(engine::SaveWriter& writer, const std::vector<std::string>& paths, engine::Log& log,
+              bool last = false) const;
     long frames() const { return frames_; }
     bool truncated() const { return truncated_; }
 
