@@ -265,6 +265,35 @@ Exit loadScript(Session& s) {
     return {};
 }
 
+// A recording starts from the save files its run found: they go into this run's data folder, which
+// must hold none of the game's files (a replay never overwrites a player's progress).
+Exit seedRecordedData(Session& s) {
+    if (!s.script || !s.script->recorded().is_object()) return {};
+    for (const std::string& name : Recorder::startFiles())
+        if (engine::fileExists(engine::joinPath(s.dataDir, name))) {
+            std::fprintf(stderr,
+                         "%s: a recording plays into a data folder without saves, and %s holds %s "
+                         "(--data-dir an empty folder)\n",
+                         s.opts.script.c_str(), s.dataDir.c_str(), name.c_str());
+            return 2;
+        }
+    if (!s.script->recorded().contains("data")) return {};
+    if (!s.notSaving.empty()) {
+        std::fprintf(stderr, "%s: its saves cannot be put into the data folder: %s\n", s.opts.script.c_str(),
+                     s.notSaving.c_str());
+        return 2;
+    }
+    for (auto& [name, text] : s.script->recorded()["data"].items()) {
+        std::string why;
+        if (!engine::writeFileAtomic(engine::joinPath(s.dataDir, name), text.get<std::string>(), &why)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", s.opts.script.c_str(), name.c_str(),
+                         why.c_str());
+            return 2;
+        }
+    }
+    return {};
+}
+
 // Input, the game's systems, rendering (to the window, or to nothing headless), the UI and the stats.
 void addSystems(Session& s) {
     const Options& opts = s.opts;
@@ -340,7 +369,16 @@ void startRecording(Session& s) {
     if (!s.opts.record.empty()) s.recordings.push_back(s.opts.record);
     auto* stores = s.rt->system<engine::Stores>();
     if (s.recordings.empty() || !stores) return;
-    s.recorder = std::make_unique<Recorder>(s.opts.seed, s.renderer);
+    // The save files as this run finds them (nothing is written before the first frame), so that the
+    // recording plays from where this run started.
+    nlohmann::json files = nlohmann::json::object();
+    for (const std::string& name : Recorder::startFiles()) {
+        const std::string path = engine::joinPath(s.dataDir, name);
+        std::error_code ec;
+        if (fs::file_size(path, ec) > Recorder::kMaxStartFileBytes || ec) continue;
+        if (std::optional<std::string> text = engine::readFile(path)) files[name] = *text;
+    }
+    s.recorder = std::make_unique<Recorder>(s.opts.seed, s.renderer, files);
     s.recorder->warm(stores->writer, s.recordings);
     s.recorder->resized(s.window->width(), s.window->height());
     s.input->setObserver(s.recorder.get());
@@ -561,6 +599,7 @@ int run(const Options& opts) {
     if (Exit e = openLogAndTrace(s)) return *e;
     s.rt->random().reseed(opts.seed);
     if (Exit e = loadScript(s)) return *e;
+    if (Exit e = seedRecordedData(s)) return *e;
     addSystems(s);
     startRecording(s);
     if (Exit e = loadFirstScene(s)) return *e;

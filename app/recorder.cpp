@@ -32,8 +32,10 @@ void appendNumber(std::string& out, float v) {
 }
 }  // namespace
 
-Recorder::Recorder(uint64_t seed, const std::string& renderer, size_t maxBytes) : maxBytes_(maxBytes) {
-    about_ = "\"seed\": " + std::to_string(seed) + ", \"renderer\": " + nlohmann::json(renderer).dump();
+Recorder::Recorder(uint64_t seed, const std::string& renderer, const nlohmann::json& files, size_t maxBytes)
+    : maxBytes_(maxBytes) {
+    about_ = "\"seed\": " + std::to_string(seed) + ", \"renderer\": " + nlohmann::json(renderer).dump() +
+             ", \"data\": " + files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     body_.reserve(maxBytes_);
     pending_.reserve(kPendingBytes);
 }
@@ -148,6 +150,12 @@ void Recorder::text(std::string& out) const {
 
 namespace {
 constexpr const char* kStore = "last_run";
+}
+
+const std::vector<std::string>& Recorder::startFiles() {
+    static const std::vector<std::string> names = {"DataBase", "DataBase.lastgood", "profile.kvs",
+                                                   "engine_prefs.json"};
+    return names;
 }
 
 void Recorder::warm(engine::SaveWriter& writer, const std::vector<std::string>& paths) const {

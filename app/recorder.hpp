@@ -8,11 +8,14 @@
 //     0.016667,                                   a frame of that many seconds with nothing fed
 //     [0.016667, ["size", 1280, 720], ["key", "W", 1]],
 //     ...]}],
-//    "recorded": {"seed": 1, "renderer": "...", "frames": 2, "truncated": false}}
+//    "recorded": {"seed": 1, "renderer": "...", "data": {"DataBase": "...", ...}, "frames": 2,
+//                 "truncated": false}}
 //
-// "recorded" says how the run was started: its seed, and the window's GL renderer (a software one
-// starts a first launch at the lowest quality). A script that has it plays as the windowed game does
-// (adverts are shown and wait to be closed, as in a window), with that renderer's first-launch quality.
+// "recorded" says how the run was started: its seed, the window's GL renderer (a software one starts a
+// first launch at the lowest quality), and the save files the data folder held ("data"; none on a
+// first launch), which playback puts into its own data folder, which must hold none of them. A script that
+// has it plays as the windowed game does (adverts are shown and wait to be closed, as in a window), with that
+// renderer's first-launch quality.
 //
 // Events: ["key", name, down], ["button", b, down] (mouse 0 left, 1 right, 2 middle), ["mouse", x, y],
 // ["scroll", dy], ["touch", finger, x, y, down], ["accel", x, y, z], ["release"] (everything let go),
@@ -28,6 +31,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/input/input.hpp"
 
 namespace engine {
@@ -42,7 +47,12 @@ class Recorder : public engine::InputObserver {
     static constexpr size_t kMaxBytes = size_t{4} << 20;
     static constexpr size_t kMaxFrameEvents = 256;
 
-    explicit Recorder(uint64_t seed, const std::string& renderer = "", size_t maxBytes = kMaxBytes);
+    // `files`: the data folder's save files as the run found them ({"DataBase": text, ...}).
+    explicit Recorder(uint64_t seed, const std::string& renderer = "",
+                      const nlohmann::json& files = nlohmann::json::object(), size_t maxBytes = kMaxBytes);
+    // The data folder's files a recording starts from, and most a file of them may hold.
+    static const std::vector<std::string>& startFiles();
+    static constexpr size_t kMaxStartFileBytes = size_t{1} << 20;
 
     void inputFed(const engine::InputEvent& e) override;
     void paused(bool on);
@@ -54,7 +64,7 @@ class Recorder : public engine::InputObserver {
     // The whole recording so far as a script, into `out` (which keeps its room: no allocation once
     // it holds textBytes()).
     void text(std::string& out) const;
-    size_t textBytes() const { return maxBytes_ + 512; }
+    size_t textBytes() const { return maxBytes_ + about_.size() + 512; }
 
     // Readies `writer` so that saving to `paths` allocates nothing on the game thread.
     void warm(engine::SaveWriter& writer, const std::vector<std::string>& paths) const;

@@ -1,5 +1,7 @@
 #include "app/script.hpp"
 
+#include "app/recorder.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -203,6 +205,20 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
                        "/recorded: expected {\"seed\": ..., \"renderer\": a name of up to 256 characters, "
                        "...}",
                    false;
+        if (r.contains("data")) {
+            const auto& d = r["data"];
+            if (!d.is_object()) return err = "/recorded/data: expected {\"file\": text, ...}", false;
+            for (auto& [name, text] : d.items()) {
+                const auto& allowed = Recorder::startFiles();
+                if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+                    return err = "/recorded/data: a recording cannot hold '" + name + "'", false;
+                if (!text.is_string() ||
+                    text.get_ref<const std::string&>().size() > Recorder::kMaxStartFileBytes)
+                    return err = "/recorded/data/" + name + ": expected a text of up to " +
+                                 std::to_string(Recorder::kMaxStartFileBytes) + " bytes",
+                           false;
+            }
+        }
         recorded_ = r;
     }
     const auto& arr = j["steps"];

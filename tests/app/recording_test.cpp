@@ -45,7 +45,8 @@ const std::vector<Fed>& feeds() {
 
 TEST(Recording, PlaysBackTheSameEventsAtTheSameFrameLengths) {
     TestWorld live;
-    app::Recorder rec(7, "llvmpipe \"soft\"");
+    const nlohmann::json files = {{"DataBase", "{\"_Data\": {}}\n"}, {"profile.kvs", "a : 1 : int"}};
+    app::Recorder rec(7, "llvmpipe \"soft\"", files);
     live.input().setObserver(&rec);
     std::vector<int> touchesLive;
     for (const Fed& f : feeds()) {
@@ -60,6 +61,7 @@ TEST(Recording, PlaysBackTheSameEventsAtTheSameFrameLengths) {
     const nlohmann::json j = nlohmann::json::parse(text);
     EXPECT_EQ(j["recorded"]["seed"], 7);
     EXPECT_EQ(j["recorded"]["renderer"], "llvmpipe \"soft\"");
+    EXPECT_EQ(j["recorded"]["data"], files);
     EXPECT_EQ(j["recorded"]["frames"], feeds().size());
     EXPECT_EQ(j["recorded"]["truncated"], false);
 
@@ -70,7 +72,7 @@ TEST(Recording, PlaysBackTheSameEventsAtTheSameFrameLengths) {
     ASSERT_TRUE(runner->parse(j, err)) << err;
     EXPECT_EQ(runner->recorded(), j["recorded"]);
     auto* script = played.rt().addSystem(std::move(runner));
-    app::Recorder again(7, "llvmpipe \"soft\"");
+    app::Recorder again(7, "llvmpipe \"soft\"", files);
     played.input().setObserver(&again);
     std::vector<int> touchesPlayed;
     std::vector<double> lengths;
@@ -115,7 +117,7 @@ TEST(Recording, WindowEventsAndTheirOrderAreKept) {
 }
 
 TEST(Recording, AFullRecordingStopsWhereItFillsAndStillPlays) {
-    app::Recorder rec(1, "", 200);
+    app::Recorder rec(1, "", nlohmann::json::object(), 200);
     int fed = 0;
     for (; fed < 100; ++fed) {
         rec.inputFed({engine::InputEvent::Key, static_cast<int>(KeyCode::A), fed % 2 == 0});
@@ -175,12 +177,13 @@ TEST(Recording, MalformedFramesAreRefusedWithTheirPlace) {
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
     // How the run was started is an object, its renderer a short name.
-    for (const char* recorded : {R"(5)", R"({"renderer": 3})"}) {
+    for (const char* recorded : {R"(5)", R"({"renderer": 3})", R"({"data": []})", R"({"data": {"../x": ""}})",
+                                 R"({"data": {"DataBase": 5}})"}) {
         app::ScriptRunner s;
         std::string err;
         EXPECT_FALSE(s.parse(
             nlohmann::json::parse(std::string(R"({"steps": [], "recorded": )") + recorded + "}"), err));
-        EXPECT_NE(err.find("/recorded: expected"), std::string::npos) << err;
+        EXPECT_NE(err.find("/recorded"), std::string::npos) << err;
     }
     // A frame of more events than a frame holds, and a sound frame at the limit.
     nlohmann::json frame = nlohmann::json::array({0.1});

@@ -111,13 +111,35 @@ TEST(Replay, AWindowedRunPlayedBackHeadlessReachesTheSameEvents) {
     // A headless run is not recorded.
     EXPECT_FALSE(std::ifstream(played + "/last_run.json").good());
 
-    // The next windowed run sets the last one's recording aside.
-    rc = testing_support::runCommand(
-        xvfb + GW_BIN_DIR + "/groundworks --data-dir " + windowed + " --window 640x360 --frames 5", out);
+    // The next windowed run sets the last one's recording aside, and its own starts from the saves the
+    // first one left: played back into a fresh folder, it has them.
+    const std::string settings = readFile(windowed + "/DataBase"),
+                      profile = readFile(windowed + "/profile.kvs");
+    ASSERT_FALSE(settings.empty());
+    rc = testing_support::runCommand(xvfb + GW_BIN_DIR + "/groundworks --data-dir " + windowed +
+                                         " --window 640x360 --frames 30 --trace " + tmp.path() +
+                                         "/second.jsonl",
+                                     out);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_EQ(readFile(windowed + "/last_run.old.json"), recorded);
     const nlohmann::json last = nlohmann::json::parse(readFile(windowed + "/last_run.json"));
-    EXPECT_EQ(last["recorded"]["frames"], 5);
+    EXPECT_EQ(last["recorded"]["frames"], 30);
+    EXPECT_EQ(last["recorded"]["data"]["DataBase"], settings);
+    EXPECT_EQ(last["recorded"]["data"]["profile.kvs"], profile);
+    const std::string again = tmp.path() + "/again";
+    rc = testing_support::runCommand(std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + again +
+                                         " --script " + windowed + "/last_run.json --trace " + tmp.path() +
+                                         "/again.jsonl",
+                                     out);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(eventsOf(tmp.path() + "/again.jsonl", again).lines,
+              eventsOf(tmp.path() + "/second.jsonl", windowed).lines);
+    // Played into a folder that holds saves, it would overwrite them: refused.
+    rc = testing_support::runCommand(
+        std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " + windowed + " --script " + recording,
+        out);
+    EXPECT_EQ(rc, 2) << out;
+    EXPECT_NE(out.find("a recording plays into a data folder without saves"), std::string::npos) << out;
 }
 
 }  // namespace
