@@ -382,6 +382,7 @@ void startRecording(Session& s) {
     s.recorder->warm(stores->writer, s.recordings);
     s.recorder->resized(s.window->width(), s.window->height());
     s.input->setObserver(s.recorder.get());
+    if (s.script) s.script->setRecorder(s.recorder.get());
 }
 
 // Queues the recording so far on the save writer's thread.

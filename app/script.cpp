@@ -575,6 +575,10 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 break;
             }
             case Kind::App:
+                if (recorder_ && (s.text == "pause" || s.text == "resume"))
+                    recorder_->paused(s.text == "pause");
+                if (recorder_ && (s.text == "focus" || s.text == "unfocus"))
+                    recorder_->focused(s.text == "focus");
                 if (s.text == "pause") rt.notifyPause(true);
                 if (s.text == "resume") rt.notifyPause(false);
                 if (s.text == "focus") rt.notifyFocus(true);

@@ -50,6 +50,8 @@
 
 namespace app {
 
+class Recorder;
+
 // One thing fed before a recorded frame: an input event, or what the window told the game.
 struct RecordedEvent {
     enum class Kind { Input, Pause, Focus, Size } kind = Kind::Input;
@@ -93,6 +95,9 @@ class ScriptRunner : public engine::System {
     // The game quitting (an exit button, the window closed) also ends the script: what was left
     // cannot run, and nothing failed.
     void endByQuit() { next_ = steps_.size(); }
+    // Told of the application notifications the script's steps send, as a window's would be (a
+    // recorded run's input reaches the recorder through the input layer).
+    void setRecorder(Recorder* r) { recorder_ = r; }
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
@@ -104,6 +109,7 @@ class ScriptRunner : public engine::System {
 
     std::vector<ScriptStep> steps_;
     nlohmann::json recorded_;
+    Recorder* recorder_ = nullptr;
     size_t next_ = 0;
     double elapsed_ = 0;
     bool stepStarted_ = false;

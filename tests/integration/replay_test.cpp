@@ -68,6 +68,7 @@ TEST(Replay, AWindowedRunPlayedBackHeadlessReachesTheSameEvents) {
         {"click": "GameManager/LevelSelection/Details/PlayButton"},
         {"wait": 60, "until": {"object": "GameManager/HUD", "active": true}},
         {"key": ["W", "D"], "for": 1.0},
+        {"app": "unfocus"}, {"wait": 0.2}, {"app": "focus"},
         {"touch": [[300, 100], [340, 160]], "for": 0.3},
         {"click": "GameManager/HUD/PauseButton"},
         {"wait": 60, "until": {"object": "GameManager/Pause", "active": true}},
@@ -91,6 +92,7 @@ TEST(Replay, AWindowedRunPlayedBackHeadlessReachesTheSameEvents) {
     EXPECT_EQ(readFile(windowed + "/last_run.json"), recorded);
     EXPECT_EQ(r["steps"][0]["frames"][0][1], nlohmann::json::parse(R"(["size", 640, 360])"));
     EXPECT_NE(recorded.find("[\"key\", \"D\", 1]"), std::string::npos);
+    EXPECT_NE(recorded.find("[\"focus\", 0]"), std::string::npos);
     EXPECT_NE(recorded.find("[\"touch\", 0, 300, 100, 1]"), std::string::npos);
 
     rc = testing_support::runCommand(std::string(GW_BIN_DIR) + "/groundworks --headless --data-dir " +
