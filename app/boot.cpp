@@ -17,6 +17,7 @@
 
 #include "app/content_check.hpp"
 #include "app/game_setup.hpp"
+#include "app/player_level_check.hpp"
 #include "app/recorder.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
@@ -347,6 +348,8 @@ Exit loadFirstScene(Session& s) {
         s.rt->log().error(*broken);
         return 2;
     }
+    // The player's own levels are checked here too; a broken one is listed refused and the game goes on.
+    loadPlayerLevels(*s.rt, s.dataDir);
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 2;
     return {};

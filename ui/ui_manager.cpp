@@ -28,6 +28,9 @@ void UIManager::awake() {
     }
     runtime().dontDestroyOnLoad(&object());
     instance = this;
+    // Room for a level's whole world in the lists callByTypeName searches with.
+    searchRoots_.reserve(4096);
+    searchStack_.reserve(4096);
     GameMenus::setCurrent(this, this);
     currentMenu_ = AllMenus{};
     PreviousMenu = "MainMenu";

@@ -142,6 +142,7 @@ class UIManager : public engine::Component, public GameMenus {
     // Calls a registered operation on the first active component of a type found by its registered name
     // (for parts that arrive later, such as checkpoints and open-world missions); false when none exists.
     bool callByTypeName(std::string_view type, std::string_view op);
+    std::vector<engine::SceneObject*> searchRoots_, searchStack_;  // kept between searches
     engine::Routine hideNoticeLater(int shown, double seconds);
 
     int notices_ = 0;

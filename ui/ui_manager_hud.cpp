@@ -17,9 +17,18 @@ bool UIManager::callByTypeName(std::string_view type, std::string_view op) {
     if (!info) return false;
     const engine::OpInfo* call = info->op(op, engine::ArgKind::None);
     if (!call) return false;
-    std::vector<engine::SceneObject*> roots;
+    // The search lists are kept and made big enough for the whole world at once, so a button that
+    // calls this allocates nothing once the world has been searched.
+    const size_t objects = runtime().objectCount();
+    if (searchStack_.capacity() < objects) {
+        searchRoots_.reserve(2 * objects);
+        searchStack_.reserve(2 * objects);
+    }
+    std::vector<engine::SceneObject*>& roots = searchRoots_;
+    roots.clear();  // rootObjects appends
     runtime().rootObjects(roots);
-    std::vector<engine::SceneObject*> stack(roots.rbegin(), roots.rend());
+    std::vector<engine::SceneObject*>& stack = searchStack_;
+    stack.assign(roots.rbegin(), roots.rend());
     while (!stack.empty()) {
         engine::SceneObject* o = stack.back();
         stack.pop_back();

@@ -153,6 +153,11 @@ void AnimationController::prepare() {
         }
         if (def >= 0) enter(runs_[li], def);
     }
+    for (const AnimLayer& l : layers)
+        for (const AnimTransition& t : l.transitions)
+            if (!t.trigger.empty() && !findTrigger(t.trigger)) triggers_.push_back({t.trigger, false});
+    touchedA_.reserve(channels_.size());
+    touchedB_.reserve(channels_.size());
     pose_.assign(channels_.size(), Sample{});
     layerA_.assign(channels_.size(), Sample{});
     layerB_.assign(channels_.size(), Sample{});

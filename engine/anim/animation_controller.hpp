@@ -98,9 +98,19 @@ class AnimationController : public Component {
     void playInFixedTime(std::string_view state, int layer, float seconds);
     void Play(std::string state) { play(state); }
 
-    void setTrigger(std::string_view name) { triggers_.insert(std::string(name)); }
-    void resetTrigger(std::string_view name) { triggers_.erase(std::string(name)); }
-    bool triggerSet(std::string_view name) const { return triggers_.count(std::string(name)) != 0; }
+    void setTrigger(std::string_view name) {
+        if (Trigger* t = findTrigger(name))
+            t->set = true;
+        else
+            triggers_.push_back({std::string(name), true});
+    }
+    void resetTrigger(std::string_view name) {
+        if (Trigger* t = findTrigger(name)) t->set = false;
+    }
+    bool triggerSet(std::string_view name) const {
+        const Trigger* t = const_cast<AnimationController*>(this)->findTrigger(name);
+        return t && t->set;
+    }
     void SetTrigger(std::string name) { setTrigger(name); }
     void ResetTrigger(std::string name) { resetTrigger(name); }
 
@@ -180,7 +190,18 @@ class AnimationController : public Component {
     std::vector<std::vector<std::vector<int>>> curveChannels_;
     std::vector<Sample> pose_, layerA_, layerB_;
     std::vector<int> touchedA_, touchedB_;
-    std::unordered_set<std::string> triggers_;
+    // Triggers by name: a name once seen keeps its place, set or not, so setting it again allocates
+    // nothing (the transitions' names are known from the start).
+    struct Trigger {
+        std::string name;
+        bool set = false;
+    };
+    std::vector<Trigger> triggers_;
+    Trigger* findTrigger(std::string_view name) {
+        for (Trigger& t : triggers_)
+            if (t.name == name) return &t;
+        return nullptr;
+    }
     std::unordered_map<std::string, float> floats_;
     std::unordered_map<std::string, bool> bools_;
     std::unordered_map<std::string, int> ints_;

@@ -618,6 +618,13 @@ void Runtime::runFixedSteps() {
 }
 
 void Runtime::destroySceneRoots() {
+    // Kept copies never joined the world, but the systems made things for them when they were prepared
+    // (room in batches, physics slots): they hear of each of their components going, as of any other.
+    for (auto& [path, list] : kept_)
+        for (auto& st : list)
+            for (auto& o : st->objects)
+                for (auto& c : o->components_)
+                    for (auto& sys : systems_) sys->componentDestroyed(*c);
     kept_.clear();
     for (auto& o : objects_)
         if (o->registered_ && o->alive() && o->scene_ != kPersistentScene && !o->transform_.parent())

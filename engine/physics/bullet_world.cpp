@@ -115,6 +115,9 @@ PhysicsSystem::World::World() {
     events.reserve(256);
     contacts.reserve(1024);
     collision.contacts.reserve(64);
+    // A ray through a busy site meets a few dozen shapes; the lists grow past that only once.
+    rayFound.reserve(256);
+    rayOne.reserve(256);
 }
 
 PhysicsSystem::World::~World() {

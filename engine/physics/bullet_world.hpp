@@ -143,6 +143,7 @@ struct BodySlot {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::vector<ColliderSlot*> children;  // in id order
+    uint32_t plannedChildren = 0;         // colliders prepared to join it
     bool compoundDirty = true;
     uint64_t writtenVersion = ~0ull;
     Vec3 preVelocity{0.0f};
@@ -184,6 +185,10 @@ void installBulletAllocator();
 
 // ---- shapes ----
 Vec3 absScale(const Transform& t);
+// Scale read back from a turning hierarchy wobbles in the last bits; only a real change rebuilds a shape.
+bool scaleChanged(Vec3 now, Vec3 built);
+// A box, sphere or capsule: its shape depends on its size and scale alone (not on where it is placed).
+bool primitiveShape(const Collider& c);
 // Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
 bool buildShape(ColliderSlot& s, bool needConvex);
 // Copies the region a height field changed in place into its built shape. False when the shape must be
@@ -231,6 +236,11 @@ struct PhysicsSystem::World {
     uint32_t nextId = 1;
     std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;  // in id order
     std::vector<std::unique_ptr<detail::BodySlot>> bodies;         // in id order
+    // Slots of components that went, kept for the next ones to join: a spawn makes no new slot.
+    std::vector<std::unique_ptr<detail::ColliderSlot>> freeColliders;
+    std::vector<std::unique_ptr<detail::BodySlot>> freeBodies;
+    detail::ColliderSlot& slotOf(Collider& c);
+    detail::BodySlot& slotOf(RigidBody& rb);
     std::vector<WheelCollider*> wheels;
     Overlap2D overlap2d;
 
@@ -259,6 +269,7 @@ struct PhysicsSystem::World {
     std::vector<detail::BodySlot*> syncBodies, touched;
     std::vector<detail::ColliderSlot*> syncColliders;
     std::vector<std::vector<WheelCollider*>> wheelSets;
+    uint32_t plannedWheels = 0;  // wheels prepared so far
 
     // Body plumbing used by the components.
     void addToWorld(detail::BodySlot& b);

@@ -101,6 +101,17 @@ bool contains(const ColliderSlot& s, Vec3 p) {
     return false;
 }
 
+bool scaleChanged(Vec3 now, Vec3 built) {
+    Vec3 d = glm::abs(now - built);
+    float limit = 1e-5f * std::max({1.0f, built.x, built.y, built.z});
+    return d.x > limit || d.y > limit || d.z > limit;
+}
+
+bool primitiveShape(const Collider& c) {
+    return dynamic_cast<const BoxCollider*>(&c) || dynamic_cast<const SphereCollider*>(&c) ||
+           dynamic_cast<const CapsuleCollider*>(&c);
+}
+
 // Builds (or rebuilds) a collider's shape in world units. Returns false when it has nothing to build.
 bool buildShape(ColliderSlot& s, bool needConvex) {
     Collider& c = *s.collider;

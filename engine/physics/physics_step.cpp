@@ -24,6 +24,7 @@ using detail::pairKey;
 using detail::placeStandalone;
 using detail::quat;
 using detail::rebuildCompound;
+using detail::scaleChanged;
 using detail::setPose;
 using detail::shapePose;
 using detail::toComponents;
@@ -31,13 +32,6 @@ using detail::TouchRun;
 using detail::vec;
 
 namespace {
-
-// Scale read back from a turning hierarchy wobbles in the last bits; only a real change rebuilds a shape.
-bool scaleChanged(Vec3 now, Vec3 built) {
-    Vec3 d = glm::abs(now - built);
-    float limit = 1e-5f * std::max({1.0f, built.x, built.y, built.z});
-    return d.x > limit || d.y > limit || d.z > limit;
-}
 
 // Keeps a standalone collider or a compound child where its transform is; rebuilds a shape whose size
 // or scale changed. Returns true when a compound child moved.

@@ -52,30 +52,11 @@ void PhysicsSystem::hierarchyChanged(SceneObject& o) {
             Component* c = up.get();
             if (!c->alive()) continue;
             switch (w.kindOf(*c)) {
-                case detail::PhysicsKind::Collider: {
-                    auto* col = static_cast<Collider*>(c);
-                    if (!col->slot_) {
-                        auto s = std::make_unique<ColliderSlot>();
-                        s->collider = col;
-                        s->world = &w;
-                        s->id = w.nextId++;
-                        col->slot_ = s.get();
-                        w.colliders.push_back(std::move(s));
-                    }
-                    w.queue(*col->slot_);
+                case detail::PhysicsKind::Collider:
+                    w.queue(w.slotOf(*static_cast<Collider*>(c)));
                     break;
-                }
                 case detail::PhysicsKind::Body: {
-                    auto* rb = static_cast<RigidBody*>(c);
-                    if (!rb->slot_) {
-                        auto s = std::make_unique<BodySlot>();
-                        s->body = rb;
-                        s->world = &w;
-                        s->id = w.nextId++;
-                        rb->slot_ = s.get();
-                        w.bodies.push_back(std::move(s));
-                    }
-                    w.queue(*rb->slot_);
+                    w.queue(w.slotOf(*static_cast<RigidBody*>(c)));
                     if (!w.wheels.empty()) w.wheelsDirty = true;  // a wheel may join or leave it
                     break;
                 }
@@ -102,6 +83,107 @@ void PhysicsSystem::hierarchyChanged(SceneObject& o) {
     scan(scan, o);
 }
 
+ColliderSlot& PhysicsSystem::World::slotOf(Collider& c) {
+    if (c.slot_) return *c.slot_;
+    std::unique_ptr<ColliderSlot> s;
+    if (!freeColliders.empty()) {
+        s = std::move(freeColliders.back());
+        freeColliders.pop_back();
+    } else {
+        s = std::make_unique<ColliderSlot>();
+    }
+    s->collider = &c;
+    s->world = this;
+    // New ids are the highest, so the list stays in id order.
+    s->id = nextId++;
+    c.slot_ = s.get();
+    colliders.push_back(std::move(s));
+    return *c.slot_;
+}
+
+BodySlot& PhysicsSystem::World::slotOf(RigidBody& rb) {
+    if (rb.slot_) return *rb.slot_;
+    std::unique_ptr<BodySlot> s;
+    if (!freeBodies.empty()) {
+        s = std::move(freeBodies.back());
+        freeBodies.pop_back();
+    } else {
+        s = std::make_unique<BodySlot>();
+    }
+    s->body = &rb;
+    s->world = this;
+    s->id = nextId++;
+    rb.slot_ = s.get();
+    bodies.push_back(std::move(s));
+    return *rb.slot_;
+}
+
+// What joining the world would make, made ahead: the slots, a primitive collider's shape and its
+// collision object, and room in the lists a sync works in.
+void PhysicsSystem::prepare(SceneObject& o) {
+    World& w = *world_;
+    bool any = false;
+    for (auto& up : o.components()) {
+        Component* c = up.get();
+        switch (w.kindOf(*c)) {
+            case detail::PhysicsKind::Collider: {
+                auto* col = static_cast<Collider*>(c);
+                const bool fresh = !col->slot_;
+                ColliderSlot& s = w.slotOf(*col);
+                // Room in its body's list of shapes, for it to join without growing the list.
+                if (RigidBody* rb = fresh ? nearestBody(o) : nullptr) {
+                    BodySlot& b = w.slotOf(*rb);
+                    // Twice what it has, and some: a body also takes in what it picks up.
+                    if (b.children.capacity() < ++b.plannedChildren)
+                        b.children.reserve(b.plannedChildren * 2 + 8);
+                }
+                if (!s.shape && detail::primitiveShape(*col)) detail::buildShape(s, true);
+                if (!s.object) {
+                    s.object = std::make_unique<btCollisionObject>();
+                    s.object->setUserIndex(detail::kColliderObject);
+                    s.object->setUserPointer(&s);
+                }
+                any = true;
+                break;
+            }
+            case detail::PhysicsKind::Body: {
+                BodySlot& b = w.slotOf(*static_cast<RigidBody*>(c));
+                if (b.children.capacity() < 8) b.children.reserve(8);
+                any = true;
+                break;
+            }
+            case detail::PhysicsKind::Wheel: {
+                auto* wc = static_cast<WheelCollider*>(c);
+                if (!wc->planned_) {
+                    wc->planned_ = true;
+                    ++w.plannedWheels;
+                }
+                any = true;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (!any) return;
+    const size_t bodies = w.bodies.size(), colliders = w.colliders.size();
+    if (w.dirtyBodies.capacity() < bodies) {
+        w.dirtyBodies.reserve(bodies);
+        w.syncBodies.reserve(bodies);
+    }
+    if (w.dirtyColliders.capacity() < colliders) {
+        w.dirtyColliders.reserve(colliders);
+        w.syncColliders.reserve(colliders);
+    }
+    if (w.touched.capacity() < bodies + 2 * colliders) w.touched.reserve(2 * (bodies + 2 * colliders));
+    // The wheel sets a sync sorts wheels into: one per body, each able to hold every wheel.
+    if (w.wheelSets.size() < bodies) w.wheelSets.resize(2 * bodies);
+    for (auto& set : w.wheelSets)
+        if (set.capacity() < w.plannedWheels) set.reserve(w.plannedWheels);
+    if (w.freeColliders.capacity() < colliders) w.freeColliders.reserve(2 * colliders);
+    if (w.freeBodies.capacity() < bodies) w.freeBodies.reserve(2 * bodies);
+}
+
 // Its components went first, each through componentDestroyed.
 void PhysicsSystem::objectDestroyed(SceneObject&) {}
 
@@ -126,7 +208,14 @@ void PhysicsSystem::componentDestroyed(Component& c) {
         }
         w.dropPairsOf(s->id);
         col->slot_ = nullptr;
-        std::erase_if(w.colliders, [s](auto& p) { return p.get() == s; });
+        auto it = std::find_if(w.colliders.begin(), w.colliders.end(), [s](auto& p) { return p.get() == s; });
+        if (it != w.colliders.end()) {
+            // Emptied in place and kept for the next collider (what it built goes now).
+            s->~ColliderSlot();
+            new (s) ColliderSlot();
+            w.freeColliders.push_back(std::move(*it));
+            w.colliders.erase(it);
+        }
     } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
         std::erase_if(w.ignoredPairs.pairs, [rb](const auto& p) { return p.first == rb || p.second == rb; });
         BodySlot* b = rb->slot_;
@@ -146,8 +235,20 @@ void PhysicsSystem::componentDestroyed(Component& c) {
             if (wc) wc->body_ = nullptr;
         if (!w.wheels.empty()) w.wheelsDirty = true;
         rb->slot_ = nullptr;
-        std::erase_if(w.bodies, [b](auto& p) { return p.get() == b; });
+        auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& p) { return p.get() == b; });
+        if (it != w.bodies.end()) {
+            // The list of shapes keeps its room for the next body.
+            std::vector<ColliderSlot*> children = std::move(b->children);
+            children.clear();
+            b->~BodySlot();
+            new (b) BodySlot();
+            b->children = std::move(children);
+            w.freeBodies.push_back(std::move(*it));
+            w.bodies.erase(it);
+        }
     } else if (auto* wc = dynamic_cast<WheelCollider*>(&c)) {
+        if (wc->planned_ && w.plannedWheels > 0) --w.plannedWheels;
+        wc->planned_ = false;
         std::erase(w.wheels, wc);
         for (auto& b : w.bodies)
             if (std::find(b->wheels.begin(), b->wheels.end(), wc) != b->wheels.end()) {
@@ -199,7 +300,11 @@ void attach(PhysicsSystem::World& w, ColliderSlot& s) {
     if (!s.live) return;
     bool inCompound = s.body && !s.trigger;
     bool needConvex = inCompound;
-    if (!buildShape(s, needConvex)) return;
+    // A primitive's shape built ahead (or before it last left) is kept while its size and scale hold.
+    const bool current = s.shape && primitiveShape(*s.collider) &&
+                         s.builtShapeVersion == s.collider->shapeVersion_ &&
+                         !scaleChanged(absScale(s.collider->transform()), s.builtScale);
+    if (!current && !buildShape(s, needConvex)) return;
     if (inCompound) {
         auto& ch = s.body->children;
         ch.insert(std::upper_bound(ch.begin(), ch.end(), &s, [](auto* a, auto* b) { return a->id < b->id; }),

@@ -62,6 +62,8 @@ int PhysicsSystem::bodyCount() const {
     return n;
 }
 uint64_t PhysicsSystem::bodySyncCount() const { return world_->bodySyncs; }
+size_t PhysicsSystem::slotCount() const { return world_->colliders.size() + world_->bodies.size(); }
+
 uint64_t PhysicsSystem::shapeBuildCount() const { return world_->shapeBuilds; }
 int PhysicsSystem::overlap2DPairCount() const { return world_->overlap2d.pairCount(); }
 void PhysicsSystem::setOverlapBroadPhase(bool on) { world_->overlap2d.setBroadPhase(on); }

@@ -72,6 +72,9 @@ class PhysicsSystem : public System {
     uint64_t bodySyncCount() const;
     // Collider shapes built so far (a changed size, scale or mesh builds one again).
     uint64_t shapeBuildCount() const;
+    // Colliders and bodies the system keeps a slot for: those in the world, those prepared to join it
+    // (kept copies), and the disabled ones.
+    size_t slotCount() const;
     // 2D pairs overlapping after the last step.
     int overlap2DPairCount() const;
     // The 2D check sorts colliders along X and tests only neighbours (on by default); off, it tests
@@ -81,6 +84,7 @@ class PhysicsSystem : public System {
     // ---- System ----
     void physicsStep(Runtime& rt, float dt) override;
     void hierarchyChanged(SceneObject& o) override;
+    void prepare(SceneObject& o) override;
     void objectDestroyed(SceneObject& o) override;
     void componentDestroyed(Component& c) override;
 

@@ -59,6 +59,7 @@ class WheelCollider : public Component {
     detail::BodySlot* body_ = nullptr;  // the vehicle it belongs to, owned by the physics system
     int index_ = -1;
     bool known_ = false;
+    bool planned_ = false;  // counted in the room the physics world keeps for wheels
     bool grounded_ = false;
     WheelHit hit_;
     float rotation_ = 0;

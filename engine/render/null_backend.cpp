@@ -45,16 +45,16 @@ void NullBackend::beginFrame(int width, int height, Color clear) {
 void NullBackend::drawScene(const SceneView& v) {
     if (static_cast<size_t>(sceneViews_) == views_.size()) views_.emplace_back();
     SceneView& dst = views_[static_cast<size_t>(sceneViews_++)];
-    // Copy-assignment reuses the vectors' storage, but grows a vector to exactly the new size; grown
-    // ahead to the room the scene keeps for its lists (all it could draw at once), the copies stop
-    // allocating as soon as the scene's lists do.
+    // Copy-assignment reuses the vectors' storage, but grows a vector to exactly the new size; given
+    // the room the scene pass keeps for its own lists (made at load), the copies stop allocating as
+    // soon as those do.
     auto room = [](auto& to, const auto& from) {
         if (to.capacity() < from.size()) to.reserve(std::max(from.capacity(), from.size() + from.size() / 2));
     };
     room(dst.opaque, v.opaque);
     room(dst.transparent, v.transparent);
-    room(dst.shadowCasters, v.shadowCasters);
     room(dst.instances, v.instances);
+    room(dst.shadowCasters, v.shadowCasters);
     dst = v;
     countSceneView(v, stats_);
 }

@@ -288,13 +288,25 @@ void SkinnedMeshRenderer::refresh() {
     sourceVersion_ = m->version();
     weightsVersion_ = wv;
     if (!sameShape) {
-        // Topology and the other channels come from the source; only positions and normals move.
-        deformed_.clear();
-        deformed_.name = m->name;
-        deformed_.setVertices(m->vertices());
-        deformed_.setUv(m->uv());
-        deformed_.setColors(m->colors());
-        for (int i = 0; i < m->subMeshCount(); ++i) deformed_.setTriangles(m->triangles(i), i);
+        // Topology and the other channels come from the source; only positions and normals move. They
+        // are copied into the lists kept from the last time, so a source edited in play (a dent)
+        // allocates nothing once the lists are big enough.
+        if (deformed_.name != m->name) deformed_.name = m->name;
+        const auto& mv = m->vertices();
+        deformed_.editVertices().assign(mv.begin(), mv.end());
+        const auto copy = [&](auto& to, const auto& from) {
+            if (from.size() == mv.size())
+                to.assign(from.begin(), from.end());
+            else
+                to.clear();
+        };
+        copy(deformed_.editUv(), m->uv());
+        copy(deformed_.editColors(), m->colors());
+        if (deformed_.subMeshCount() > m->subMeshCount()) deformed_.setSubMeshCount(m->subMeshCount());
+        for (int i = 0; i < m->subMeshCount(); ++i) {
+            const auto& t = m->triangles(i);
+            deformed_.editTriangles(i).assign(t.begin(), t.end());
+        }
     }
     static const std::vector<float> kNone;
     m->applyBlendShapes(w ? w->weights : kNone, deformed_.editVertices(), deformed_.editNormals());

@@ -94,6 +94,13 @@ class Renderer : public Component {
         uint32_t still = 0;   // frames it has kept still
         uint32_t settle = 0;  // frames of stillness it needs to join a batch; grows each time it leaves
     } batching_;              // not copied: a copy is another renderer, seen afresh
+    // The room reserved for it in the view's lists and in a batch, taken back when it goes (not copied
+    // either).
+    struct BatchPlan {
+        bool counted = false;
+        int batch = -1;
+        uint32_t vertices = 0, indices = 0;
+    } plan_;
     SceneSlot slot_;
     uint32_t ownedMask_ = 0;  // slots whose material is this renderer's own copy
 };

@@ -230,39 +230,126 @@ bool looksAlike(const Material& a, const Material& b) {
 }
 }  // namespace
 
-void SceneRenderer::join(Renderer& r) {
-    Renderer::Batching& st = r.batching_;
-    const Vec3 at(st.model[3]);
+void SceneRenderer::cellOf(const Mat4& model, int32_t& cx, int32_t& cz) {
+    const Vec3 at(model[3]);
     // Cells are centred on the origin, where a level's site stands.
-    const auto cx = static_cast<int32_t>(std::floor(at.x / kBatchCell + 0.5f)),
-               cz = static_cast<int32_t>(std::floor(at.z / kBatchCell + 0.5f));
-    const MaterialPtr& m = r.sharedMaterialAt(0);
+    cx = static_cast<int32_t>(std::floor(at.x / kBatchCell + 0.5f));
+    cz = static_cast<int32_t>(std::floor(at.z / kBatchCell + 0.5f));
+}
+
+uint32_t SceneRenderer::batchFor(const MaterialPtr& m, bool cast, bool receive, int32_t cx, int32_t cz) {
     uint32_t index = 0;
     while (index < batches_.size()) {
         const Batch& b = *batches_[index];
-        if (looksAlike(*b.material, *m) && b.cast == st.cast && b.receive == st.receive && b.cellX == cx &&
+        if (looksAlike(*b.material, *m) && b.cast == cast && b.receive == receive && b.cellX == cx &&
             b.cellZ == cz)
-            break;
+            return index;
         ++index;
     }
-    if (index == batches_.size()) {
-        auto b = std::make_unique<Batch>();
-        b->material = m;
-        b->cast = st.cast;
-        b->receive = st.receive;
-        b->cellX = cx;
-        b->cellZ = cz;
-        b->mesh.name = "Scenery";
-        batches_.push_back(std::move(b));
-        auto cell =
-            std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) { return c.x == cx && c.z == cz; });
-        if (cell == cells_.end()) {
-            cells_.push_back({cx, cz, {}, {}, true, std::make_unique<Mesh>()});
-            cells_.back().casters->name = "Scenery shadows";
-            cell = cells_.end() - 1;
-        }
-        cell->batches.push_back(index);
+    auto b = std::make_unique<Batch>();
+    b->material = m;
+    b->cast = cast;
+    b->receive = receive;
+    b->cellX = cx;
+    b->cellZ = cz;
+    b->mesh.name = "Scenery";
+    b->mesh.editTriangles(0);
+    batches_.push_back(std::move(b));
+    auto cell =
+        std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) { return c.x == cx && c.z == cz; });
+    if (cell == cells_.end()) {
+        cells_.push_back({cx, cz, {}, {}, true, false, std::make_unique<Mesh>()});
+        cells_.back().casters->name = "Scenery shadows";
+        cells_.back().casters->editTriangles(0);
+        cell = cells_.end() - 1;
     }
+    cell->batches.push_back(index);
+    return index;
+}
+
+void SceneRenderer::plan(Renderer& r) {
+    Renderer::BatchPlan& p = r.plan_;
+    if (p.counted) return;
+    p.counted = true;
+    // Every renderer takes a place in the per-camera lists, batched or not.
+    ++plannedItems_;
+    const Mesh* mesh = nullptr;
+    Mat4 model(1.0f);
+    if (!r.staticShape(mesh, &model)) return;
+    const MaterialPtr& m = r.sharedMaterialAt(0);
+    if (!m || m->transparent) return;
+    int32_t cx = 0, cz = 0;
+    cellOf(model, cx, cz);
+    p.batch = static_cast<int>(batchFor(m, r.castShadows, r.receiveShadows, cx, cz));
+    p.vertices = static_cast<uint32_t>(mesh->vertices().size());
+    p.indices = static_cast<uint32_t>(mesh->triangles(0).size());
+    Batch& b = *batches_[static_cast<size_t>(p.batch)];
+    ++b.plannedMembers;
+    b.plannedVertices += p.vertices;
+    b.plannedIndices += p.indices;
+    planPending_ = true;
+}
+
+// A renderer going gives its planned room back, so the plans of levels played one after another do
+// not add up (the lists keep the room they have: the most any level needed).
+void SceneRenderer::unplan(Renderer& r) {
+    Renderer::BatchPlan& p = r.plan_;
+    if (!p.counted) return;
+    if (plannedItems_ > 0) --plannedItems_;
+    if (p.batch >= 0 && static_cast<size_t>(p.batch) < batches_.size()) {
+        Batch& b = *batches_[static_cast<size_t>(p.batch)];
+        b.plannedMembers -= std::min<size_t>(b.plannedMembers, 1);
+        b.plannedVertices -= std::min<size_t>(b.plannedVertices, p.vertices);
+        b.plannedIndices -= std::min<size_t>(b.plannedIndices, p.indices);
+    }
+    p = Renderer::BatchPlan();
+}
+
+void SceneRenderer::reservePlanned() {
+    planPending_ = false;
+    for (auto& bp : batches_) {
+        Batch& b = *bp;
+        b.members.reserve(b.plannedMembers);
+        b.mesh.editVertices().reserve(b.plannedVertices);
+        b.mesh.editNormals().reserve(b.plannedVertices);
+        b.mesh.editUv().reserve(b.plannedVertices);
+        b.mesh.editColors().reserve(b.plannedVertices);
+        b.mesh.editTriangles(0).reserve(b.plannedIndices);
+    }
+    for (Cell& c : cells_) {
+        size_t vertices = 0, indices = 0;
+        for (uint32_t i : c.batches)
+            if (batches_[i]->cast) {
+                vertices += batches_[i]->plannedVertices;
+                indices += batches_[i]->plannedIndices;
+            }
+        c.casters->editVertices().reserve(vertices);
+        c.casters->editNormals().reserve(vertices);
+        c.casters->editTriangles(0).reserve(indices);
+    }
+    // A view holds at most every renderer's draw and every batch and cell: the lists it is built in
+    // are made that big once.
+    const size_t items = plannedItems_ + batches_.size() + cells_.size();
+    if (items > items_.capacity()) {
+        items_.reserve(items);
+        keys_.reserve(items);
+        lastKeys_.reserve(items);
+        opaqueOrder_.reserve(items);
+        shadowOrder_.reserve(items);
+        transparentOrder_.reserve(items);
+        loose_.reserve(items);
+        view_.opaque.reserve(items);
+        view_.transparent.reserve(items);
+        view_.shadowCasters.reserve(items);
+        view_.instances.reserve(2 * items);
+    }
+}
+
+void SceneRenderer::join(Renderer& r) {
+    Renderer::Batching& st = r.batching_;
+    int32_t cx = 0, cz = 0;
+    cellOf(st.model, cx, cz);
+    const uint32_t index = batchFor(r.sharedMaterialAt(0), st.cast, st.receive, cx, cz);
     Batch& b = *batches_[index];
     st.batch = static_cast<int>(index);
     st.member = static_cast<uint32_t>(b.members.size());
@@ -353,6 +440,7 @@ void SceneRenderer::rebuild(Batch& b) {
 // that kept still long enough join one; batches that changed are merged again. The rest are drawn by
 // themselves this frame.
 void SceneRenderer::updateBatches() {
+    if (planPending_) reservePlanned();
     loose_.clear();
     for (Renderer* r : renderers_) {
         Renderer::Batching& st = r->batching_;
@@ -419,6 +507,7 @@ void SceneRenderer::updateBatches() {
         }
         c.casters->editNormals().assign(sv.size(), Vec3(0, 1, 0));
         c.casters->finishEdit();
+        c.any = any;
         if (!any) c.bounds = Bounds();
     }
 }
@@ -504,6 +593,12 @@ void SceneRenderer::prepare(SceneObject& o) {
     if (!drawn) return;
     for (auto& c : o.components())
         if (auto* mf = dynamic_cast<MeshFilter*>(c.get())) mf->sharedMesh();
+    for (auto& c : o.components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get())) {
+            // A deformed mesh's lists are made now, not at its first draw.
+            if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r)) sk->refresh();
+            plan(*r);
+        }
 }
 
 void SceneRenderer::componentDestroyed(Component& c) {
@@ -516,9 +611,10 @@ void SceneRenderer::componentDestroyed(Component& c) {
                 leave(*mr);
                 mr->batching_ = Renderer::Batching();
             }
-    } else if (auto* r = dynamic_cast<Renderer*>(&c))
+    } else if (auto* r = dynamic_cast<Renderer*>(&c)) {
         remove(r);
-    else if (auto* cam = dynamic_cast<Camera*>(&c))
+        unplan(*r);
+    } else if (auto* cam = dynamic_cast<Camera*>(&c))
         remove(cam);
     else if (auto* l = dynamic_cast<Light*>(&c))
         remove(l);
@@ -640,6 +736,7 @@ void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {
     const float reach = settings_.shadowDistance * 0.25f;
     cellsSeen_ = 0;
     for (const Cell& c : cells_) {
+        if (!c.any) continue;
         const Vec3 centre = c.bounds.center(), half = c.bounds.size() * 0.5f;
         if (!frustum.sees(centre, glm::length(half) + reach)) continue;
         ++cellsSeen_;

@@ -149,6 +149,8 @@ class SceneRenderer : public System, public RenderPass {
         std::vector<Renderer*> members;
         Mesh mesh;
         bool dirty = false;
+        // Room reserved for every renderer seen at load that may join: merging them allocates nothing.
+        size_t plannedMembers = 0, plannedVertices = 0, plannedIndices = 0;
     };
     // A cell of the grid: the batches in it and the bounds around all of them, tested against the view
     // before any of its batches is.
@@ -157,9 +159,19 @@ class SceneRenderer : public System, public RenderPass {
         std::vector<uint32_t> batches;
         Bounds bounds;
         bool dirty = false;
+        bool any = false;               // some batch of it has members
         std::unique_ptr<Mesh> casters;  // the casting batches' positions, for the shadow pass
     };
     void updateBatches();
+    // The batch a renderer of this look and cell joins, made (with its cell) when there is none.
+    uint32_t batchFor(const MaterialPtr& m, bool cast, bool receive, int32_t cx, int32_t cz);
+    static void cellOf(const Mat4& model, int32_t& cx, int32_t& cz);
+    // Counts a renderer's mesh into the batch it would join where it stands, and reserves the room.
+    void plan(Renderer& r);
+    void unplan(Renderer& r);
+    void reservePlanned();
+    bool planPending_ = false;
+    size_t plannedItems_ = 0;
     void join(Renderer& r);
     void leave(Renderer& r);
     void rebuild(Batch& b);

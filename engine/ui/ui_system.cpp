@@ -185,6 +185,12 @@ SceneObject* UiSystem::handlerFor(SceneObject* hit) const {
 
 SceneObject* UiSystem::pointerTarget(Vec2 p) const { return handlerFor(raycast(p)); }
 
+SceneObject* UiSystem::listUnder(Vec2 p) const {
+    for (SceneObject* o = raycast(p); o; o = o->parentObject())
+        if (auto* sv = o->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) return o;
+    return nullptr;
+}
+
 void UiSystem::deliver(SceneObject& o, void (Component::*hook)(const PointerEvent&), const PointerEvent& e) {
     // By index: a handler may add components.
     for (size_t i = 0; i < o.components().size(); ++i) {
@@ -233,6 +239,9 @@ void UiSystem::input(Runtime& rt) {
             if (t.phase != TouchPhase::Began) continue;
             if (p) std::erase_if(presses_, [&](const Press& q) { return q.finger == t.fingerId; });
             SceneObject* target = pointerTarget(t.position);
+            // A switched-off widget in a list (a locked level) answers nothing, but a finger put down on
+            // it still drags the list.
+            if (!target) target = listUnder(t.position);
             presses_.push_back({t.fingerId, target, t.position, t.position, false, false});
             if (!target) continue;
             // The list under the finger hears of the press first, so a scroll of its own stops before

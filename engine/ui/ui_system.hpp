@@ -39,6 +39,8 @@ class UiSystem : public System, public RenderPass {
     SceneObject* raycast(Vec2 screenPoint) const;
     // The object a press there would go to (see above); null when nothing or a non-interactable one.
     SceneObject* pointerTarget(Vec2 screenPoint) const;
+    // The innermost active scroll view under a screen point, or null.
+    SceneObject* listUnder(Vec2 screenPoint) const;
 
     RenderSystem& renderSystem() { return rs_; }
 

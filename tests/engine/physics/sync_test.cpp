@@ -60,3 +60,72 @@ TEST(Sync, OnlyBodiesSomethingHappenedToAreSyncedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spawned copy's box is built as the copy is made, so joining the world builds nothing more (a copy
+// scaled before it joins is built again at its new size); a destroyed collider's slot serves the next
+// one, which the world then finds where it stands and not where the old one stood.
+TEST(Sync, CopiesBuildTheirShapesWhenMadeAndNewCollidersTakeTheSlotsOfGoneOnes) {
+    PhysicsWorld w;
+    BoxCollider* proto = w.box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    proto->object().setActive(false);
+    w.steps(1);
+    auto hitAt = [&](float x, Collider** what = nullptr) {
+        RaycastHit hit;
+        const bool any = w.physics().raycast({x, 10, 0}, {0, -1, 0}, hit, 50);
+        if (what) *what = any ? hit.collider : nullptr;
+        return any ? 10 - hit.distance : -1.0f;  // the top of what it hit
+    };
+    const uint64_t built = w.physics().shapeBuildCount();
+    SceneObject* a = w.rt().instantiate(proto->object(), {5, 0.5f, 0}, Quat(1, 0, 0, 0));
+    EXPECT_EQ(w.physics().shapeBuildCount(), built + 1);
+    a->setActive(true);
+    w.steps(1);
+    EXPECT_EQ(w.physics().shapeBuildCount(), built + 1);
+    Collider* seen = nullptr;
+    EXPECT_NEAR(hitAt(5, &seen), 1.0f, 1e-3f);
+    EXPECT_EQ(seen, a->getComponent<BoxCollider>());
+
+    SceneObject* tall = w.rt().instantiate(proto->object(), {-5, 0.5f, 0}, Quat(1, 0, 0, 0));
+    tall->transform().setLocalScale({1, 3, 1});
+    tall->setActive(true);
+    w.steps(1);
+    EXPECT_EQ(w.physics().shapeBuildCount(), built + 3);
+    EXPECT_NEAR(hitAt(-5), 2.0f, 1e-3f);  // 3 m tall about a centre 0.5 m up
+
+    w.rt().destroy(a);
+    w.steps(1);
+    EXPECT_LT(hitAt(5), 0.0f);
+    SceneObject* b = w.rt().instantiate(proto->object(), {10, 0.5f, 0}, Quat(1, 0, 0, 0));
+    b->setActive(true);
+    w.steps(1);
+    EXPECT_LT(hitAt(5), 0.0f);
+    EXPECT_NEAR(hitAt(10, &seen), 1.0f, 1e-3f);
+    EXPECT_EQ(seen, b->getComponent<BoxCollider>());
+    EXPECT_NEAR(hitAt(-5), 2.0f, 1e-3f);
+    EXPECT_LT(hitAt(0), 0.0f);  // the inactive original is not in the world
+}
+
+}  // namespace
+
+namespace {
+
+// Copies kept for spawning get their slots when they are made; a scene load that drops them unspent
+// gives those slots back, so playing the same level again and again keeps as many as playing it once.
+TEST(Sync, KeptCopiesDroppedByASceneLoadGiveTheirSlotsBack) {
+    PhysicsWorld w;
+    ASSERT_TRUE(w.rt().loadScene("PhysicsTest"));
+    w.steps(1);
+    const size_t once = w.physics().slotCount();
+    ASSERT_GT(once, 0u);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(w.rt().keepInstances("test/vehicle", 3), 3);
+        EXPECT_GT(w.physics().slotCount(), once);
+        ASSERT_TRUE(w.rt().loadScene("PhysicsTest"));
+        w.steps(1);
+        EXPECT_EQ(w.physics().slotCount(), once) << "round " << round;
+    }
+}
+
+}  // namespace

@@ -253,3 +253,37 @@ TEST(Batching, TheOpaqueOrderIsSortedOnlyWhenWhatIsDrawnChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies made together take their room in a batch as they are made: joining it one after another, as
+// they come into view or settle, never moves the batch's storage (a move is a new allocation).
+TEST(Batching, CopiesMadeTogetherJoinTheirBatchWithoutMovingItsStorage) {
+    World w;
+    auto grey = paint(0.5f);
+    engine::MeshRenderer* proto = w.shape("box", Vec3(1), Vec3(0), grey);
+    proto->object().setActive(false);
+    std::vector<engine::SceneObject*> copies;
+    for (int i = 0; i < 6; ++i) {
+        copies.push_back(w.rt().instantiate(proto->object(), Vec3(static_cast<float>(i) * 2 - 5, 0, 0),
+                                            engine::Quat(1, 0, 0, 0)));
+    }
+    const void* storage = nullptr;
+    const void* indices = nullptr;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        copies[i]->setActive(true);
+        w.settle();
+        ASSERT_EQ(w.scene->batchedRenderers(), i + 1);
+        const engine::SceneDraw* b = w.batchOf(grey.get());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->mesh->triangleCount(), static_cast<int>(12 * (i + 1)));
+        if (i == 0) {
+            storage = b->mesh->vertices().data();
+            indices = b->mesh->triangles(0).data();
+        }
+        EXPECT_EQ(b->mesh->vertices().data(), storage) << "after " << i + 1 << " joined";
+        EXPECT_EQ(b->mesh->triangles(0).data(), indices) << "after " << i + 1 << " joined";
+    }
+}
+
+}  // namespace
