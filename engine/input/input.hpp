@@ -173,8 +173,39 @@ struct VehicleSettings {
     float tiltSensitivity = 0.5f;
 };
 
+// One raw event as it was fed, before the frame applies it. Recording these and feeding them back
+// (Input::feed) frame by frame reproduces what the player did, whatever device it came from.
+struct InputEvent {
+    enum Kind {
+        Key,
+        MouseButton,
+        MousePosition,
+        Scroll,
+        Touch,
+        Acceleration,
+        ReleaseAll,
+        PadButton,
+        PadAxis,
+        PadConnected
+    } kind = Key;
+    int code = 0;  // key index (a KeyCode), mouse button, finger id, pad button or pad axis
+    bool down = false;
+    Vec2 pos{0};  // position; x is the wheel's movement for Scroll and a pad axis's value
+    Vec3 acc{0};
+    bool fromPad = false;  // a key or finger a pad button stands for: the pad stays in use
+};
+
+// Told of every event as it is fed, on the thread that feeds it. It must not feed events itself.
+class InputObserver {
+  public:
+    virtual ~InputObserver() = default;
+    virtual void inputFed(const InputEvent& e) = 0;
+};
+
 class Input : public System, public Axes {
   public:
+    using Event = InputEvent;
+
     // ---- queries (state of the current frame) ----
     bool getKey(KeyCode k) const { return held_[idx(k)]; }
     bool getKeyDown(KeyCode k) const { return held_[idx(k)] && !prevHeld_[idx(k)]; }
@@ -271,6 +302,10 @@ class Input : public System, public Axes {
     void feedPadConnected(bool connected);
     // Releases everything (focus lost).
     void releaseAll() { push({Event::ReleaseAll}); }
+    // Any event, as an observer saw it fed (a recording played back).
+    void feed(const InputEvent& e) { push(e); }
+    // One observer (null: none); it must outlive its registration.
+    void setObserver(InputObserver* o) { observer_ = o; }
 
     void input(Runtime&) override;
 
@@ -292,26 +327,11 @@ class Input : public System, public Axes {
         Vec2 pos;
         bool down;
     };
-    struct Event {
-        enum Kind {
-            Key,
-            MouseButton,
-            MousePosition,
-            Scroll,
-            Touch,
-            Acceleration,
-            ReleaseAll,
-            PadButton,
-            PadAxis,
-            PadConnected
-        } kind;
-        int code = 0;  // key index, mouse button or finger id
-        bool down = false;
-        Vec2 pos{0};  // position; x is the wheel's movement for Scroll
-        Vec3 acc{0};
-        bool fromPad = false;  // a key or finger a pad button stands for: the pad stays in use
-    };
-    void push(const Event& e) { queue_.push_back(e); }
+    void push(const Event& e) {
+        if (observer_) observer_->inputFed(e);
+        queue_.push_back(e);
+    }
+    InputObserver* observer_ = nullptr;
     // Applies queued events in order until one would undo a change of this frame; false there.
     bool apply(const Event& e);
     void updateTouch(int id, bool down, Vec2 pos);
