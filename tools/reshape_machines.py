@@ -352,12 +352,12 @@ def forklift_mast(j):
         c = [(-0.5, -0.5), (0.5, -0.5), (0.5, -0.32), (-0.14, -0.32), (-0.14, 0.32), (0.5, 0.32), (0.5, 0.5), (-0.5, 0.5)]
         return [[r4(x * open_x), r4(y)] for x, y in c]
     done = False
-    for holder, names, facing in ((mast, ("UprightL", "UprightR"), 1), (inner, ("InnerUprightL", "InnerUprightR"), -1)):
-        for name in names:
-            u = find(holder, name)
-            if u and unit_box(u):
-                x = u["transform"]["position"][0]
-                unit_extrude(u, channel(facing if x < 0 else -facing), [90, 0, 0]); done = True
+    for name in ("UprightL", "UprightR"):
+        u = find(mast, name)
+        if u and unit_box(u):
+            # Both sides share one mesh: the right one is the left one turned round.
+            unit_extrude(u, channel(1), [90, 0, 0]); done = True
+            if u["transform"]["position"][0] > 0: u["transform"]["rotation"] = [0, 180, 0]
     car = find(forks, "Carriage")
     if car and unit_box(car):
         f = comps(car, "MeshFilter")[0]
@@ -366,14 +366,22 @@ def forklift_mast(j):
             {"primitive": "chamferBox", "size": [1, 0.34, 1], "chamfer": 0.04, "position": [0, -0.33, 0]},
             {"primitive": "box", "size": [0.86, 0.4, 0.4], "position": [0, 0, -0.3]}]})
         done = True
+    # The inner mast's channels (opening outwards, into the outer ones), the chain sheave across their
+    # tops and the lift chains: one mesh, drawn instead of the inner uprights' blocks, which stay.
     if done and not find(inner, "Chains"):
-        top = max(find(inner, n)["transform"]["position"][1] + find(inner, n)["transform"]["scale"][1] / 2 for n in ("InnerUprightL", "InnerUprightR"))
-        parts = [{"primitive": "tube", "radius": 0.045, "segments": 12, "path": [[-0.16, r4(top - 0.08), 0.0], [0.16, r4(top - 0.08), 0.0]]}]
+        parts, top = [], 0.0
+        for name in ("InnerUprightL", "InnerUprightR"):
+            u = find(inner, name); t = u["transform"]; p = t["position"]; sc = t["scale"]
+            top = max(top, p[1] + sc[1] / 2)
+            prof = [[r4(x * sc[0]), r4(y * sc[2])] for x, y in channel(-1 if p[0] < 0 else 1)]
+            parts.append({"primitive": "extrude", "profile": prof, "depth": r4(sc[1]), "position": [r4(v) for v in p], "rotation": [90, 0, 0]})
+            comps(u, "MeshRenderer")[0]["enabled"] = False
+        parts.append({"primitive": "tube", "radius": 0.045, "segments": 12, "path": [[-0.16, r4(top - 0.08), 0.0], [0.16, r4(top - 0.08), 0.0]]})
         for x in (-0.12, 0.12):
             for z in (-0.045, 0.045):  # the strands either side of the sheave, as flat links
                 parts.append({"primitive": "tube", "profile": [[-0.012, -0.02], [0.012, -0.02], [0.012, 0.02], [-0.012, 0.02]],
                               "path": [[x, r4(top - 0.08), z], [x, 0.3, z]]})
-        inner["children"].append({"name": "Chains", "components": [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "material": "machines/steel_worn"}]})
+        inner["children"].append({"name": "Chains", "components": [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "material": "machines/steel"}]})
         bump("forklift mast")
 
 # ---- the crane's boom: box sections with a bevelled underside, one inside the next ----

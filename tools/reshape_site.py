@@ -2,10 +2,11 @@
 # Builds the site props a player sees closest (assets/templates/site) from shaped parts: corrugated
 # container walls and cabin trims from extruded profiles, jersey barriers from their profile, pallets
 # from their boards and blocks, lathed lamp posts and cones, rack frames from C-channel uprights and
-# step beams, fence posts and feet. Each prop draws one mesh per material (its parts merged), so a
+# step beams, fence posts and rails. Each prop draws one mesh per material (its parts merged), so a
 # prop costs a few draws and static batching can merge the same look across a level. Root objects keep
-# their colliders and the racks keep their pallets and crates. Run it again after a change: it writes
-# every file it owns from the numbers below.
+# their colliders and the racks keep their pallets and crates. A new mesh is a new draw until the scenery
+# batches settle (a level's first frames), so plain blocks (a cabin's shell, skid and step, a fence's
+# feet) stay the shared unit box. Run it again after a change: it writes every file it owns.
 import json, math, os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SITE = os.path.join(ROOT, "assets", "templates", "site")
@@ -48,6 +49,13 @@ def mesh(name, material, parts, at=(0, 0, 0)):
     if any(at): o["transform"] = {"position": v3(at)}
     o["components"] = [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "material": material}]
     return o
+
+
+def unit_box(name, material, size, at):
+    # A plain block where the real part is one: the unit box every prop shares, scaled, so all of them
+    # draw as one instanced draw before the scenery batches settle.
+    return {"name": name, "transform": {"position": v3(at), "scale": v3(size)},
+            "components": [{"type": "MeshFilter", "primitive": "box", "size": [1, 1, 1]}, {"type": "MeshRenderer", "material": material}]}
 
 
 def write(file, root_name, root_components, children):
@@ -108,7 +116,7 @@ def container():
     for sz in (-1, 1):
         for ry in (0.08, H - 0.08):  # end rails and the door header
             frame.append(box([W - 0.3, 0.16 if sz > 0 else 0.12, 0.1], [0, ry, sz * (L / 2 - 0.05)]))
-    bars = []
+    bars = frame  # the locking gear in the frame's black: one draw less a container
     z = L / 2 - 0.01
     for x in (-0.85, -0.3, 0.3, 0.85):  # locking bars with their cams, brackets and handles
         bars.append(tube([[x, 0.18, z], [x, H - 0.18, z]], 0.022, 8))
@@ -120,8 +128,7 @@ def container():
         for hy in (0.4, 1.3, 2.2):
             bars.append(tube([[sx * 1.115, hy - 0.07, z], [sx * 1.115, hy + 0.07, z]], 0.025, 8))
     write("container.json", "Container", collider([W, H, L], [0, H / 2, 0]),
-          [mesh("Shell", "site/container_blue", shell), mesh("Frame", "site/stripe_black", frame),
-           mesh("Bars", "site/door_dark", bars)])
+          [mesh("Shell", "site/container_blue", shell), mesh("Frame", "site/stripe_black", frame)])
 
 
 def cabin():
@@ -130,9 +137,6 @@ def cabin():
     top = base + H - 0.1
     body_h = top - base
     yc = base + body_h / 2
-    shell = [cbox([L - 0.1, body_h, D - 0.08], [0, yc, 0], 0.03)]
-    for x in (-1.0, 0.6):  # wall panel joints pressed in
-        shell.append(box([0.03, body_h - 0.1, D - 0.05], [x, yc, 0]))
     frame = []
     # roof: a low pitch over the width, overhanging the walls all round
     roof = [(-(D / 2 + 0.12), 0), (D / 2 + 0.12, 0), (D / 2 + 0.12, 0.09), (0, 0.17), (-(D / 2 + 0.12), 0.09)]
@@ -159,17 +163,15 @@ def cabin():
     for sx in (-1, 1):  # door frame
         frame.append(box([0.07, 2.1, 0.06], [1.8 + sx * 0.49, base + 1.05, front + 0.03]))
     frame.append(box([1.05, 0.07, 0.06], [1.8, base + 2.1, front + 0.03]))
-    door = [cbox([0.9, 2.0, 0.05], [1.8, base + 1.0, front + 0.01], 0.012),
+    door = frame  # the door in the trim's grey, its light with the windows
+    door += [cbox([0.9, 2.0, 0.05], [1.8, base + 1.0, front + 0.01], 0.012),
             tube([[1.45, base + 1.0, front + 0.04], [1.45, base + 1.0, front + 0.08], [1.58, base + 1.0, front + 0.08]], 0.015, 6),
             box([0.12, 0.2, 0.03], [1.45, base + 1.0, front + 0.045])]
     panes.append(box([0.5, 0.5, 0.02], [1.8, base + 1.55, front + 0.04]))  # the door's light
-    skid = [box([L + 0.1, base, 0.16], [0, base / 2, sz * (D / 2 - 0.25)]) for sz in (-1, 1)]
-    skid += [box([0.16, base - 0.02, D - 0.2], [x, base / 2, 0]) for x in (-2.6, -0.9, 0.9, 2.6)]
-    step = [cbox([1.1, 0.18, 0.35], [1.8, 0.09, D / 2 + 0.4], 0.02), cbox([1.1, 0.16, 0.3], [1.8, 0.26, D / 2 + 0.2], 0.02)]
     write("cabin.json", "SiteCabin", collider([L, 2.8, D], [0, 1.4, 0]),
-          [mesh("Shell", "site/cabin_white", shell), mesh("Roof", "site/roof_grey", frame),
-           mesh("Windows", "site/window", panes), mesh("Door", "site/door_dark", door),
-           mesh("Skid", "site/stripe_black", skid), mesh("Step", "site/concrete", step)])
+          [unit_box("Shell", "site/cabin_white", [L - 0.1, body_h, D - 0.08], [0, yc, 0]), mesh("Roof", "site/roof_grey", frame),
+           mesh("Windows", "site/window", panes), unit_box("Skid", "site/stripe_black", [L + 0.1, base, D - 0.1], [0, base / 2, 0]),
+           unit_box("Step", "site/concrete", [1.1, 0.2, 0.6], [1.8, 0.1, D / 2 + 0.3])])
 
 
 def barrier():
@@ -198,16 +200,13 @@ def lamp_post():
                    (0.06, 0.62), (0.045, 5.9), (0.04, 5.95), (0, 5.95)], [0, 0.3, 0], 14)]
     pole.append(tube([[0, 5.7, 0], [0.12, 5.98, 0], [0.35, 6.1, 0], [0.7, 6.12, 0], [1.0, 6.08, 0]], 0.035, 8))
     pole.append(tube([[0.02, 5.3, 0], [0.3, 5.75, 0], [0.55, 6.08, 0]], 0.018, 6))  # stay
-    head = [{"primitive": "taper", "size": [0.6, 0.14, 0.3], "topSize": [0.42, 0.2], "topOffset": [-0.04, 0],
+    head = pole  # the lamp's head with the pole: one draw
+    head += [{"primitive": "taper", "size": [0.6, 0.14, 0.3], "topSize": [0.42, 0.2], "topOffset": [-0.04, 0],
              "position": [1.2, 6.05, 0]},
             cbox([0.62, 0.03, 0.31], [1.2, 5.975, 0], 0.01)]
-    lens = [box([0.5, 0.02, 0.24], [1.2, 5.955, 0])]
-    base = [cbox([0.42, 0.3, 0.42], [0, 0.15, 0], 0.04)]
-    base += [lathe([(0, 0), (0.03, 0), (0.03, 0.03), (0.02, 0.05), (0, 0.05)], [sx * 0.09, 0.3, sz * 0.09], 6)
-             for sx in (-1, 1) for sz in (-1, 1)]  # anchor nuts
     write("lamp_post.json", "LampPost", collider([0.4, 6.0, 0.4], [0, 3.0, 0]),
-          [mesh("Pole", "machines/steel_worn", pole), mesh("Head", "machines/steel", head),
-           mesh("Lens", "machines/headlight", lens), mesh("Base", "site/concrete", base)])
+          [mesh("Pole", "machines/steel_worn", pole), unit_box("Lens", "machines/headlight", [0.5, 0.02, 0.24], [1.2, 5.955, 0]),
+           unit_box("Base", "site/concrete", [0.42, 0.3, 0.42], [0, 0.15, 0])])
 
 
 def cone():
@@ -218,19 +217,18 @@ def cone():
     bands = []
     for lo, hi in ((0.265, 0.335), (0.44, 0.50)):
         bands.append(lathe([(r(lo) + 0.003, lo), (r(hi) + 0.003, hi), (r(hi) - 0.004, hi), (r(lo) - 0.004, lo), (r(lo) + 0.003, lo)], [0, 0, 0], 20))
-    base = [cbox([0.38, 0.035, 0.38], [0, 0.0175, 0], 0.012)]
     write("cone.json", "Cone", None,
-          [mesh("Base", "site/stripe_black", base), mesh("Body", "site/cone_orange", body),
+          [unit_box("Base", "site/stripe_black", [0.38, 0.04, 0.38], [0, 0.02, 0]), mesh("Body", "site/cone_orange", body),
            mesh("Bands", "site/line_white", bands)])
 
 
 def pallet_rack():
     src = json.load(open(os.path.join(SITE, "pallet_rack.json")))
     keep = [c for c in src["children"] if c["name"].startswith(("Load", "Crate"))]
-    for c in keep:  # crates with softened edges, as their cardboard is
+    for c in keep:  # crates stay the unit box every box-shaped prop shares (one instanced draw)
         for comp in c.get("components", []):
             if comp.get("type") == "MeshFilter" and comp.get("primitive") in ("box", "chamferBox"):
-                comp.clear(); comp.update({"type": "MeshFilter", "primitive": "chamferBox", "size": [1, 1, 1], "chamfer": 0.03})
+                comp.clear(); comp.update({"type": "MeshFilter", "primitive": "box", "size": [1, 1, 1]})
     H, depth = 4.5, 1.1
     channel = [(-0.045, -0.04), (0.045, -0.04), (0.045, -0.028), (-0.033, -0.028), (-0.033, 0.028), (0.045, 0.028),
                (0.045, 0.04), (-0.045, 0.04)]
@@ -268,11 +266,9 @@ def fence_run():
     posts.append(tube([[0, 2.0, -14], [0, 2.0, 14]], 0.021, 8))  # top rail
     posts.append(tube([[0, 0.12, -14], [0, 0.12, 14]], 0.016, 6))  # bottom rail
     posts += [box([0.1, 0.08, 0.05], [0, 0.6, z]) for z in zs[1:-1]]  # couplers
-    # a fence block: a sloped-sided foot with its post sockets
-    foot = [(-0.11, 0), (0.11, 0), (0.1, 0.1), (0.08, 0.14), (-0.08, 0.14), (-0.1, 0.1)]
-    feet = [extrude(foot, 0.22, [0, 0, z], [0, 0, 0], 0.01) for z in zs]
     write("fence_run.json", src["name"], src.get("components"),
-          keep + [mesh("Posts", "machines/steel_worn", posts), mesh("Feet", "site/concrete", feet)])
+          keep + [mesh("Posts", "machines/steel_worn", posts)] +
+          [unit_box("Foot%d" % i, "site/concrete", [0.25, 0.16, 0.6], [0, 0.08, z]) for i, z in enumerate(zs)])
 
 
 for build in (container, cabin, barrier, pallet, lamp_post, cone, pallet_rack, fence_run):
