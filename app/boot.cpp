@@ -14,10 +14,12 @@
 
 #include "app/content_check.hpp"
 #include "app/game_setup.hpp"
+#include "app/player_level_check.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/shipped_files.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/desktop_settings.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/frame_clock.hpp"
 #include "engine/platform/stores.hpp"
@@ -134,6 +136,8 @@ struct Session {
     std::string brokenConfig;  // its line when it is broken
     engine::RenderSystem* render = nullptr;
     std::unique_ptr<engine::StatsOverlay> stats;
+    bool desktopApplied = false;  // the kept window size and fullscreen state were put on the window
+    bool fullscreenShown = false;
 };
 
 // The exit status of a run that ends at this step; none when it goes on.
@@ -292,6 +296,8 @@ Exit loadFirstScene(Session& s) {
         s.rt->log().error(*broken);
         return 2;
     }
+    // The player's own levels are checked here too; a broken one is listed refused and the game goes on.
+    loadPlayerLevels(*s.rt, s.dataDir);
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 2;
     return {};
@@ -361,6 +367,42 @@ void frame(Session& s, double dt) {
             {{"draw_calls", counts.drawCalls}, {"triangles", counts.triangles}, {"frame_ms", ms}});
 }
 
+// The window and the desktop settings follow each other: the settings screen's fullscreen switch
+// reaches the window, and F11, Alt+Enter, a resize or a move reach the file. A kept size and place are
+// put on the window at the first frame, unless --window asks for a size.
+void syncDesktop(Session& s) {
+    auto* store = s.rt->system<engine::DesktopSettingsStore>();
+    if (!store) return;
+    engine::Window& w = *s.window;
+    engine::DesktopSettings d = store->settings();
+    if (!s.desktopApplied) {
+        s.desktopApplied = true;
+        if (!s.opts.window) {
+            int x = 0, y = 0, width = 0, height = 0;
+            w.placement(x, y, width, height);
+            if (d.windowX != engine::DesktopSettings::kUnplaced) {
+                x = d.windowX;
+                y = d.windowY;
+            }
+            w.place(x, y, d.windowWidth, d.windowHeight);
+        }
+        w.setFullscreen(d.fullscreen);
+        s.fullscreenShown = w.fullscreen();
+        return;
+    }
+    if (d.fullscreen != s.fullscreenShown) {
+        w.setFullscreen(d.fullscreen);  // the settings screen asked
+    } else if (w.fullscreen() != s.fullscreenShown) {
+        d.fullscreen = w.fullscreen();  // a key switched it
+    }
+    s.fullscreenShown = w.fullscreen();
+    d.fullscreen = w.fullscreen();
+    if (!w.fullscreen() && !w.minimised()) {
+        w.placement(d.windowX, d.windowY, d.windowWidth, d.windowHeight);
+    }
+    store->change(d);
+}
+
 // After `frames` frames: the game quit, --frames or --seconds is reached, or the script is done where
 // neither limit is set.
 bool runIsOver(Session& s, long frames) {
@@ -392,6 +434,7 @@ Exit runFrames(Session& s) {
     bool shot = false;
     while (true) {
         if (s.window && !s.window->pumpEvents(targets)) rt.quit();
+        if (s.window) syncDesktop(s);
         if (stopSignal) rt.quit();
         if (rt.quitRequested()) break;
         double dt = pacing.fixedClock ? pacing.fixedDt : clock.tick();

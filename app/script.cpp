@@ -110,7 +110,7 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!e.is_object() || e.empty()) return err = at + what + " needs an object", false;
             for (auto& [k, v] : e.items()) {
                 if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text" &&
-                    k != "color" && k != "near" && k != "heading" && k != "within")
+                    k != "color" && k != "near" && k != "heading" && k != "within" && k != "focus")
                     return err = at + what + " cannot test '" + k + "'", false;
                 if (k == "near") {
                     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
@@ -233,6 +233,47 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!seconds(s.value("for", nlohmann::json()), st.duration, at + "touch needs \"for\" seconds",
                          err))
                 return false;
+        } else if (s.contains("gamepad")) {
+            st.kind = Kind::Gamepad;
+            const auto& g = s["gamepad"];
+            const std::string form =
+                at + "gamepad needs {\"buttons\": [names], \"axes\": {name: value}} (either or both)";
+            if (!g.is_object() || g.empty()) return err = form, false;
+            for (const auto& [key, value] : g.items()) {
+                if (key == "buttons") {
+                    if (!value.is_array() || value.size() > 15) return err = form, false;
+                    for (const auto& n : value) {
+                        engine::PadButton b = n.is_string() ? engine::padButtonFromName(n.get<std::string>())
+                                                            : engine::PadButton::Count;
+                        if (b == engine::PadButton::Count) return err = at + "unknown gamepad button", false;
+                        st.buttons.push_back(b);
+                    }
+                } else if (key == "axes") {
+                    if (!value.is_object()) return err = form, false;
+                    for (const auto& [name, v] : value.items()) {
+                        engine::PadAxis a = engine::padAxisFromName(name);
+                        if (a == engine::PadAxis::Count)
+                            return err = at + "unknown gamepad axis " + name, false;
+                        const bool trigger =
+                            a == engine::PadAxis::LeftTrigger || a == engine::PadAxis::RightTrigger;
+                        if (!v.is_number() || v.get<double>() < (trigger ? 0.0 : -1.0) ||
+                            v.get<double>() > 1.0)
+                            return err = at + "gamepad axis " + name + " needs a number in " +
+                                         (trigger ? "0..1" : "-1..1"),
+                                   false;
+                        st.axes.emplace_back(a, v.get<float>());
+                    }
+                } else {
+                    return err = form, false;
+                }
+            }
+            if (s.contains("for") &&
+                !seconds(s["for"], st.duration, at + "gamepad \"for\" needs seconds", err))
+                return false;
+            if (s.contains("until")) {
+                st.expect = s["until"];
+                if (!expectation(st.expect, "until")) return false;
+            }
         } else if (s.contains("clock")) {
             st.kind = Kind::Clock;
             const auto& c = s["clock"];
@@ -302,6 +343,18 @@ engine::Vec2 alongPoints(const std::vector<engine::Vec2>& pts, double t) {
 }  // namespace
 
 bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& why) const {
+    if (s.expect.contains("focus")) {
+        // The button the pad's menu focus is on, by its path.
+        const std::string path = s.expect["focus"].get<std::string>();
+        engine::SceneObject* want = findPath(rt, path);
+        auto* ui = rt.system<engine::UiSystem>();
+        engine::SceneObject* have = ui ? ui->padFocus() : nullptr;
+        if (!want || have != want) {
+            why = "the pad's focus is " + (have ? "on '" + have->name() + "'" : std::string("not shown")) +
+                  ", not on '" + path + "'";
+            return false;
+        }
+    }
     if (s.expect.contains("object")) {
         std::string path = s.expect["object"].get<std::string>();
         engine::SceneObject* o = findPath(rt, path);
@@ -393,6 +446,12 @@ void ScriptRunner::input(engine::Runtime& rt) {
             elapsed_ = 0;
             if (s.kind == Kind::Key && in)
                 for (KeyCode k : s.keys) in->feedKey(k, true);
+            if (s.kind == Kind::Gamepad && in) {
+                if (!padPlugged_) in->feedPadConnected(true);
+                padPlugged_ = true;
+                for (engine::PadButton b : s.buttons) in->feedPadButton(b, true);
+                for (const auto& [a, v] : s.axes) in->feedPadAxis(a, v);
+            }
         } else {
             elapsed_ += dt;
             dt = 0;  // one frame's time counts once
@@ -440,6 +499,23 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 }
                 if (done && in)
                     for (KeyCode k : s.keys) in->feedKey(k, false);
+                break;
+            }
+            case Kind::Gamepad: {
+                done = elapsed_ + 1e-9 >= s.duration;
+                std::string why;
+                const bool until = !s.expect.is_null();
+                if (until && check(rt, s, why)) done = true;
+                if (done && in) {
+                    for (engine::PadButton b : s.buttons) in->feedPadButton(b, false);
+                    for (const auto& [a, v] : s.axes) in->feedPadAxis(a, 0.0f);
+                }
+                if (done && until && !why.empty()) {
+                    failure_ = "script step " + std::to_string(next_ + 1) + " (gamepad until) failed after " +
+                               engine::formatGeneral(s.duration) + " s: " + why;
+                    rt.quit();
+                    return;
+                }
                 break;
             }
             case Kind::App:

@@ -18,6 +18,8 @@
 //                                      several fingers at once (ids 0, 1, ...), each along its own
 //                                      points, all down together and up together
 //   {"expect": {"scene": "MenuScene"}} the current scene's name
+//   {"expect": {"focus": "GameManager/MainMenu/Play"}}
+//                                      the pad's menu focus is on that button
 //   {"expect": {"log": "text"}}        a log line containing the text has appeared
 //   {"expect": {"object": "Canvas/Popup", "active": false}}
 //                                      an object (found even when inactive) is or is not active
@@ -33,6 +35,10 @@
 //   {"clock": {"set": "2026-12-24T10:00:00"}}
 //                                      fix the wall clock at a local date-time
 //   {"clock": {"error": "no time"}}    every clock reading fails with the message ("" clears it)
+//   {"gamepad": {"buttons": ["A"], "axes": {"LeftY": 1, "RightTrigger": 0.5}}, "for": 1.0}
+//                                      a pad (plugged in by the first such step) holds the buttons and
+//                                      the axes (sticks -1..1, y up; triggers 0..1) for the seconds, then
+//                                      lets go and centres them; without "for" a tap; "until" as for key
 // A quit (the step, or a button that quits) ends the script successfully.
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
@@ -48,13 +54,15 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock };
+    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock, Gamepad };
     Kind kind = Kind::Wait;
     double duration = 0;
     std::vector<engine::KeyCode> keys;               // key: held together
     std::string text;                                // app: the notification; click and hold: the UI path
     std::vector<std::vector<engine::Vec2>> fingers;  // touch: each finger's points (finger 0 first)
     nlohmann::json expect;                           // expect and wait-until; clock: the step's object
+    std::vector<engine::PadButton> buttons;          // gamepad: held together
+    std::vector<std::pair<engine::PadAxis, float>> axes;  // gamepad: set for the step
 };
 
 class ScriptRunner : public engine::System {
@@ -87,6 +95,7 @@ class ScriptRunner : public engine::System {
     int stepFrames_ = 0;
     engine::Vec2 pointerAt_{0};
     std::string failure_;
+    bool padPlugged_ = false;
     std::shared_ptr<engine::CaptureSink> logCapture_;
 };
 
