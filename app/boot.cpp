@@ -28,6 +28,8 @@
 #include "engine/render/stats_overlay.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
 
 #ifndef GW_DEFAULT_ASSETS
 #define GW_DEFAULT_ASSETS "assets"
@@ -291,6 +293,12 @@ Exit loadFirstScene(Session& s) {
     if (std::optional<std::string> broken = checkReachableContentOnce(*s.rt, verdict)) {
         s.rt->log().error(*broken);
         return 2;
+    }
+    // A scene opened on its own starts from the player's saved records, as the first scene's game manager
+    // reads them: one that pays or saves before anything read them must not write blank ones over them.
+    if (!s.opts.scene.empty()) {
+        DataBase::shared().LoadDataFromFile();
+        UserPrefs::Load();
     }
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 2;
