@@ -296,9 +296,12 @@ Exit loadFirstScene(Session& s) {
     }
     // A scene opened on its own starts from the player's saved records, as the first scene's game manager
     // reads them: one that pays or saves before anything read them must not write blank ones over them.
+    // A folder without them has nothing to keep, and the scene starts as it always has.
     if (!s.opts.scene.empty()) {
-        DataBase::shared().LoadDataFromFile();
-        UserPrefs::Load();
+        std::error_code ec;
+        auto saved = [&](const char* name) { return fs::exists(engine::joinPath(s.dataDir, name), ec); };
+        if (saved("DataBase") || saved("DataBase.lastgood")) DataBase::shared().LoadDataFromFile();
+        if (saved("profile.kvs")) UserPrefs::Load();
     }
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 2;

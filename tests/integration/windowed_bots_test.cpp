@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ struct Machine {
 const Machine kMachines[] = {{"Forklift", "level02"},   {"TowTruck", "level01"},  {"BigTruck", "level05"},
                              {"Crane", "level06_hard"}, {"Bulldozer", "level07"}, {"DumpTruck", "level08"},
                              {"Excavator", "level09"},  {"MixerTruck", "level12"}};
+
+void PrintTo(const Machine& m, std::ostream* os) { *os << m.machine << " (" << m.bot << ")"; }
 
 class WindowedBots : public ::testing::TestWithParam<Machine> {};
 
