@@ -112,7 +112,9 @@ bool chain(const Options& o, const std::string& start, const std::vector<std::st
             for (size_t i = 0; i < take; ++i) steps.push_back(botSteps[i]);
             entry = bot + " first " + std::to_string(take) + " steps";
         } else {
-            const size_t pick = std::uniform_int_distribution<size_t>(0, scenes.size() * 2 / 3 + 1)(rng);
+            // Two runs in three open a scene, one in three starts plain.
+            const size_t pick =
+                std::uniform_int_distribution<size_t>(0, scenes.size() + scenes.size() / 2)(rng);
             if (pick < scenes.size()) scene = scenes[pick];
             entry = scene.empty() ? "plain start" : "scene " + scene;
         }
