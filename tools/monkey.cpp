@@ -18,6 +18,10 @@ const std::vector<ExpectedError>& expectedErrors() {
     static const std::vector<ExpectedError> errors = {
         {"DestructionShowcase", "no References to count the break",
          "the showcase breaks its wall with no level running, so there is no task to count the break into"},
+        {"WorkShowcase", "no UIInputControls to show the task bar",
+         "the work showcase runs a level's floor work with no level HUD to show its task bar"},
+        {"WorkShowcase", "Dozer: no animation layer 0 for the arm",
+         "the work showcase's dozer stands without the arm animation a level's dozer is given"},
         {"AdsTest", "no scene GamePlay to load",
          "the ads test screen's button names a scene this build does not carry, and says so"},
         {"AdsTest", "scenes/GamePlay.json: /: no such scene 'GamePlay'", "the same button, from the loader"},
