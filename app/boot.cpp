@@ -35,6 +35,8 @@
 #include "engine/services/ad_provider.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "state/data_base.hpp"
+#include "state/user_prefs.hpp"
 
 #ifndef GW_DEFAULT_ASSETS
 #define GW_DEFAULT_ASSETS "assets"
@@ -350,6 +352,15 @@ Exit loadFirstScene(Session& s) {
     if (std::optional<std::string> broken = checkReachableContentOnce(*s.rt, verdict)) {
         s.rt->log().error(*broken);
         return 2;
+    }
+    // A scene opened on its own starts from the player's saved records, as the first scene's game manager
+    // reads them: one that pays or saves before anything read them must not write blank ones over them.
+    // A folder without them has nothing to keep, and the scene starts as it always has.
+    if (!s.opts.scene.empty()) {
+        std::error_code ec;
+        auto saved = [&](const char* name) { return fs::exists(engine::joinPath(s.dataDir, name), ec); };
+        if (saved("DataBase") || saved("DataBase.lastgood")) DataBase::shared().LoadDataFromFile();
+        if (saved("profile.kvs")) UserPrefs::Load();
     }
     // The player's own levels are checked here too; a broken one is listed refused and the game goes on.
     loadPlayerLevels(*s.rt, s.dataDir);

@@ -139,8 +139,18 @@ void MissionController::endPreview() {
     if (InGameControlls) InGameControlls->setActive(true);
 }
 
-// A pad that goes mid-flight (its mission ended) still gives the camera and the controls back.
-void MissionController::onDestroy() { endPreview(); }
+// A pad that goes mid-flight (its mission ended) still gives the camera and the controls back. One that
+// goes with the player on it (the level left or restarted) takes its offer off the HUD, which outlives the
+// level: no trigger exit comes then.
+void MissionController::onDestroy() {
+    endPreview();
+    if (inside_.count == 0) return;
+    inside_.count = 0;
+    if (UIManager* ui = UIManager::instance.get()) {
+        ui->MissionViewButton(false);
+        ui->MissionAccept_Button(false);
+    }
+}
 
 void MissionController::describe(engine::TypeBuilder<MissionController>& b) {
     GW_FIELD(b, ThisMission);

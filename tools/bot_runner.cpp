@@ -88,8 +88,8 @@ std::string lastLine(const std::string& s) {
 
 }  // namespace
 
-Play play(const fs::path& binDir, const fs::path& botDir, const std::string& name,
-          const std::string& dataDir) {
+Play play(const fs::path& binDir, const fs::path& botDir, const std::string& name, const std::string& dataDir,
+          const Screen& screen) {
     Play p;
     const fs::path seed = botDir / (name + ".data");
     if (fs::is_directory(seed))
@@ -97,10 +97,12 @@ Play play(const fs::path& binDir, const fs::path& botDir, const std::string& nam
             fs::copy_file(f.path(), fs::path(dataDir) / f.path().filename(),
                           fs::copy_options::overwrite_existing);
     const std::string trace = dataDir + "/trace.jsonl";
-    const std::string cmd = quoted((binDir / "groundworks").string()) +
-                            " --headless --fixed-dt 0.0166667 --seed 1 --stats --data-dir " +
-                            quoted(dataDir) + " --trace " + quoted(trace) + " --script " +
-                            quoted((botDir / (name + ".json")).string()) + " 2>&1";
+    const std::string shown =
+        screen.size.empty() ? " --headless" : " --window " + quoted(screen.size) + " --max-fps 0";
+    const std::string cmd =
+        (screen.size.empty() ? "" : screen.launcher + " ") + quoted((binDir / "groundworks").string()) +
+        shown + " --fixed-dt 0.0166667 --seed 1 --stats --data-dir " + quoted(dataDir) + " --trace " +
+        quoted(trace) + " --script " + quoted((botDir / (name + ".json")).string()) + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) {
         p.output = "could not start the game";

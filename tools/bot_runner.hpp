@@ -39,10 +39,18 @@ struct Play {
     Trace trace;
 };
 
+// Where a play is shown: headless by default; else in a window of `size` ("640x360"), the game started
+// through `launcher` (a command line it is appended to: an X server for it, say). Frames stay the fixed
+// step either way, and the frame rate is not capped.
+struct Screen {
+    std::string size;
+    std::string launcher;
+};
+
 // Plays bot `name` over `dataDir` (an empty folder, seeded here from the bot's .data folder), with the
 // stats on so each frame's cost is in the trace.
 Play play(const std::filesystem::path& binDir, const std::filesystem::path& botDir, const std::string& name,
-          const std::string& dataDir);
+          const std::string& dataDir, const Screen& screen = {});
 
 // One row of the table: what a finished level or mission shows.
 struct Row {

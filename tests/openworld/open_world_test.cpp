@@ -182,6 +182,34 @@ TEST_F(OpenWorld, EachPadOffersItsMissionAndLaterLeavesWithoutAccepting) {
     EXPECT_EQ(events("mission_started"), 0u);
 }
 
+// The HUD outlives the level: an offer on screen when the level is left (restarted, or quit to the menus
+// and played again) goes with its pad, and the next level shows none until a pad offers one.
+TEST_F(OpenWorld, AnOfferOnScreenWhenTheLevelIsLeftGoesWithItsPad) {
+    for (int leaveTo : {4, 2}) {
+        SCOPED_TRACE(leaveTo == 4 ? "restarted" : "through the menus");
+        play();
+        onPad(1);
+        ASSERT_TRUE(shown("MissionDetail"));
+        ASSERT_TRUE(w.rt().loadScene(leaveTo));
+        w.frames(2);
+        if (leaveTo != 4) {
+            ASSERT_TRUE(w.rt().loadScene(4));
+            w.frames(2);
+        }
+        play();
+        EXPECT_FALSE(shown("MissionDetail"));
+        EXPECT_FALSE(shown("MissionCheck"));
+        EXPECT_FALSE(owm()->ActiveMissionController);
+        onPad(1);  // and a pad offers its mission as before
+        EXPECT_TRUE(shown("MissionDetail"));
+        ASSERT_TRUE(w.click(std::string(kHud) + "MissionDetail/Accept"));
+        EXPECT_TRUE(owm()->isMissionStart);
+        ASSERT_TRUE(w.rt().loadScene(4));
+        w.frames(2);
+    }
+    for (auto& l : w.logs().lines()) EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+}
+
 TEST_F(OpenWorld, ADeliveryInTimePaysItsRewardSavesAtOnceAndTheMissionIsGone) {
     play();
     const int before = UserPrefs::totalCoins;
