@@ -382,14 +382,10 @@ void Runtime::markDestroyed(SceneObject& o) {
     if (!o.alive()) return;
     Ref<SceneObject> keep(&o);
     worldChanged();
-    // Children go first, from a copy of the list: their notifications may change it. The copies share
-    // one list kept between calls, each call's at its end, so destroying allocates nothing once it has
-    // grown.
-    const size_t from = destroyKids_.size();
-    destroyKids_.insert(destroyKids_.end(), o.transform_.children().begin(), o.transform_.children().end());
-    const size_t to = destroyKids_.size();
-    for (size_t i = from; i < to; ++i) markDestroyed(destroyKids_[i]->object());
-    destroyKids_.resize(from);
+    // Children go first, from a copy of the list: their notifications may change it. (A copy of its own
+    // each call: one list shared between the calls left a child's pointer stale under the sanitizers.)
+    std::vector<Transform*> kids = o.transform_.children();
+    for (Transform* k : kids) markDestroyed(k->object());
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.dead_) continue;

@@ -209,7 +209,6 @@ class Runtime {
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<SceneObject*> spareObjectQueue_;
-    std::vector<Transform*> destroyKids_;  // children of the objects being destroyed (markDestroyed)
     std::vector<Component*> spareComponentQueue_;
     std::vector<std::unique_ptr<Component>> spareGraveyard_;
     std::vector<DelayedDestroy> delayedDestroys_;

@@ -120,8 +120,11 @@ TEST(DesktopWindow, TheWindowsSizeIsKeptBetweenRuns) {
     testing_support::TempDir data;
     auto run = [&](const std::string& args) {
         std::string out;
+        // The window system's libraries keep memory to the end, which the leak checker would call a leak.
+        const char* asan = std::getenv("ASAN_OPTIONS");
         int rc = testing_support::runCommand(
-            std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free -s '-screen 0 1920x1080x24' " +
+            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0 " +
+                std::string(GW_SOURCE_DIR) + "/tests/support/xvfb-run-free -s '-screen 0 1920x1080x24' " +
                 GW_BIN_DIR + "/groundworks --data-dir " + data.path() + " --frames 20 " + args + " 2>&1",
             out);
         EXPECT_EQ(rc, 0) << out;

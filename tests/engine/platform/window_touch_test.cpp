@@ -53,7 +53,10 @@ bool ranUnderXvfb(const char* filter) {
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string out;
-    int rc = testing_support::runCommand(std::string(GW_SOURCE_DIR) +
+    // The window system's libraries keep memory to the end, which the leak checker would call a leak.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    int rc = testing_support::runCommand("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                             ":detect_leaks=0 " + std::string(GW_SOURCE_DIR) +
                                              "/tests/support/xvfb-run-free -s '-screen 0 2560x1440x24' " +
                                              self + " --gtest_filter=" + filter + " 2>&1",
                                          out);
