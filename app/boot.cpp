@@ -1,6 +1,8 @@
 #include "app/boot.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -10,14 +12,18 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "app/content_check.hpp"
 #include "app/game_setup.hpp"
+#include "app/player_level_check.hpp"
+#include "app/recorder.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/shipped_files.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/desktop_settings.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/frame_clock.hpp"
 #include "engine/platform/stores.hpp"
@@ -26,6 +32,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/stats_overlay.hpp"
+#include "engine/services/ad_provider.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -134,6 +141,13 @@ struct Session {
     std::string brokenConfig;  // its line when it is broken
     engine::RenderSystem* render = nullptr;
     std::unique_ptr<engine::StatsOverlay> stats;
+    bool desktopApplied = false;  // the kept window size and fullscreen state were put on the window
+    bool fullscreenShown = false;
+    // A windowed run's input, kept as a script in the data folder's last_run.json (and --record's file).
+    std::unique_ptr<Recorder> recorder;
+    std::vector<std::string> recordings;  // the files it is written to
+    std::string renderer;                 // the GL renderer's name, or the one a recording names
+    double recordingSavedAt = 0;          // unscaled seconds at its last save
 };
 
 // The exit status of a run that ends at this step; none when it goes on.
@@ -238,6 +252,9 @@ Exit openLogAndTrace(Session& s) {
     return {};
 }
 
+// Whether this run records what the player does (see startRecording).
+bool willRecord(const Session& s) { return s.window && (s.notSaving.empty() || !s.opts.record.empty()); }
+
 // The --script bot, the first system added.
 Exit loadScript(Session& s) {
     if (s.opts.script.empty()) return {};
@@ -252,17 +269,59 @@ Exit loadScript(Session& s) {
     return {};
 }
 
+// A recording starts from the save files its run found: they go into this run's data folder, which
+// must hold none of the game's files (a replay never overwrites a player's progress).
+Exit seedRecordedData(Session& s) {
+    if (!s.script || !s.script->recorded().is_object()) return {};
+    for (const std::string& name : Recorder::startFiles())
+        if (engine::fileExists(engine::joinPath(s.dataDir, name))) {
+            std::fprintf(stderr,
+                         "%s: a recording plays into a data folder without saves, and %s holds %s "
+                         "(--data-dir an empty folder)\n",
+                         s.opts.script.c_str(), s.dataDir.c_str(), name.c_str());
+            return 2;
+        }
+    if (!s.script->recorded().contains("data")) return {};
+    if (!s.notSaving.empty()) {
+        std::fprintf(stderr, "%s: its saves cannot be put into the data folder: %s\n", s.opts.script.c_str(),
+                     s.notSaving.c_str());
+        return 2;
+    }
+    for (auto& [name, text] : s.script->recorded()["data"].items()) {
+        std::string why;
+        if (!engine::writeFileAtomic(engine::joinPath(s.dataDir, name), text.get<std::string>(), &why)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", s.opts.script.c_str(), name.c_str(),
+                         why.c_str());
+            return 2;
+        }
+    }
+    return {};
+}
+
 // Input, the game's systems, rendering (to the window, or to nothing headless), the UI and the stats.
 void addSystems(Session& s) {
     const Options& opts = s.opts;
     engine::Runtime& rt = *s.rt;
     s.input = rt.addSystem(std::make_unique<engine::Input>());
     // Headless and fixed-step runs tick game time that is not real time; their delays follow it.
-    GameSetup setup{s.dataDir,  opts.config, s.window != nullptr, opts.clock, !s.window || opts.fixedDt > 0,
+    // A recorded run's delays follow its own frames too, so that playing it back meets them at the same
+    // frames (a window's frames are real time, so they still take the time the player sees).
+    GameSetup setup{s.dataDir,
+                    opts.config,
+                    s.window != nullptr,
+                    opts.clock,
+                    !s.window || opts.fixedDt > 0 || willRecord(s),
                     s.notSaving};
     // A software rasteriser starts a first launch at the lowest quality.
     if (s.gl) setup.renderer = s.gl->rendererName();
+    // A recording of a windowed run plays as that run did: with its renderer's first-launch quality,
+    // and with adverts that show and wait to be closed.
+    const bool playsWindowed = s.script && s.script->recorded().is_object();
+    if (playsWindowed && !s.gl) setup.renderer = s.script->recorded().value("renderer", "");
+    s.renderer = setup.renderer;
     s.config = attachGame(rt, setup, &s.brokenConfig);
+    if (playsWindowed)
+        if (auto* ads = rt.system<engine::LocalAdProvider>()) ads->setWindowed(true);
     if (!s.window) catchStopSignals();
     std::unique_ptr<engine::RenderBackend> backend;
     if (s.gl)
@@ -292,9 +351,76 @@ Exit loadFirstScene(Session& s) {
         s.rt->log().error(*broken);
         return 2;
     }
+    // The player's own levels are checked here too; a broken one is listed refused and the game goes on.
+    loadPlayerLevels(*s.rt, s.dataDir);
     bool loaded = s.opts.scene.empty() ? s.rt->loadScene(0) : s.rt->loadScene(s.opts.scene);
     if (!loaded) return 2;
     return {};
+}
+
+constexpr const char* kLastRun = "last_run.json";
+constexpr const char* kRunBefore = "last_run.old.json";
+constexpr double kRecordingSavePeriod = 30;  // seconds of play between saves of the recording
+
+// A windowed run records what the player does: into the data folder without being asked (the run before
+// kept beside it), and into --record's file when asked.
+void startRecording(Session& s) {
+    if (!willRecord(s)) return;
+    if (s.notSaving.empty()) {
+        const std::string last = engine::joinPath(s.dataDir, kLastRun);
+        std::error_code ec;
+        if (fs::exists(last, ec)) fs::rename(last, engine::joinPath(s.dataDir, kRunBefore), ec);
+        s.recordings.push_back(last);
+    }
+    if (!s.opts.record.empty()) s.recordings.push_back(s.opts.record);
+    auto* stores = s.rt->system<engine::Stores>();
+    if (s.recordings.empty() || !stores) return;
+    // The save files as this run finds them (nothing is written before the first frame), so that the
+    // recording plays from where this run started.
+    nlohmann::json files = nlohmann::json::object();
+    for (const std::string& name : Recorder::startFiles()) {
+        const std::string path = engine::joinPath(s.dataDir, name);
+        std::error_code ec;
+        if (fs::file_size(path, ec) > Recorder::kMaxStartFileBytes || ec) continue;
+        if (std::optional<std::string> text = engine::readFile(path)) files[name] = *text;
+    }
+    s.recorder = std::make_unique<Recorder>(s.opts.seed, s.renderer, files);
+    s.recorder->warm(stores->writer, s.recordings);
+    s.recorder->resized(s.window->width(), s.window->height());
+    s.input->setObserver(s.recorder.get());
+    if (s.script) s.script->setRecorder(s.recorder.get());
+}
+
+// Queues the recording so far on the save writer's thread.
+void saveRecording(Session& s, bool last = false) {
+    auto* stores = s.rt->system<engine::Stores>();
+    if (!s.recorder || !stores) return;
+    s.recorder->save(stores->writer, s.recordings, s.rt->log(), last);
+    s.recordingSavedAt = s.rt->time().unscaledTime();
+}
+
+// The window's events, with the recorder told what each did that is not input (input reaches it
+// through the input layer): focus, the pause of a minimised window, and size. False once the window
+// is closed.
+bool pumpRecorded(Session& s, const engine::EventTargets& targets) {
+    engine::Window& w = *s.window;
+    Recorder& rec = *s.recorder;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const bool wasMinimised = w.minimised();
+        const int width = w.width(), height = w.height();
+        w.handleEvent(e, targets);
+        if (e.type == SDL_QUIT) open = false;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rec.focused(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rec.focused(false);
+        }
+        if (w.minimised() != wasMinimised) rec.paused(w.minimised());
+        if (w.width() != width || w.height() != height) rec.resized(w.width(), w.height());
+    }
+    return open;
 }
 
 // How frames are timed. Headless runs tick a fixed clock; a window runs on real time paced by vsync
@@ -361,6 +487,42 @@ void frame(Session& s, double dt) {
             {{"draw_calls", counts.drawCalls}, {"triangles", counts.triangles}, {"frame_ms", ms}});
 }
 
+// The window and the desktop settings follow each other: the settings screen's fullscreen switch
+// reaches the window, and F11, Alt+Enter, a resize or a move reach the file. A kept size and place are
+// put on the window at the first frame, unless --window asks for a size.
+void syncDesktop(Session& s) {
+    auto* store = s.rt->system<engine::DesktopSettingsStore>();
+    if (!store) return;
+    engine::Window& w = *s.window;
+    engine::DesktopSettings d = store->settings();
+    if (!s.desktopApplied) {
+        s.desktopApplied = true;
+        if (!s.opts.window) {
+            int x = 0, y = 0, width = 0, height = 0;
+            w.placement(x, y, width, height);
+            if (d.windowX != engine::DesktopSettings::kUnplaced) {
+                x = d.windowX;
+                y = d.windowY;
+            }
+            w.place(x, y, d.windowWidth, d.windowHeight);
+        }
+        w.setFullscreen(d.fullscreen);
+        s.fullscreenShown = w.fullscreen();
+        return;
+    }
+    if (d.fullscreen != s.fullscreenShown) {
+        w.setFullscreen(d.fullscreen);  // the settings screen asked
+    } else if (w.fullscreen() != s.fullscreenShown) {
+        d.fullscreen = w.fullscreen();  // a key switched it
+    }
+    s.fullscreenShown = w.fullscreen();
+    d.fullscreen = w.fullscreen();
+    if (!w.fullscreen() && !w.minimised()) {
+        w.placement(d.windowX, d.windowY, d.windowWidth, d.windowHeight);
+    }
+    store->change(d);
+}
+
 // After `frames` frames: the game quit, --frames or --seconds is reached, or the script is done where
 // neither limit is set.
 bool runIsOver(Session& s, long frames) {
@@ -391,11 +553,15 @@ Exit runFrames(Session& s) {
     long frames = 0;
     bool shot = false;
     while (true) {
-        if (s.window && !s.window->pumpEvents(targets)) rt.quit();
+        if (s.window && !(s.recorder ? pumpRecorded(s, targets) : s.window->pumpEvents(targets))) rt.quit();
+        if (s.window) syncDesktop(s);
         if (stopSignal) rt.quit();
         if (rt.quitRequested()) break;
         double dt = pacing.fixedClock ? pacing.fixedDt : clock.tick();
         if (!pacing.fixedClock && frames == 0) dt = pacing.fixedDt;
+        // A recorded frame is played at its recorded length; a recorded run's own frames are whole
+        // microseconds, which keeps the recording short and plays back exactly.
+        if (!(s.script && s.script->feedRecordedFrame(rt, dt)) && s.recorder) dt = std::round(dt * 1e6) / 1e6;
         // A picture of the scene alone: the last frame of a run of known length is drawn without the
         // canvases.
         if (s.opts.screenshotSceneOnly && s.opts.frames && frames + 1 >= *s.opts.frames) {
@@ -405,6 +571,10 @@ Exit runFrames(Session& s) {
         }
         frame(s, dt);
         ++frames;
+        if (s.recorder) {
+            s.recorder->endFrame(dt);
+            if (rt.time().unscaledTime() - s.recordingSavedAt >= kRecordingSavePeriod) saveRecording(s);
+        }
         const bool stop = runIsOver(s, frames);
         if (stop && s.window && !s.opts.screenshot.empty()) {
             if (Exit e = takeScreenshot(s)) return e;
@@ -429,6 +599,10 @@ void shutDown(Session& s) {
     // A quit by the game itself ends a script as successfully as its last step would.
     if (s.script && rt.quitRequested() && !s.script->failed()) s.script->endByQuit();
     rt.notifyQuit();
+    if (s.recorder) {
+        s.input->setObserver(nullptr);
+        saveRecording(s, true);
+    }
     rt.shutdown();
     // The one wait for the disk: what the game saved is written, and shows in the trace, before it exits.
     if (auto* stores = rt.system<engine::Stores>()) stores->writer.drain();
@@ -469,7 +643,9 @@ int run(const Options& opts) {
     if (Exit e = openLogAndTrace(s)) return *e;
     s.rt->random().reseed(opts.seed);
     if (Exit e = loadScript(s)) return *e;
+    if (Exit e = seedRecordedData(s)) return *e;
     addSystems(s);
+    startRecording(s);
     if (Exit e = loadFirstScene(s)) return *e;
     if (Exit e = runFrames(s)) return *e;
     shutDown(s);

@@ -16,6 +16,7 @@
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/registration.hpp"
 #include "engine/platform/app_services.hpp"
+#include "engine/platform/desktop_settings.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/stores.hpp"
 #include "engine/render/registration.hpp"
@@ -35,6 +36,7 @@
 #include "state/game_context.hpp"
 #include "state/registration.hpp"
 #include "state/user_prefs.hpp"
+#include "ui/gamepad_play.hpp"
 #include "ui/registration.hpp"
 
 namespace app {
@@ -135,6 +137,10 @@ nlohmann::json attachGame(engine::Runtime& rt, const GameSetup& s, std::string* 
     rt.addSystem(std::make_unique<engine::BackgroundWork>(std::move(workClock)));
     rt.addSystem(std::make_unique<engine::Radar>());
     auto* ads = rt.addSystem(std::make_unique<engine::LocalAdProvider>(rt, s.windowed));
+    auto* desktop = rt.addSystem(
+        std::make_unique<engine::DesktopSettingsStore>(s.dataFolder, &rt.log(), &stores->writer));
+    if (!s.notSaving.empty()) desktop->setSaving(false);
+    rt.addSystem(std::make_unique<GamepadPlay>());
 
     GameContext::setRuntime(&rt);
     UserPrefs::bindStore(&stores->profile);

@@ -100,6 +100,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->check(runSeconds)
         ->excludes(frames);
     cli.add_option("--script", o.script, "Run the steps of a script file")->check(regularFile);
+    cli.add_option(
+        "--record", o.record,
+        "Write what the player does in a windowed run to this file, as a script that plays it back");
     cli.add_option("--trace", o.trace, "Write events as JSON lines to this file");
     cli.add_option("--log-file", o.logFile, "Also write the log to this file");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
@@ -118,6 +121,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         // --help and --version end well; every refused command line is a start-up error (status 2),
         // whatever number the parser gives its kind of error.
         return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (!o.record.empty() && o.headless) {
+        std::fprintf(stderr,
+                     "--record: records a windowed run (a headless run is already played from a script)\n");
+        return 2;
     }
     if (o.window) {
         int w = 0, h = 0;

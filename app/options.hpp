@@ -17,6 +17,7 @@ struct Options {
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string script;
+    std::string record;  // a windowed run's input written here too, as a script (see app/recorder.hpp)
     std::string trace;
     std::string logFile;
     std::string screenshot;

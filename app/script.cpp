@@ -1,5 +1,7 @@
 #include "app/script.hpp"
 
+#include "app/recorder.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "engine/core/json_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/text.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/ui/text.hpp"
@@ -51,6 +54,10 @@ constexpr size_t kMaxKeys = 4;
 constexpr double kMaxPlace = 1e5;  // metres or degrees a place or heading step may name
 constexpr size_t kMaxFingers = 10, kMaxPoints = 1000, kMaxSteps = 10000;
 constexpr int64_t kMaxClockAdvance = 1'000'000'000;
+// A recording: up to a million frames of up to an hour each, 256 events a frame, a window of up to
+// 16384 pixels a side, a tilt of up to 100 g.
+constexpr size_t kMaxFrames = 1'000'000, kMaxFrameEvents = 256;
+constexpr double kMaxWindowSide = 16384, kMaxTilt = 100;
 
 // "#rrggbb" in capitals, or nothing when `s` is not one.
 static std::optional<std::string> hexColour(const std::string& s) {
@@ -86,11 +93,150 @@ static bool seconds(const nlohmann::json& j, double& out, const std::string& nee
     return true;
 }
 
+// One recorded event: [kind, figures...]; "" when it is sound, else what is wrong with it.
+static std::string readEvent(const nlohmann::json& e, RecordedEvent& out) {
+    using E = engine::InputEvent;
+    if (!e.is_array() || e.empty() || !e[0].is_string()) return "an event is [kind, ...]";
+    const std::string kind = e[0].get<std::string>();
+    // Figure i (after the kind and any name), within +-limit; whole when asked.
+    auto num = [&](size_t i, double limit, double& v, bool whole = false) {
+        if (i >= e.size() || !e[i].is_number()) return false;
+        v = e[i].get<double>();
+        return std::abs(v) <= limit && (!whole || v == std::floor(v));
+    };
+    auto count = [&](size_t n) { return e.size() == n; };
+    double a = 0, b = 0, c = 0, d = 0;
+    const std::string bad = kind + " event: ";
+    out = {};
+    if (kind == "key" || kind == "padkey") {
+        engine::KeyCode k = count(3) && e[1].is_string() ? engine::keyFromName(e[1].get<std::string>())
+                                                         : engine::KeyCode::None;
+        if (k == engine::KeyCode::None || !num(2, 1, a, true) || a < 0)
+            return bad + "[\"" + kind + "\", name, 0 or 1]";
+        out.input = {E::Key, static_cast<int>(k), a == 1};
+        out.input.fromPad = kind == "padkey";
+    } else if (kind == "pad") {
+        engine::PadButton p = count(3) && e[1].is_string()
+                                  ? engine::padButtonFromName(e[1].get<std::string>())
+                                  : engine::PadButton::Count;
+        if (p == engine::PadButton::Count || !num(2, 1, a, true) || a < 0)
+            return bad + "[\"pad\", button name, 0 or 1]";
+        out.input = {E::PadButton, static_cast<int>(p), a == 1};
+    } else if (kind == "axis") {
+        engine::PadAxis x = count(3) && e[1].is_string() ? engine::padAxisFromName(e[1].get<std::string>())
+                                                         : engine::PadAxis::Count;
+        if (x == engine::PadAxis::Count || !num(2, 1, a)) return bad + "[\"axis\", axis name, -1 to 1]";
+        out.input = {E::PadAxis, static_cast<int>(x), false, engine::Vec2(static_cast<float>(a), 0)};
+    } else if (kind == "padconn") {
+        if (!count(2) || !num(1, 1, a, true) || a < 0) return bad + "[\"padconn\", 0 or 1]";
+        out.input = {E::PadConnected, 0, a == 1};
+    } else if (kind == "button") {
+        if (!count(3) || !num(1, 2, a, true) || a < 0 || !num(2, 1, b, true) || b < 0)
+            return bad + "[\"button\", 0 to 2, 0 or 1]";
+        out.input = {E::MouseButton, static_cast<int>(a), b == 1};
+    } else if (kind == "mouse") {
+        if (!count(3) || !num(1, kMaxTouchPixels, a) || !num(2, kMaxTouchPixels, b))
+            return bad + "[\"mouse\", x, y] within +-" + engine::formatShortest(kMaxTouchPixels) + " pixels";
+        out.input = {E::MousePosition, 0, false, engine::Vec2(static_cast<float>(a), static_cast<float>(b))};
+    } else if (kind == "scroll") {
+        if (!count(2) || !num(1, kMaxTouchPixels, a)) return bad + "[\"scroll\", dy]";
+        out.input = {E::Scroll, 0, false, engine::Vec2(static_cast<float>(a), 0)};
+    } else if (kind == "touch" || kind == "padtouch") {
+        if (!count(5) || !num(1, kMaxFingers - 1, a, true) || a < 0 || !num(2, kMaxTouchPixels, b) ||
+            !num(3, kMaxTouchPixels, c) || !num(4, 1, d, true) || d < 0)
+            return bad + "[\"touch\", finger 0 to " + std::to_string(kMaxFingers - 1) + ", x, y, 0 or 1]";
+        out.input = {E::Touch, static_cast<int>(a), d == 1,
+                     engine::Vec2(static_cast<float>(b), static_cast<float>(c))};
+        out.input.fromPad = kind == "padtouch";
+    } else if (kind == "accel") {
+        if (!count(4) || !num(1, kMaxTilt, a) || !num(2, kMaxTilt, b) || !num(3, kMaxTilt, c))
+            return bad + "[\"accel\", x, y, z] within +-" + engine::formatShortest(kMaxTilt) + " g";
+        out.input = {E::Acceleration, 0, false, engine::Vec2(0),
+                     engine::Vec3(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c))};
+    } else if (kind == "release") {
+        if (!count(1)) return bad + "[\"release\"]";
+        out.input = {E::ReleaseAll};
+    } else if (kind == "pause" || kind == "focus") {
+        if (!count(2) || !num(1, 1, a, true) || a < 0) return bad + "[\"" + kind + "\", 0 or 1]";
+        out.kind = kind == "pause" ? RecordedEvent::Kind::Pause : RecordedEvent::Kind::Focus;
+        out.on = a == 1;
+    } else if (kind == "size") {
+        if (!count(3) || !num(1, kMaxWindowSide, a, true) || a < 1 || !num(2, kMaxWindowSide, b, true) ||
+            b < 1)
+            return bad + "[\"size\", w, h], 1 to " + engine::formatShortest(kMaxWindowSide) + " pixels";
+        out.kind = RecordedEvent::Kind::Size;
+        out.width = static_cast<int>(a), out.height = static_cast<int>(b);
+    } else {
+        return "unknown event '" + kind + "'";
+    }
+    return {};
+}
+
+// A frames step's list: each frame a length, or [length, event, ...].
+static bool readFrames(const nlohmann::json& list, std::vector<RecordedFrame>& out, std::string& err) {
+    if (!list.is_array()) return err = "frames needs a list of frames", false;
+    if (list.size() > kMaxFrames)
+        return err = "frames holds at most " + std::to_string(kMaxFrames) + " frames, this one " +
+                     std::to_string(list.size()),
+               false;
+    out.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& f = list[i];
+        const std::string at = "frames/" + std::to_string(i) + ": ";
+        RecordedFrame fr;
+        const nlohmann::json& len = f.is_array() && !f.empty() ? f[0] : f;
+        if (!len.is_number() || !(len.get<double>() >= 0 && len.get<double>() <= kMaxStepSeconds))
+            return err = at + "a frame is its length in seconds (0 to " +
+                         engine::formatShortest(kMaxStepSeconds) + "), or [length, event, ...]",
+                   false;
+        fr.dt = len.get<double>();
+        if (f.is_array()) {
+            if (f.size() - 1 > kMaxFrameEvents)
+                return err = at + "a frame holds at most " + std::to_string(kMaxFrameEvents) + " events",
+                       false;
+            for (size_t k = 1; k < f.size(); ++k) {
+                RecordedEvent ev;
+                std::string why = readEvent(f[k], ev);
+                if (!why.empty()) return err = at + why, false;
+                fr.events.push_back(ev);
+            }
+        }
+        out.push_back(std::move(fr));
+    }
+    return true;
+}
+
 bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
     steps_.clear();
+    recorded_ = nullptr;
     if (!j.is_object() || !j.contains("steps") || !j["steps"].is_array()) {
         err = "expected {\"steps\": [...]}";
         return false;
+    }
+    if (j.contains("recorded")) {
+        const auto& r = j["recorded"];
+        if (!r.is_object() ||
+            (r.contains("renderer") &&
+             !(r["renderer"].is_string() && r["renderer"].get_ref<const std::string&>().size() <= 256)))
+            return err =
+                       "/recorded: expected {\"seed\": ..., \"renderer\": a name of up to 256 characters, "
+                       "...}",
+                   false;
+        if (r.contains("data")) {
+            const auto& d = r["data"];
+            if (!d.is_object()) return err = "/recorded/data: expected {\"file\": text, ...}", false;
+            for (auto& [name, text] : d.items()) {
+                const auto& allowed = Recorder::startFiles();
+                if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+                    return err = "/recorded/data: a recording cannot hold '" + name + "'", false;
+                if (!text.is_string() ||
+                    text.get_ref<const std::string&>().size() > Recorder::kMaxStartFileBytes)
+                    return err = "/recorded/data/" + name + ": expected a text of up to " +
+                                 std::to_string(Recorder::kMaxStartFileBytes) + " bytes",
+                           false;
+            }
+        }
+        recorded_ = r;
     }
     const auto& arr = j["steps"];
     if (arr.size() > kMaxSteps) {
@@ -110,7 +256,7 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!e.is_object() || e.empty()) return err = at + what + " needs an object", false;
             for (auto& [k, v] : e.items()) {
                 if (k != "scene" && k != "log" && k != "object" && k != "active" && k != "text" &&
-                    k != "color" && k != "near" && k != "heading" && k != "within")
+                    k != "color" && k != "near" && k != "heading" && k != "within" && k != "focus")
                     return err = at + what + " cannot test '" + k + "'", false;
                 if (k == "near") {
                     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
@@ -233,6 +379,47 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
             if (!seconds(s.value("for", nlohmann::json()), st.duration, at + "touch needs \"for\" seconds",
                          err))
                 return false;
+        } else if (s.contains("gamepad")) {
+            st.kind = Kind::Gamepad;
+            const auto& g = s["gamepad"];
+            const std::string form =
+                at + "gamepad needs {\"buttons\": [names], \"axes\": {name: value}} (either or both)";
+            if (!g.is_object() || g.empty()) return err = form, false;
+            for (const auto& [key, value] : g.items()) {
+                if (key == "buttons") {
+                    if (!value.is_array() || value.size() > 15) return err = form, false;
+                    for (const auto& n : value) {
+                        engine::PadButton b = n.is_string() ? engine::padButtonFromName(n.get<std::string>())
+                                                            : engine::PadButton::Count;
+                        if (b == engine::PadButton::Count) return err = at + "unknown gamepad button", false;
+                        st.buttons.push_back(b);
+                    }
+                } else if (key == "axes") {
+                    if (!value.is_object()) return err = form, false;
+                    for (const auto& [name, v] : value.items()) {
+                        engine::PadAxis a = engine::padAxisFromName(name);
+                        if (a == engine::PadAxis::Count)
+                            return err = at + "unknown gamepad axis " + name, false;
+                        const bool trigger =
+                            a == engine::PadAxis::LeftTrigger || a == engine::PadAxis::RightTrigger;
+                        if (!v.is_number() || v.get<double>() < (trigger ? 0.0 : -1.0) ||
+                            v.get<double>() > 1.0)
+                            return err = at + "gamepad axis " + name + " needs a number in " +
+                                         (trigger ? "0..1" : "-1..1"),
+                                   false;
+                        st.axes.emplace_back(a, v.get<float>());
+                    }
+                } else {
+                    return err = form, false;
+                }
+            }
+            if (s.contains("for") &&
+                !seconds(s["for"], st.duration, at + "gamepad \"for\" needs seconds", err))
+                return false;
+            if (s.contains("until")) {
+                st.expect = s["until"];
+                if (!expectation(st.expect, "until")) return false;
+            }
         } else if (s.contains("clock")) {
             st.kind = Kind::Clock;
             const auto& c = s["clock"];
@@ -257,6 +444,9 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
                 return err = at + "clock needs one of advance, set or error", false;
             }
             st.expect = c;
+        } else if (s.contains("frames")) {
+            st.kind = Kind::Frames;
+            if (!readFrames(s["frames"], st.frames, err)) return err = at + err, false;
         } else {
             return err = at + "unknown step", false;
         }
@@ -307,6 +497,18 @@ engine::Vec2 alongPoints(const std::vector<engine::Vec2>& pts, double t) {
 }  // namespace
 
 bool ScriptRunner::check(engine::Runtime& rt, const ScriptStep& s, std::string& why) const {
+    if (s.expect.contains("focus")) {
+        // The button the pad's menu focus is on, by its path.
+        const std::string path = s.expect["focus"].get<std::string>();
+        engine::SceneObject* want = findPath(rt, path);
+        auto* ui = rt.system<engine::UiSystem>();
+        engine::SceneObject* have = ui ? ui->padFocus() : nullptr;
+        if (!want || have != want) {
+            why = "the pad's focus is " + (have ? "on '" + have->name() + "'" : std::string("not shown")) +
+                  ", not on '" + path + "'";
+            return false;
+        }
+    }
     if (s.expect.contains("object")) {
         std::string path = s.expect["object"].get<std::string>();
         engine::SceneObject* o = findPath(rt, path);
@@ -398,6 +600,12 @@ void ScriptRunner::input(engine::Runtime& rt) {
             elapsed_ = 0;
             if (s.kind == Kind::Key && in)
                 for (KeyCode k : s.keys) in->feedKey(k, true);
+            if (s.kind == Kind::Gamepad && in) {
+                if (!padPlugged_) in->feedPadConnected(true);
+                padPlugged_ = true;
+                for (engine::PadButton b : s.buttons) in->feedPadButton(b, true);
+                for (const auto& [a, v] : s.axes) in->feedPadAxis(a, v);
+            }
         } else {
             elapsed_ += dt;
             dt = 0;  // one frame's time counts once
@@ -447,7 +655,28 @@ void ScriptRunner::input(engine::Runtime& rt) {
                     for (KeyCode k : s.keys) in->feedKey(k, false);
                 break;
             }
+            case Kind::Gamepad: {
+                done = elapsed_ + 1e-9 >= s.duration;
+                std::string why;
+                const bool until = !s.expect.is_null();
+                if (until && check(rt, s, why)) done = true;
+                if (done && in) {
+                    for (engine::PadButton b : s.buttons) in->feedPadButton(b, false);
+                    for (const auto& [a, v] : s.axes) in->feedPadAxis(a, 0.0f);
+                }
+                if (done && until && !why.empty()) {
+                    failure_ = "script step " + std::to_string(next_ + 1) + " (gamepad until) failed after " +
+                               engine::formatGeneral(s.duration) + " s: " + why;
+                    rt.quit();
+                    return;
+                }
+                break;
+            }
             case Kind::App:
+                if (recorder_ && (s.text == "pause" || s.text == "resume"))
+                    recorder_->paused(s.text == "pause");
+                if (recorder_ && (s.text == "focus" || s.text == "unfocus"))
+                    recorder_->focused(s.text == "focus");
                 if (s.text == "pause") rt.notifyPause(true);
                 if (s.text == "resume") rt.notifyPause(false);
                 if (s.text == "focus") rt.notifyFocus(true);
@@ -473,6 +702,16 @@ void ScriptRunner::input(engine::Runtime& rt) {
                 if (s.expect.contains("error")) clock->setError(s.expect["error"].get<std::string>());
                 break;
             }
+            case Kind::Frames:
+                // Fed by feedRecordedFrame before each frame; the step ends on the frame that played its
+                // last one, and the next step starts on the frame after.
+                if (!fedThisFrame_ && framesFed_ < s.frames.size()) return;
+                fedThisFrame_ = false;
+                if (framesFed_ < s.frames.size()) return;
+                framesFed_ = 0;
+                ++next_;
+                stepStarted_ = false;
+                return;
             case Kind::Expect: {
                 std::string why;
                 if (!check(rt, s, why)) {
@@ -489,6 +728,34 @@ void ScriptRunner::input(engine::Runtime& rt) {
         ++next_;
         stepStarted_ = false;
     }
+}
+
+bool ScriptRunner::feedRecordedFrame(engine::Runtime& rt, double& dt) {
+    if (next_ >= steps_.size() || !failure_.empty()) return false;
+    const ScriptStep& s = steps_[next_];
+    if (s.kind != Kind::Frames || framesFed_ >= s.frames.size()) return false;
+    // A step that is still to start begins with this frame, as it would in input().
+    const RecordedFrame& f = s.frames[framesFed_++];
+    auto* in = rt.system<engine::Input>();
+    for (const RecordedEvent& e : f.events) {
+        switch (e.kind) {
+            case RecordedEvent::Kind::Input:
+                if (in) in->feed(e.input);
+                break;
+            case RecordedEvent::Kind::Pause:
+                rt.notifyPause(e.on);
+                break;
+            case RecordedEvent::Kind::Focus:
+                rt.notifyFocus(e.on);
+                break;
+            case RecordedEvent::Kind::Size:
+                if (auto* r = rt.system<engine::RenderSystem>()) r->setScreenSize(e.width, e.height);
+                break;
+        }
+    }
+    fedThisFrame_ = true;
+    dt = f.dt;
+    return true;
 }
 
 bool ScriptRunner::pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done) {

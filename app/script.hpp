@@ -18,6 +18,8 @@
 //                                      several fingers at once (ids 0, 1, ...), each along its own
 //                                      points, all down together and up together
 //   {"expect": {"scene": "MenuScene"}} the current scene's name
+//   {"expect": {"focus": "GameManager/MainMenu/Play"}}
+//                                      the pad's menu focus is on that button
 //   {"expect": {"log": "text"}}        a log line containing the text has appeared
 //   {"expect": {"object": "Canvas/Popup", "active": false}}
 //                                      an object (found even when inactive) is or is not active
@@ -33,6 +35,13 @@
 //   {"clock": {"set": "2026-12-24T10:00:00"}}
 //                                      fix the wall clock at a local date-time
 //   {"clock": {"error": "no time"}}    every clock reading fails with the message ("" clears it)
+//   {"gamepad": {"buttons": ["A"], "axes": {"LeftY": 1, "RightTrigger": 0.5}}, "for": 1.0}
+//                                      a pad (plugged in by the first such step) holds the buttons and
+//                                      the axes (sticks -1..1, y up; triggers 0..1) for the seconds, then
+//                                      lets go and centres them; without "for" a tap; "until" as for key
+//   {"frames": [0.016667, [0.016667, ["key", "W", 1], ...], ...]}
+//                                      a recorded run (see app/recorder.hpp): frame by frame, each
+//                                      frame of its own length with its events fed before it
 // A quit (the step, or a button that quits) ends the script successfully.
 // A failed expectation ends the run with exit status 1 and a message naming the step.
 #include <memory>
@@ -47,14 +56,32 @@
 
 namespace app {
 
+class Recorder;
+
+// One thing fed before a recorded frame: an input event, or what the window told the game.
+struct RecordedEvent {
+    enum class Kind { Input, Pause, Focus, Size } kind = Kind::Input;
+    engine::InputEvent input;
+    bool on = false;  // pause and focus
+    int width = 0, height = 0;
+};
+
+struct RecordedFrame {
+    double dt = 0;
+    std::vector<RecordedEvent> events;
+};
+
 struct ScriptStep {
-    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock };
+    enum class Kind { Wait, Key, App, Expect, Click, Hold, Touch, Clock, Gamepad, Frames };
     Kind kind = Kind::Wait;
     double duration = 0;
     std::vector<engine::KeyCode> keys;               // key: held together
     std::string text;                                // app: the notification; click and hold: the UI path
     std::vector<std::vector<engine::Vec2>> fingers;  // touch: each finger's points (finger 0 first)
     nlohmann::json expect;                           // expect and wait-until; clock: the step's object
+    std::vector<engine::PadButton> buttons;          // gamepad: held together
+    std::vector<std::pair<engine::PadAxis, float>> axes;  // gamepad: set for the step
+    std::vector<RecordedFrame> frames;                    // frames: the recorded run
 };
 
 class ScriptRunner : public engine::System {
@@ -68,9 +95,17 @@ class ScriptRunner : public engine::System {
     void input(engine::Runtime& rt) override;
 
     bool finished() const { return next_ >= steps_.size(); }
+    // A recording's "recorded" object (how its run was started, see app/recorder.hpp); null otherwise.
+    const nlohmann::json& recorded() const { return recorded_; }
+    // Before a frame: when a frames step plays, feeds its next frame's events and sets `dt` to the
+    // frame's recorded length; false (nothing done) otherwise. A frames step plays only frames fed so.
+    bool feedRecordedFrame(engine::Runtime& rt, double& dt);
     // The game quitting (an exit button, the window closed) also ends the script: what was left
     // cannot run, and nothing failed.
     void endByQuit() { next_ = steps_.size(); }
+    // Told of the application notifications the script's steps send, as a window's would be (a
+    // recorded run's input reaches the recorder through the input layer).
+    void setRecorder(Recorder* r) { recorder_ = r; }
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
@@ -81,12 +116,17 @@ class ScriptRunner : public engine::System {
     bool pointerStep(engine::Runtime& rt, engine::Input* in, const ScriptStep& s, bool& done);
 
     std::vector<ScriptStep> steps_;
+    nlohmann::json recorded_;
+    Recorder* recorder_ = nullptr;
     size_t next_ = 0;
     double elapsed_ = 0;
     bool stepStarted_ = false;
     int stepFrames_ = 0;
+    size_t framesFed_ = 0;  // frames of the current frames step fed so far
+    bool fedThisFrame_ = false;
     engine::Vec2 pointerAt_{0};
     std::string failure_;
+    bool padPlugged_ = false;
     std::shared_ptr<engine::CaptureSink> logCapture_;
 };
 

@@ -31,12 +31,14 @@
 
 #include "app/boot.hpp"
 #include "app/game_setup.hpp"
+#include "app/recorder.hpp"
 #include "app/script.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/vehicle_controller.hpp"
+#include "engine/platform/stores.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -176,6 +178,12 @@ double measure(std::string scene, int timed) {
     auto* render =
         rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
+    // The recording every windowed run keeps, saved as often as the game saves it and more.
+    app::Recorder recording(1);
+    const std::vector<std::string> recordingFiles = {data + "/last_run.json"};
+    auto* stores = rt.system<engine::Stores>();
+    recording.warm(stores->writer, recordingFiles);
+    input->setObserver(&recording);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
     if (!rt.loadBuildList()) return -1;
@@ -220,6 +228,8 @@ double measure(std::string scene, int timed) {
         if (work && i % gShatterFrames == 0) dropCrate();
         if (work) nextLane(rt, lane, sinceLane);
         rt.frame(1.0 / 60.0);
+        recording.endFrame(1.0 / 60.0);
+        if (i % 600 == 599) recording.save(stores->writer, recordingFiles, rt.log());
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (player) {
@@ -260,11 +270,18 @@ double measureMenu(const std::string& menu, int timed) {
     engine::Registry reg;
     app::registerAll(reg);
     engine::Runtime rt(reg, app::findAssets(""));
-    rt.addSystem(std::make_unique<engine::Input>());
-    app::attachGame(rt, {"/tmp/gw-frame-bench", "", false, "", true, ""});
+    auto* input = rt.addSystem(std::make_unique<engine::Input>());
+    const std::string data = "/tmp/gw-frame-bench";
+    app::attachGame(rt, {data, "", false, "", true, ""});
     auto* render =
         rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
+    // The recording every windowed run keeps, saved as often as the game saves it and more.
+    app::Recorder recording(1);
+    const std::vector<std::string> recordingFiles = {data + "/last_run.json"};
+    auto* stores = rt.system<engine::Stores>();
+    recording.warm(stores->writer, recordingFiles);
+    input->setObserver(&recording);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
     if (!rt.loadBuildList() || !rt.loadScene(std::string("Intro"))) return -1;
@@ -305,6 +322,8 @@ double measureMenu(const std::string& menu, int timed) {
     for (int i = 0; i < timed; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
+        recording.endFrame(1.0 / 60.0);
+        if (i % 600 == 599) recording.save(stores->writer, recordingFiles, rt.log());
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -385,11 +404,17 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f, bool menus
     if (!runner->load(script.string(), err)) return err;
     runner->attach(rt);
     CountedRunner* steps = rt.addSystem(std::move(runner));
-    rt.addSystem(std::make_unique<engine::Input>());
+    auto* input = rt.addSystem(std::make_unique<engine::Input>());
     app::attachGame(rt, {data.string(), "", false, "", true, ""});
     auto* render =
         rt.addSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullBackend>()));
     render->setScreenSize(1280, 720);
+    // The recording every windowed run keeps, saved as often as the game saves it and more.
+    app::Recorder recording(1);
+    const std::vector<std::string> recordingFiles = {(data / "last_run.json").string()};
+    auto* stores = rt.system<engine::Stores>();
+    recording.warm(stores->writer, recordingFiles);
+    input->setObserver(&recording);
     rt.addSystem(std::make_unique<engine::SceneRenderer>(*render));
     rt.addSystem(std::make_unique<engine::UiSystem>(*render));
     // Progress is read off the game's own state between frames, not off the trace: with nothing
@@ -421,6 +446,8 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f, bool menus
         if (alloc_hook::sitesWanted()) alloc_hook::gRecording.store(timedFrame);
         auto t0 = std::chrono::steady_clock::now();
         rt.frame(1.0 / 60.0);
+        recording.endFrame(1.0 / 60.0);
+        if (frame % 600 == 599) recording.save(stores->writer, recordingFiles, rt.log());
         const double frameMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A task counted shows as one fewer left; a mission as its end without a failure.

@@ -6,6 +6,7 @@
 #include "engine/input/input.hpp"
 #include "engine/services/analytics.hpp"
 #include "flow/flow_hooks.hpp"
+#include "flow/player_levels.hpp"
 #include "state/game_menus.hpp"
 #include "state/user_prefs.hpp"
 
@@ -117,8 +118,16 @@ void GameManager::beginLoad(int buildIndex, bool muteFirst) {
 void GameManager::LoadLoadingScreen() { beginLoad(kGameplayScene, true); }
 void GameManager::SelectGameplayScene() { LoadLoadingScreen(); }
 void GameManager::SelectGameplayScene(int) { LoadLoadingScreen(); }
-void GameManager::SelectHomeScene() { beginLoad(kMenuScene, true); }
-void GameManager::LoadVehicalSelectionMenu() { beginLoad(kGarageScene, false); }
+// Leaving the level for the menus or the garage leaves a level of the player's own behind: what is
+// played from there is the catalogue's.
+void GameManager::SelectHomeScene() {
+    PlayerLevels::clearChoice();
+    beginLoad(kMenuScene, true);
+}
+void GameManager::LoadVehicalSelectionMenu() {
+    PlayerLevels::clearChoice();
+    beginLoad(kGarageScene, false);
+}
 
 void GameManager::GameQuality(Quality value) {
     std::vector<QualityLevels*> all;

@@ -10,6 +10,7 @@
 #include "engine/services/analytics.hpp"
 #include "flow/flow_hooks.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/player_levels.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
 #include "state/coins.hpp"
@@ -23,7 +24,11 @@ bool GamePlayManag::challenge() const {
            GameManager::Instance->_currentGameMode == GameManager::GameMode::ChallangeMode;
 }
 
-int GamePlayManag::levelIndex() const { return Variables::selectedLevel; }
+// A level of the player's own counts after the fifteen, as the level list shows it.
+int GamePlayManag::levelIndex() const {
+    if (PlayerLevels::playing()) return Constants::levelsPerEpisode + PlayerLevels::chosen();
+    return Variables::selectedLevel;
+}
 
 float GamePlayManag::timeLeft() const {
     if (!References::Instance) return 0;
@@ -86,7 +91,8 @@ void GamePlayManag::LevelStart() {
              {"mode", GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
                                                                   : GameManager::GameMode::None)},
              {"machine", References::Player ? References::Player->name() : std::string()},
-             {"difficulty", Data && Data->_data.difficultyLevel == DifficultyLevel::Hard ? "Hard" : "Easy"}});
+             {"difficulty", Data && Data->_data.difficultyLevel == DifficultyLevel::Hard ? "Hard" : "Easy"},
+             {"file", PlayerLevels::playing() ? PlayerLevels::playing()->file : std::string()}});
     GAProgress("Start");
 }
 
@@ -163,6 +169,11 @@ void GamePlayManag::LevelComplete() {
 }
 
 void GamePlayManag::LevelSave() {
+    // A level of the player's own unlocks nothing: it keeps its best time in its own file.
+    if (PlayerLevels::playing()) {
+        PlayerLevels::recordFinish(runtime(), timeLeft());
+        return;
+    }
     if (!challenge() || !Data) return;
     int& unlocked = Data->_data.UnlockLevels;
     if (unlocked > 13) return;
@@ -179,6 +190,13 @@ void GamePlayManag::LevelCompleteDelay() {
 }
 
 void GamePlayManag::SaveReward() {
+    if (PlayerLevels::playing()) {
+        // It pays nothing: the popup shows the time and no coins, and there is no reward to double.
+        LevelCoin = Reward = Bonus = TotalRewardcoins = 0;
+        MissionTime = timeLeft();
+        if (GameMenus* menus = GameMenus::current()) menus->levelRewardStats(0, MissionTime, 0, 0, 0);
+        return;
+    }
     int index = Variables::selectedLevel;
     int last = static_cast<int>(Constants::Mission_Reward.size()) - 1;
     if (index < 0 || index > last) index = index < 0 ? 0 : last;

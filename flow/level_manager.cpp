@@ -5,6 +5,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/physics/vehicle_controller.hpp"
 #include "flow/game_play_manag.hpp"
+#include "flow/player_levels.hpp"
 #include "flow/references.hpp"
 #include "flow/tutorial_manager.hpp"
 #include "flow/vehicle_paint.hpp"
@@ -24,7 +25,15 @@ void LevelManager::awake() {
                                                                                    : ChallangeMode;
     References* refs =
         References::Instance ? References::Instance.get() : runtime().findObjectOfType<References>();
-    if (!refs || list.empty()) return;
+    if (!refs) return;
+    // A level of the player's own, chosen in the level list, plays in place of the catalogue's.
+    if (const PlayerLevel* own = PlayerLevels::playing()) {
+        _currentGameMode = GameManager::GameMode::ChallangeMode;
+        refs->currentLevel = own->level;
+        refs->currentLevel.TotalTask = refs->currentLevel.TaskAmount;
+        return;
+    }
+    if (list.empty()) return;
     int index = Variables::selectedLevel;
     int last = static_cast<int>(list.size()) - 1;
     if (index < 0 || index > last) {
@@ -101,9 +110,10 @@ bool LevelManager::spawnPlayer() {
         engine::Transform& t = point->transform();
         // The level's own machine always: it carries what the level's work needs (a push bar, a chute,
         // a load). The model chosen in the garage for this machine type paints it and sets its ratings.
-        const VehicleChoice* choice = _currentGameMode == GameManager::GameMode::ChallangeMode
-                                          ? VehicleChoices::forLevel(Variables::selectedLevel)
-                                          : nullptr;
+        const VehicleChoice* choice =
+            _currentGameMode == GameManager::GameMode::ChallangeMode && !PlayerLevels::playing()
+                ? VehicleChoices::forLevel(Variables::selectedLevel)
+                : nullptr;
         engine::SceneObject* o = spawn(paths[static_cast<size_t>(currentInstruction)], &t);
         if (!o) return false;
         References::Player = o;

@@ -6,6 +6,7 @@
 #include "flow/game_play_manag.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/loading.hpp"
+#include "flow/player_levels.hpp"
 #include "flow/references.hpp"
 #include "flow/save_soak.hpp"
 #include "flow/tutorial_manager.hpp"
@@ -43,6 +44,7 @@ void registerFlowComponents(engine::Registry& reg) {
     reg.add<Instruction>("Instruction");
     reg.add<CutSceneCamera>("CutSceneCamera");
     reg.addResetHook(References::resetStatics);
+    reg.addResetHook(PlayerLevels::resetStatics);
     reg.add<CheckpointSystem::Pose>("CheckpointSystem.Pose");
     reg.add<CheckpointSystem>("CheckpointSystem");
     reg.add<SpawnPlayer>("SpawnPlayer");

@@ -48,9 +48,9 @@ void HeavyVehicalControls::start() {
     }
 }
 
-void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, bool up) {
+void HeavyVehicalControls::handleStep(int layer, float& value, float lower, float upper, float amount) {
     if (!CraneControl) return;
-    float target = up ? value + 0.01f : value - 0.01f;
+    float target = value + 0.01f * std::clamp(amount, -1.0f, 1.0f);
     float t = std::clamp(runtime().time().delta() * speed, 0.0f, 1.0f);
     float moved = value + (target - value) * t;
     // Limits set the wrong way round still hold the value between them.
@@ -59,13 +59,13 @@ void HeavyVehicalControls::handleStep(int layer, float& value, float lower, floa
 }
 
 void HeavyVehicalControls::Handle1_Button(bool up) {
-    handleStep(0, Handle1Range, Handle1LowerLimit, Handle1UpperLimit, up);
+    handleStep(0, Handle1Range, Handle1LowerLimit, Handle1UpperLimit, up ? 1.0f : -1.0f);
 }
 void HeavyVehicalControls::Handle2_Button(bool up) {
-    handleStep(1, Handle2Range, Handle2LowerLimit, Handle2UpperLimit, up);
+    handleStep(1, Handle2Range, Handle2LowerLimit, Handle2UpperLimit, up ? 1.0f : -1.0f);
 }
 void HeavyVehicalControls::Handle3_Button(bool up) {
-    handleStep(2, Handle3Range, Handle3LowerLimit, Handle3UpperLimit, up);
+    handleStep(2, Handle3Range, Handle3LowerLimit, Handle3UpperLimit, up ? 1.0f : -1.0f);
 }
 
 void HeavyVehicalControls::SetHandle1(float value) {
@@ -100,6 +100,34 @@ constexpr float kSwingFrameRate = 60;  // the rate at which a held swing turns o
 void HeavyVehicalControls::slewFrame(bool up) {
     float step = VerticalRotation * RotaionMultiplayer * runtime().time().delta() * kSwingFrameRate;
     swing(up ? step : -step);
+}
+
+void HeavyVehicalControls::moveHandle(int handle, float amount) {
+    amount = std::clamp(amount, -1.0f, 1.0f);
+    if (amount == 0) return;
+    switch (handle) {
+        case 1:
+            handleStep(0, Handle1Range, Handle1LowerLimit, Handle1UpperLimit, amount);
+            break;
+        case 2:
+            handleStep(1, Handle2Range, Handle2LowerLimit, Handle2UpperLimit, amount);
+            break;
+        case 3:
+            handleStep(2, Handle3Range, Handle3LowerLimit, Handle3UpperLimit, amount);
+            break;
+        case 4:
+            swing(VerticalRotation * RotaionMultiplayer * runtime().time().delta() * kSwingFrameRate *
+                  amount);
+            break;
+        default:
+            break;
+    }
+}
+
+int HeavyVehicalControls::handleForRole(std::string_view role) const {
+    for (size_t i = 0; i < HandleRoles.size() && i < 4; ++i)
+        if (HandleRoles[i] == role) return static_cast<int>(i) + 1;
+    return 0;
 }
 
 void HeavyVehicalControls::AutoPick() {
@@ -156,8 +184,8 @@ void HeavyVehicalControls::unload() {
 void HeavyVehicalControls::update() {
     if (UperBody) {
         auto* in = runtime().system<engine::Input>();
-        if ((in && in->getKey(engine::KeyCode::Q)) || motion < 0) slewFrame(true);
-        if ((in && in->getKey(engine::KeyCode::E)) || motion > 0) slewFrame(false);
+        if ((in && in->actionKey(engine::Action::SwingLeft)) || motion < 0) slewFrame(true);
+        if ((in && in->actionKey(engine::Action::SwingRight)) || motion > 0) slewFrame(false);
     }
     autoLoad();
     unload();
@@ -194,6 +222,7 @@ void HeavyVehicalControls::describe(engine::TypeBuilder<HeavyVehicalControls>& b
     GW_FIELD(b, DependOnHandle);
     GW_FIELD(b, motion);
     GW_FIELD(b, CanPlayAction);
+    GW_FIELD(b, HandleRoles);
     b.op("Handle1_Button", &HeavyVehicalControls::Handle1_Button);
     b.op("Handle2_Button", &HeavyVehicalControls::Handle2_Button);
     b.op("Handle3_Button", &HeavyVehicalControls::Handle3_Button);

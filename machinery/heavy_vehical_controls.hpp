@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
 // A working machine's arm: up to three handles, each holding one animation layer's clip at a normalised
 // time between two limits, the upper body's swing, and the checks that close and empty the bucket.
 #include <cstdint>
@@ -46,6 +49,9 @@ class HeavyVehicalControls : public engine::Component {
     int DependOnHandle = 0;
     float motion = 0;  // signed swing input set by the scene or an animation
     bool CanPlayAction = false;
+    // What each handle works, for controls that bind by function (a pad's sticks): handles 1 to 3 in
+    // order, then the upper body's swing; "boom", "stick", "bucket", "swing", "lift", "tilt", "blade" …
+    std::vector<std::string> HandleRoles;
 
     void Handle1_Button(bool up);
     void Handle2_Button(bool up);
@@ -55,6 +61,11 @@ class HeavyVehicalControls : public engine::Component {
     // display, in proportion to the frame's time at any other rate, so the arm turns as fast at 30 or 144
     // frames a second.
     void slewFrame(bool up);
+    // One step of a handle moved by a share of its button's step: amount -1..1 (sign is up or down),
+    // so a full push moves exactly as the button does and no faster. Handle 4 swings the upper body.
+    void moveHandle(int handle, float amount);
+    // The handle (1 to 4) content gave this role, 0 when none.
+    int handleForRole(std::string_view role) const;
     void AutoPick();
     void AutoDrop();
     void nowUnload(bool value);
@@ -78,7 +89,7 @@ class HeavyVehicalControls : public engine::Component {
 
   private:
     void MouthHandler();
-    void handleStep(int layer, float& value, float lower, float upper, bool up);
+    void handleStep(int layer, float& value, float lower, float upper, float amount);
     void swing(float step);
     // Plays a handle's state on its layer; a layer the controller lacks logs once and plays nothing.
     void pose(int layer, float value);

@@ -4,7 +4,8 @@
 // loader it checks that every template the level catalogue names is there and is what its slot needs
 // (an environment with ground, a machine that drives), and that no two flat surfaces a level shows lie in
 // one plane where they overlap: the depth buffer cannot tell them apart and the ground flickers. Prints
-// one line per fault ("file: where: reason") and exits 1 if any.
+// one line per fault ("file: where: reason") and exits 1 if any. With `--levels DIR` it checks the levels of
+// a player's own in DIR too, as the game does those of its data folder.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,6 +19,7 @@
 
 #include "app/boot.hpp"
 #include "app/content_check.hpp"
+#include "app/player_level_check.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene_loader.hpp"
 #include "engine/physics/collider.hpp"
@@ -258,6 +260,9 @@ int checkLevelRecords(const engine::Staging& st, const std::string& file) {
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : app::findAssets("");
+    // `--levels DIR`: also check the levels of a player's own in DIR, as the game checks its data
+    // folder's levels at start.
+    std::string levels = argc > 3 && std::string(argv[2]) == "--levels" ? argv[3] : "";
     engine::Registry registry;
     app::registerAll(registry);
     engine::Runtime rt(registry, dir);
@@ -330,6 +335,17 @@ int main(int argc, char** argv) {
     if (std::optional<std::string> broken = app::checkReachableContent(rt);
         broken && !reported.count(*broken))
         print(*broken);
+    if (!levels.empty()) {
+        std::vector<std::string> files;
+        for (auto& e : fs::directory_iterator(levels, ec))
+            if (e.path().extension() == ".json") files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        for (const std::string& f : files) {
+            PlayerLevel l = app::checkPlayerLevel(rt, levels, f);
+            if (!l.playable()) print(l.error);
+            ++checked;
+        }
+    }
     std::printf("check-assets: %d files checked, %d broken\n", checked, bad);
     return bad ? 1 : 0;
 }

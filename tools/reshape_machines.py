@@ -2,7 +2,9 @@
 # Gives the machine templates (assets/templates/vehicles, garage) their shaped parts: rounded bodies
 # become chamfered boxes, paint panels unit chamfered boxes scaled to size (one instanced mesh for all),
 # tyres, rims and beacon lenses lathed shapes, track belts closed tubes, the buckets' and the blade's
-# plates one curved shell, and cabs without mirrors get a pair. It keeps each file's layout and every
+# plates one curved shell, and cabs without mirrors get a pair. Cab glass becomes panes in frames, the
+# forklift's mast C-channel uprights with a carriage and chains, the crane's boom bevelled box sections and
+# the excavator's stick a tapered one. It keeps each file's layout and every
 # object code looks for by name, and it can be run again: what it has reshaped it leaves alone.
 import json, glob, math, os, re, subprocess, sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -304,6 +306,117 @@ def mirrors(n):
             bump("mirrors")
     for c in n.get("children", []): mirrors(c)
 
+# ---- cab glass: the one glass block becomes four panes, each in a rubber-sealed frame ----
+def cab_glass(n):
+    if n.get("name") == "Cab":
+        kids = n.get("children", [])
+        glass = [c for c in kids if c.get("name") == "Glass" and comps(c, "MeshFilter")]
+        if glass and comps(glass[0], "MeshFilter")[0].get("primitive") == "box" and not any(c.get("name") == "GlassFrame" for c in kids):
+            g = glass[0]; gf = comps(g, "MeshFilter")[0]; w, h, d = gf["size"]
+            gp = g.get("transform", {}).get("position", [0, 0, 0])
+            m, t = 0.05, 0.035  # how far a pane stands in from the cab's corners; the frame's width
+            panes, frame = [], []
+            faces = [((0, 0, d / 2 - 0.01), (w - 2 * m, h - 2 * m, 0.012)), ((0, 0, -(d / 2 - 0.01)), (w - 2 * m, h - 2 * m, 0.012)),
+                     ((w / 2 - 0.01, 0, 0), (0.012, h - 2 * m, d - 2 * m)), ((-(w / 2 - 0.01), 0, 0), (0.012, h - 2 * m, d - 2 * m))]
+            for at, size in faces:
+                panes.append({"primitive": "box", "size": [r4(v) for v in size], "position": [r4(v) for v in at]})
+                across = 0 if size[0] > size[2] else 2  # the pane's width runs along x or along z
+                for sy in (-1, 1):  # top and bottom members
+                    sz = [0.03, t, 0.03]; sz[across] = size[across] + t
+                    pos = list(at); pos[1] = sy * (size[1] / 2 + t / 2 - 0.01)
+                    frame.append({"primitive": "box", "size": [r4(v) for v in sz], "position": [r4(gp[i] + pos[i]) for i in range(3)]})
+                for sa in (-1, 1):  # the sides
+                    sz = [0.03, size[1] + t, 0.03]; sz[across] = t
+                    pos = list(at); pos[across] += sa * (size[across] / 2 + t / 2 - 0.01)
+                    frame.append({"primitive": "box", "size": [r4(v) for v in sz], "position": [r4(gp[i] + pos[i]) for i in range(3)]})
+            gf.clear(); gf.update({"type": "MeshFilter", "parts": panes})
+            kids.insert(kids.index(g) + 1, {"name": "GlassFrame", "components": [{"type": "MeshFilter", "parts": frame}, {"type": "MeshRenderer", "material": "machines/tyre"}]})
+            bump("cab glass")
+    for c in n.get("children", []): cab_glass(c)
+
+def unit_extrude(node, profile, rotation=None):
+    f = comps(node, "MeshFilter")[0]
+    part = {"primitive": "extrude", "profile": profile, "depth": 1}
+    if rotation: part["rotation"] = rotation
+    f.clear(); f.update({"type": "MeshFilter", "parts": [part]})
+
+def unit_box(node):
+    f = comps(node, "MeshFilter")
+    return f and f[0].get("primitive") == "box" and f[0].get("size") == [1, 1, 1] and "scale" in node.get("transform", {})
+
+# ---- the forklift's mast: C-channel uprights, a carriage of two bars, lift chains over a sheave ----
+def forklift_mast(j):
+    mast = walk_find(j, "Mast"); inner = walk_find(j, "InnerMast"); forks = walk_find(j, "Forks")
+    if not (mast and inner and forks): return
+    def channel(open_x):  # a unit C section, its web on the far side from open_x, its depth along z
+        c = [(-0.5, -0.5), (0.5, -0.5), (0.5, -0.32), (-0.14, -0.32), (-0.14, 0.32), (0.5, 0.32), (0.5, 0.5), (-0.5, 0.5)]
+        return [[r4(x * open_x), r4(y)] for x, y in c]
+    done = False
+    for name in ("UprightL", "UprightR"):
+        u = find(mast, name)
+        if u and unit_box(u):
+            # Both sides share one mesh: the right one is the left one turned round.
+            unit_extrude(u, channel(1), [90, 0, 0]); done = True
+            if u["transform"]["position"][0] > 0: u["transform"]["rotation"] = [0, 180, 0]
+    car = find(forks, "Carriage")
+    if car and unit_box(car):
+        f = comps(car, "MeshFilter")[0]
+        f.clear(); f.update({"type": "MeshFilter", "parts": [
+            {"primitive": "chamferBox", "size": [1, 0.34, 1], "chamfer": 0.04, "position": [0, 0.33, 0]},
+            {"primitive": "chamferBox", "size": [1, 0.34, 1], "chamfer": 0.04, "position": [0, -0.33, 0]},
+            {"primitive": "box", "size": [0.86, 0.4, 0.4], "position": [0, 0, -0.3]}]})
+        done = True
+    # The inner mast's channels (opening outwards, into the outer ones), the chain sheave across their
+    # tops and the lift chains: one mesh, drawn instead of the inner uprights' blocks, which stay.
+    if done and not find(inner, "Chains"):
+        parts, top = [], 0.0
+        for name in ("InnerUprightL", "InnerUprightR"):
+            u = find(inner, name); t = u["transform"]; p = t["position"]; sc = t["scale"]
+            top = max(top, p[1] + sc[1] / 2)
+            prof = [[r4(x * sc[0]), r4(y * sc[2])] for x, y in channel(-1 if p[0] < 0 else 1)]
+            parts.append({"primitive": "extrude", "profile": prof, "depth": r4(sc[1]), "position": [r4(v) for v in p], "rotation": [90, 0, 0]})
+            comps(u, "MeshRenderer")[0]["enabled"] = False
+        parts.append({"primitive": "tube", "radius": 0.045, "segments": 12, "path": [[-0.16, r4(top - 0.08), 0.0], [0.16, r4(top - 0.08), 0.0]]})
+        for x in (-0.12, 0.12):
+            for z in (-0.045, 0.045):  # the strands either side of the sheave, as flat links
+                parts.append({"primitive": "tube", "profile": [[-0.012, -0.02], [0.012, -0.02], [0.012, 0.02], [-0.012, 0.02]],
+                              "path": [[x, r4(top - 0.08), z], [x, 0.3, z]]})
+        inner["children"].append({"name": "Chains", "components": [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "material": "machines/steel"}]})
+        bump("forklift mast")
+
+# ---- the crane's boom: box sections with a bevelled underside, one inside the next ----
+BOOM_SECTION = [[-0.5, 0.5], [0.5, 0.5], [0.5, -0.3], [0.3, -0.5], [-0.3, -0.5], [-0.5, -0.3]]
+def crane_boom(j):
+    boom = walk_find(j, "Boom")
+    if not boom or not find(boom, "Tele1"): return
+    def sectioned(node):
+        f = comps(node, "MeshFilter")
+        if f and f[0].get("primitive") in ("chamferBox", "box") and f[0].get("size") == [1, 1, 1] and "scale" in node.get("transform", {}):
+            unit_extrude(node, BOOM_SECTION); return True
+        return False
+    base = find(boom, "Base"); t1 = find(boom, "Tele1"); t2 = find(t1, "Tele2") if t1 else None
+    n = 0
+    for node in (find(base, "Shape") if base else None, find(t1, "Section") if t1 else None, find(t2, "Section") if t2 else None):
+        if node and sectioned(node): n += 1
+    for holder in (boom, t1):  # the collars round each section's mouth, the same section a size up
+        c = find(holder, "Collar") if holder else None
+        f = comps(c, "MeshFilter") if c else None
+        if f and f[0].get("primitive") == "box":
+            w, h, d = f[0]["size"]
+            f[0].clear(); f[0].update({"type": "MeshFilter", "parts": [{"primitive": "extrude", "depth": d, "chamfer": 0.02,
+                "profile": [[r4(x * w), r4(y * h)] for x, y in BOOM_SECTION]}]}); n += 1
+    if n: bump("crane boom")
+
+# ---- the excavator's stick: a box section narrowing towards the bucket ----
+def excavator_stick(j):
+    beam = walk_find(j, "StickBeam")
+    f = comps(beam, "MeshFilter") if beam else None
+    if f and f[0].get("primitive") == "chamferBox":
+        w, h, L = f[0]["size"]
+        f[0].clear(); f[0].update({"type": "MeshFilter", "parts": [{"primitive": "taper", "size": [w, L, h],
+            "topSize": [r4(w * 0.86), r4(h * 0.72)], "topOffset": [0, r4(h * 0.1)], "rotation": [90, 0, 0]}]})
+        bump("stick")
+
 def style(text, j):
     if json.dumps(j) == text.rstrip("\n"): return "line"
     if json.dumps(j, indent=1) == text.rstrip("\n"): return "indent1"
@@ -332,6 +445,10 @@ for path in files:
         json.loads(new)
     else:
         reshape(j, anim_paths(j)); buckets(path, j); mirrors(j)
+        cab_glass(j)
+        if path.endswith("vehicles/forklift.json"): forklift_mast(j)
+        if path.endswith("vehicles/crane.json"): crane_boom(j)
+        if path.endswith("vehicles/excavator.json"): excavator_stick(j)
         if path.endswith("vehicles/mixer_truck.json"): mixer_drum(j)
         new = (json.dumps(j) if st == "line" else json.dumps(j, indent=1)) + ("\n" if text.endswith("\n") else "")
     if new != text: open(path, "w").write(new)

@@ -1,11 +1,15 @@
 #include "ui/level_selection_menu.hpp"
 
+#include <cmath>
+
 #include "ads/ads_ids_zentrik.hpp"
 #include "audio_env/sounds_manager.hpp"
 #include "engine/core/registration.hpp"
+#include "engine/core/text.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "flow/player_levels.hpp"
 #include "state/coins.hpp"
 #include "state/constants.hpp"
 #include "state/data_base.hpp"
@@ -166,6 +170,75 @@ void LevelSelectionMenu::UpdateLevelArray(int u, std::vector<engine::Ref<engine:
         if (engine::SceneObject* lock = childAt(next, 4)) setChildActive(lock, 0, true);
     }
     Variables::selectedLevel = u;
+    // Each showing forgets an earlier choice, as it does for the game's own levels.
+    PlayerLevels::clearChoice();
+    showOwnLevels();
+}
+
+namespace {
+void setText(engine::SceneObject* o, const char* child, const std::string& text) {
+    engine::SceneObject* c = o ? o->findChild(child) : nullptr;
+    if (auto* t = c ? c->getComponent<engine::Text>() : nullptr) t->setText(text);
+}
+
+std::string bestText(const PlayerLevel& l) {
+    if (!l.playable()) return "Refused: " + l.error;
+    if (l.bestTimeLeft < 0) return "Your level - not finished yet";
+    return "Your level - best: " + engine::formatGeneral(std::floor(l.bestTimeLeft)) + " s left";
+}
+}  // namespace
+
+void LevelSelectionMenu::showOwnLevels() {
+    const auto& own = PlayerLevels::list();
+    engine::SceneObject* pattern = ChallangeModeLevels.empty() ? nullptr : ChallangeModeLevels.back().get();
+    if (own.empty() || !pattern || !pattern->transform().parent()) return;
+    engine::Transform* content = pattern->transform().parent();
+    const int base = static_cast<int>(ChallangeModeLevels.size());
+    while (ownEntries_.size() < own.size()) {
+        const int k = static_cast<int>(ownEntries_.size());
+        engine::SceneObject* e = runtime().instantiate(*pattern, content);
+        if (!e) return;
+        e->setName("Own" + std::to_string(k));
+        if (auto* rect = e->getComponent<engine::LayoutRect>())
+            rect->anchoredPosition.y = -20.0f - 240.0f * static_cast<float>(base + k);
+        if (auto* b = e->getComponent<engine::Button>()) {
+            b->onClick.calls.clear();
+            b->onClick.addListener([this, k](const engine::Value&) { OnOwnLevelPress(k); });
+        }
+        if (engine::SceneObject* s = e->findChild("Stars")) s->setActive(false);
+        if (engine::SceneObject* pic = e->findChild("Label/Picture")) pic->setActive(false);
+        ownEntries_.emplace_back(e);
+    }
+    if (auto* rect = content->object().getComponent<engine::LayoutRect>())
+        rect->sizeDelta.y = 20.0f + 240.0f * static_cast<float>(base + static_cast<int>(own.size()));
+    for (size_t k = 0; k < ownEntries_.size(); ++k) {
+        engine::SceneObject* e = ownEntries_[k].get();
+        if (!e) continue;
+        e->setActive(true);
+        const PlayerLevel& l = own[k];
+        setText(e, "Label", l.name);
+        setText(e, "Machine", bestText(l));
+        // Every entry can be pressed, a refused one to read why; its lock stays over it.
+        setInteractable(e, true);
+        setChildActive(e, 1, false);
+        setChildActive(e, 4, !l.playable());
+        if (engine::SceneObject* lock = childAt(e, 4)) setChildActive(lock, 0, false);
+    }
+}
+
+void LevelSelectionMenu::markOwn(int index) {
+    for (size_t k = 0; k < ownEntries_.size(); ++k)
+        setChildActive(ownEntries_[k].get(), 1, static_cast<int>(k) == index);
+}
+
+void LevelSelectionMenu::OnOwnLevelPress(int index) {
+    tap();
+    const auto& own = PlayerLevels::list();
+    if (index < 0 || static_cast<size_t>(index) >= own.size()) return;
+    PlayerLevels::choose(index);
+    for (auto& l : ChallangeModeLevels) setChildActive(l.get(), 1, false);
+    markOwn(own[static_cast<size_t>(index)].playable() ? index : -1);
+    UpdateInstractionData();
 }
 
 engine::Routine LevelSelectionMenu::animateToSelectedLevel(int i) {
@@ -186,6 +259,8 @@ void LevelSelectionMenu::OnLevelButtonPress(int LevelID) {
     int u = isChallangeMOde ? unlockedLevel() : 0;
     if (LevelID >= 0 && LevelID <= u) {
         Variables::selectedLevel = LevelID;
+        PlayerLevels::clearChoice();
+        markOwn(-1);
         for (auto& l : ChallangeModeLevels) setChildActive(l.get(), 1, false);
         if (LevelID < static_cast<int>(ChallangeModeLevels.size()))
             setChildActive(ChallangeModeLevels[static_cast<size_t>(LevelID)].get(), 1, true);
@@ -204,6 +279,11 @@ void LevelSelectionMenu::OnLevelButtonPress(int LevelID) {
 }
 
 void LevelSelectionMenu::OnTapToPlay() {
+    if (PlayerLevels::chosen() >= 0) {
+        // A refused level cannot be played; a playable one is played as a challenge level is.
+        if (!PlayerLevels::playing()) return;
+        setMode(GameManager::GameMode::ChallangeMode);
+    }
     if (GameManager::Instance) GameManager::Instance->SelectGameplayScene(Variables::selectedLevel);
 }
 
@@ -253,6 +333,20 @@ void LevelSelectionMenu::LevelUnlockReward() {
 }
 
 void LevelSelectionMenu::UpdateInstractionData() {
+    if (int k = PlayerLevels::chosen(); k >= 0 && static_cast<size_t>(k) < PlayerLevels::list().size()) {
+        const PlayerLevel& l = PlayerLevels::list()[static_cast<size_t>(k)];
+        std::string text = !l.playable()                         ? l.error
+                           : l.level.GamePlayInstruction.empty() ? l.name
+                                                                 : l.level.GamePlayInstruction[0];
+        if (InstractionArea) {
+            InstractionArea->setText(text);
+            if (auto* typer = InstractionArea->object().getComponent<UITextTypeWriter>()) {
+                typer->defaultText = text;
+                if (typer->isActiveAndEnabled()) typer->Play();
+            }
+        }
+        return;
+    }
     int i = Variables::selectedLevel;
     if (DetailPicture && i >= 0 && i < static_cast<int>(ChallangeModeLevels.size()))
         if (engine::SceneObject* card = ChallangeModeLevels[static_cast<size_t>(i)].get())
@@ -284,6 +378,7 @@ void LevelSelectionMenu::describe(engine::TypeBuilder<LevelSelectionMenu>& b) {
     GW_FIELD(b, InstractionArea);
     GW_FIELD(b, DetailPicture);
     b.op("OnLevelButtonPress", &LevelSelectionMenu::OnLevelButtonPress);
+    b.op("OnOwnLevelPress", &LevelSelectionMenu::OnOwnLevelPress);
     b.op("OnTapToPlay", &LevelSelectionMenu::OnTapToPlay);
     b.op("LoadVehicalSelectionMenu", &LevelSelectionMenu::LoadVehicalSelectionMenu);
     b.op("BackButton", &LevelSelectionMenu::BackButton);

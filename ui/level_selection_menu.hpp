@@ -42,6 +42,12 @@ class LevelSelectionMenu : public engine::Component {
     void update() override;
 
     void OnLevelButtonPress(int LevelID);
+    // An entry of the player's own levels, listed after the fifteen: a playable one is chosen to play,
+    // a refused one shows why it was refused.
+    void OnOwnLevelPress(int index);
+    // The entries of the player's own levels ("Own0", "Own1" ... after Level14), built on the first
+    // showing of the list from its last level's button.
+    const std::vector<engine::Ref<engine::SceneObject>>& ownLevelEntries() const { return ownEntries_; }
     void OnTapToPlay();
     void LoadVehicalSelectionMenu();
     void BackButton();
@@ -57,6 +63,8 @@ class LevelSelectionMenu : public engine::Component {
     void UpdateLevelArray(int u, std::vector<engine::Ref<engine::SceneObject>>& levels);
     engine::Routine animateToSelectedLevel(int i);
     int unlockedLevel();
+    void showOwnLevels();
+    void markOwn(int index);
 
     float movingFactor = 0.2f;
     engine::Vec2 targetVector{0, 0};
@@ -64,4 +72,5 @@ class LevelSelectionMenu : public engine::Component {
     GameManager::GameMode _currentGameMode = GameManager::GameMode::None;
     bool isChallangeMOde = false;
     bool isOpenWorld = false;
+    std::vector<engine::Ref<engine::SceneObject>> ownEntries_;
 };

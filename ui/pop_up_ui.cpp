@@ -8,6 +8,7 @@
 #include "engine/core/registration.hpp"
 #include "engine/core/text.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/player_levels.hpp"
 #include "flow/references.hpp"
 #include "state/coins.hpp"
 #include "state/constants.hpp"
@@ -30,7 +31,9 @@ void pauseLevel(bool val) {
 void PopUpUI::onEnable() {
     if (tag == "LevelComplete") {
         // Hidden after the last level only: shown again for every other level of the run.
-        if (NextButton) NextButton->setActive(Variables::selectedLevel < kLastLevel);
+        // A level of the player's own has no next one: Restart and Home lead on from it.
+        if (NextButton)
+            NextButton->setActive(Variables::selectedLevel < kLastLevel && !PlayerLevels::playing());
         AdsCaller::setPlacement(tag);
         AdsCaller::HideBanner();
         AdsCaller::ShowInterstitialAd();
@@ -64,6 +67,7 @@ std::string PopUpUI::failTip() const {
 }
 
 void PopUpUI::SetCurrentLevel() {
+    if (PlayerLevels::playing()) return;  // a level of the player's own advances nothing
     bool challenge = GameManager::Instance &&
                      GameManager::Instance->_currentGameMode == GameManager::GameMode::ChallangeMode;
     if (challenge && UserPrefs::currentLevel_Challange == Variables::selectedLevel)

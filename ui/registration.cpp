@@ -3,12 +3,15 @@
 #include "engine/core/registration.hpp"
 #include "ui/alljeepsforselection.hpp"
 #include "ui/auto_rotate.hpp"
+#include "ui/bindings_panel.hpp"
 #include "ui/coins_counter.hpp"
+#include "ui/desktop_settings_panel.hpp"
 #include "ui/game_quality_settings.hpp"
 #include "ui/level_selection_menu.hpp"
 #include "ui/menu_machine.hpp"
 #include "ui/mode_selection.hpp"
 #include "ui/off_road_daily_reward.hpp"
+#include "ui/pad_prompt.hpp"
 #include "ui/pop_up_ui.hpp"
 #include "ui/reward_wheel.hpp"
 #include "ui/setting.hpp"
@@ -58,6 +61,9 @@ void registerGameUiComponents(engine::Registry& reg) {
     reg.add<Setting>("Setting");
     reg.add<qualityandcontrolset>("qualityandcontrolset");
     reg.add<UIController>("UIController");
+    reg.add<DesktopSettingsPanel>("DesktopSettingsPanel");
+    reg.add<PadPrompt>("PadPrompt");
+    reg.add<BindingsPanel>("BindingsPanel");
     reg.add<UITextTypeWriter>("UITextTypeWriter");
     reg.add<ImageFader>("ImageFader");
     reg.add<OnClickEvents>("OnClickEvents");

@@ -41,6 +41,10 @@ class AssetStore {
     }
     static std::string sceneFile(std::string_view name) { return "scenes/" + std::string(name) + ".json"; }
     void clear() { cache_.clear(); }
+    // Holds `doc` as the parsed file `rel`, a file that is nowhere on disk (content read from elsewhere and
+    // checked first, such as a level of the player's own); forget() drops it again.
+    void put(const std::string& rel, std::shared_ptr<const Json> doc) { cache_[rel] = std::move(doc); }
+    void forget(const std::string& rel) { cache_.erase(rel); }
 
   private:
     std::string dir_;

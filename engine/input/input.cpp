@@ -76,6 +76,142 @@ const char* keyName(KeyCode k) {
     return s.c_str();
 }
 
+namespace {
+constexpr const char* kPadButtonNames[] = {"A",
+                                           "B",
+                                           "X",
+                                           "Y",
+                                           "Back",
+                                           "Guide",
+                                           "Start",
+                                           "LeftStick",
+                                           "RightStick",
+                                           "LeftShoulder",
+                                           "RightShoulder",
+                                           "DPadUp",
+                                           "DPadDown",
+                                           "DPadLeft",
+                                           "DPadRight"};
+constexpr const char* kPadAxisNames[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
+static_assert(std::size(kPadButtonNames) == static_cast<size_t>(PadButton::Count));
+static_assert(std::size(kPadAxisNames) == static_cast<size_t>(PadAxis::Count));
+}  // namespace
+
+PadButton padButtonFromName(std::string_view n) {
+    for (size_t i = 0; i < std::size(kPadButtonNames); ++i)
+        if (n == kPadButtonNames[i]) return static_cast<PadButton>(i);
+    return PadButton::Count;
+}
+const char* padButtonName(PadButton b) {
+    auto i = static_cast<size_t>(b);
+    return i < std::size(kPadButtonNames) ? kPadButtonNames[i] : "None";
+}
+PadAxis padAxisFromName(std::string_view n) {
+    for (size_t i = 0; i < std::size(kPadAxisNames); ++i)
+        if (n == kPadAxisNames[i]) return static_cast<PadAxis>(i);
+    return PadAxis::Count;
+}
+const char* padAxisName(PadAxis a) {
+    auto i = static_cast<size_t>(a);
+    return i < std::size(kPadAxisNames) ? kPadAxisNames[i] : "None";
+}
+
+namespace {
+constexpr const char* kActionNames[] = {"Throttle",  "Brake",      "SteerLeft", "SteerRight", "Handbrake",
+                                        "SwingLeft", "SwingRight", "Pick",      "Drop",       "Camera"};
+static_assert(std::size(kActionNames) == static_cast<size_t>(Action::Count));
+}  // namespace
+
+const char* actionName(Action a) {
+    auto i = static_cast<size_t>(a);
+    return i < std::size(kActionNames) ? kActionNames[i] : "None";
+}
+Action actionFromName(std::string_view n) {
+    for (size_t i = 0; i < std::size(kActionNames); ++i)
+        if (n == kActionNames[i]) return static_cast<Action>(i);
+    return Action::Count;
+}
+
+Bindings Bindings::defaults() {
+    Bindings b;
+    for (auto& p : b.pad) p = PadButton::Count;
+    auto set = [&](Action a, KeyCode k1, KeyCode k2, PadButton p) {
+        b.keys[static_cast<size_t>(a)] = {k1, k2};
+        b.pad[static_cast<size_t>(a)] = p;
+    };
+    set(Action::Throttle, KeyCode::W, KeyCode::UpArrow, PadButton::Count);
+    set(Action::Brake, KeyCode::S, KeyCode::DownArrow, PadButton::Count);
+    set(Action::SteerLeft, KeyCode::A, KeyCode::LeftArrow, PadButton::Count);
+    set(Action::SteerRight, KeyCode::D, KeyCode::RightArrow, PadButton::Count);
+    set(Action::Handbrake, KeyCode::Space, KeyCode::None, PadButton::LeftStick);
+    set(Action::SwingLeft, KeyCode::Q, KeyCode::None, PadButton::LeftShoulder);
+    set(Action::SwingRight, KeyCode::E, KeyCode::None, PadButton::RightShoulder);
+    set(Action::Pick, KeyCode::None, KeyCode::None, PadButton::A);
+    set(Action::Drop, KeyCode::None, KeyCode::None, PadButton::X);
+    set(Action::Camera, KeyCode::None, KeyCode::None, PadButton::Y);
+    return b;
+}
+
+bool Input::actionKey(Action a) const {
+    const size_t i = static_cast<size_t>(a);
+    if (i >= Bindings::kActions) return false;
+    for (KeyCode k : bindings_.keys[i])
+        if (k != KeyCode::None && getKey(k)) return true;
+    return false;
+}
+
+KeyCode Input::keyPressedThisFrame() const {
+    for (size_t k = 1; k < kKeys; ++k)
+        if (held_[k] && !prevHeld_[k]) return static_cast<KeyCode>(k);
+    return KeyCode::None;
+}
+
+PadButton Input::padButtonPressedThisFrame() const {
+    for (size_t b = 0; b < kPadButtons; ++b)
+        if (pad_[b] && !prevPad_[b]) return static_cast<PadButton>(b);
+    return PadButton::Count;
+}
+
+void Input::feedPadButton(PadButton b, bool down) {
+    if (b == PadButton::Count) return;
+    push({Event::PadButton, static_cast<int>(b), down});
+    if (b == PadButton::B || b == PadButton::Start) {
+        Event e{Event::Key, static_cast<int>(idx(KeyCode::Escape)), down};
+        e.fromPad = true;
+        push(e);
+    }
+}
+
+void Input::feedPadAxis(PadAxis a, float value) {
+    if (a == PadAxis::Count || !std::isfinite(value)) return;
+    const bool trigger = a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger;
+    push({Event::PadAxis, static_cast<int>(a), false, Vec2(clamp(value, trigger ? 0.0f : -1.0f, 1.0f), 0)});
+}
+
+void Input::feedPadConnected(bool connected) {
+    // Counted as fed, so the releases go in line with the events before them.
+    padsFed_ = std::max(0, padsFed_ + (connected ? 1 : -1));
+    const bool lastGone = !connected && padsFed_ == 0;
+    if (lastGone)
+        for (size_t b = 0; b < kPadButtons; ++b) feedPadButton(static_cast<PadButton>(b), false);
+    push({Event::PadConnected, 0, connected});
+    if (lastGone)
+        for (size_t a = 0; a < kPadAxes; ++a) feedPadAxis(static_cast<PadAxis>(a), 0.0f);
+}
+
+float Input::padAxis(PadAxis a) const {
+    const size_t i = aidx(a);
+    auto rescale = [&](float m) {
+        return m <= padDeadZone_ ? 0.0f : (m - padDeadZone_) / (1.0f - padDeadZone_);
+    };
+    if (a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger) return rescale(padAxes_[i]);
+    // Sticks: the dead zone is a circle, so a diagonal push is not cut to one axis.
+    const size_t x = i & ~size_t{1}, y = x + 1;
+    const float m = std::sqrt(padAxes_[x] * padAxes_[x] + padAxes_[y] * padAxes_[y]);
+    if (m <= padDeadZone_) return 0.0f;
+    return clamp(padAxes_[i] / m * std::min(1.0f, rescale(m)), -1.0f, 1.0f);
+}
+
 int Input::driveAxis(std::string_view name) {
     if (name == kThrottleAxis) return 0;
     if (name == kBrakeAxis) return 1;
@@ -109,20 +245,19 @@ float Input::driveAxisValue(int axis) const {
     auto offer = [&](float v) {
         if (std::abs(v) > std::abs(best)) best = v;
     };
-    auto k = [&](KeyCode c) { return getKey(c) ? 1.0f : 0.0f; };
+    auto k = [&](Action a) { return actionKey(a) ? 1.0f : 0.0f; };
     if (keyboardDrives()) switch (axis) {
             case 0:
-                offer(std::max(k(KeyCode::W), k(KeyCode::UpArrow)));
+                offer(k(Action::Throttle));
                 break;
             case 1:
-                offer(std::max(k(KeyCode::S), k(KeyCode::DownArrow)));
+                offer(k(Action::Brake));
                 break;
             case 2:
-                offer(std::max(k(KeyCode::D), k(KeyCode::RightArrow)) -
-                      std::max(k(KeyCode::A), k(KeyCode::LeftArrow)));
+                offer(k(Action::SteerRight) - k(Action::SteerLeft));
                 break;
             default:
-                offer(k(KeyCode::Space));
+                offer(k(Action::Handbrake));
                 break;
         }
     const VehicleSettings& s = vehicleSettings_;
@@ -155,6 +290,7 @@ bool Input::apply(const Event& e) {
             if (keyChanged_[k]) return false;
             held_[k] = e.down;
             keyChanged_[k] = anyChange_ = true;
+            if (e.down && !e.fromPad) padInUse_ = false;
             return true;
         }
         case Event::MouseButton: {
@@ -163,6 +299,7 @@ bool Input::apply(const Event& e) {
             if (mouseChanged_[b]) return false;
             mouse_[b] = e.down;
             mouseChanged_[b] = anyChange_ = true;
+            if (e.down) padInUse_ = false;
             return true;
         }
         case Event::MousePosition:
@@ -184,6 +321,7 @@ bool Input::apply(const Event& e) {
                     return false;
                 fingersChanged_.push_back(e.code);
                 anyChange_ = true;
+                if (e.down && !e.fromPad) padInUse_ = false;
             }
             if (it == fingers_.end())
                 fingers_.push_back({e.code, e.pos, e.down});
@@ -192,13 +330,32 @@ bool Input::apply(const Event& e) {
             fingerFed_ = true;
             return true;
         }
+        case Event::PadButton: {
+            size_t b = static_cast<size_t>(e.code);
+            if (pad_[b] == e.down) return true;
+            if (padChanged_[b]) return false;
+            pad_[b] = e.down;
+            padChanged_[b] = anyChange_ = true;
+            if (e.down) padInUse_ = true;
+            return true;
+        }
+        case Event::PadAxis:
+            padAxes_[static_cast<size_t>(e.code)] = e.pos.x;
+            if (std::abs(e.pos.x) > std::max(padDeadZone_, 0.3f)) padInUse_ = true;
+            return true;
+        case Event::PadConnected:
+            padsConnected_ = std::max(0, padsConnected_ + (e.down ? 1 : -1));
+            if (padsConnected_ == 0) padInUse_ = false;
+            return true;
         case Event::ReleaseAll:
             // Applied whole at the start of a frame's events, so nothing it releases went down this frame.
             if (anyChange_) return false;
             for (size_t k = 0; k < kKeys; ++k) keyChanged_[k] = held_[k];
             for (size_t b = 0; b < 3; ++b) mouseChanged_[b] = mouse_[b];
+            for (size_t b = 0; b < kPadButtons; ++b) padChanged_[b] = pad_[b];
             held_.fill(false);
             mouse_.fill(false);
+            pad_.fill(false);
             for (auto& f : fingers_) {
                 if (f.down) fingersChanged_.push_back(f.id);
                 f.down = false;
@@ -229,6 +386,8 @@ void Input::updateTouch(int id, bool down, Vec2 pos) {
 void Input::input(Runtime&) {
     prevHeld_ = held_;
     prevMouse_ = mouse_;
+    prevPad_ = pad_;
+    padChanged_.fill(false);
     prevMousePos_ = mousePos_;
     scroll_ = 0;
     keyChanged_.fill(false);

@@ -91,6 +91,65 @@ enum class KeyCode : int {
 KeyCode keyFromName(std::string_view name);
 const char* keyName(KeyCode k);
 
+// A game controller's buttons and axes, named as on an Xbox-style pad (SDL maps every known pad to it).
+enum class PadButton : int {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Count
+};
+// Sticks run -1..1 with y up; triggers 0..1.
+enum class PadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// "A", "Start", "DPadUp", "LeftShoulder" …; PadButton::Count when unknown.
+PadButton padButtonFromName(std::string_view name);
+const char* padButtonName(PadButton b);
+// "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"; PadAxis::Count when unknown.
+PadAxis padAxisFromName(std::string_view name);
+const char* padAxisName(PadAxis a);
+
+// What a player's keys and pad buttons do, one set for every machine. Each action takes up to two keys
+// and one pad button.
+enum class Action : int {
+    Throttle,
+    Brake,
+    SteerLeft,
+    SteerRight,
+    Handbrake,
+    SwingLeft,
+    SwingRight,
+    Pick,
+    Drop,
+    Camera,
+    Count
+};
+const char* actionName(Action a);
+Action actionFromName(std::string_view name);  // Action::Count when unknown
+
+struct Bindings {
+    static constexpr size_t kActions = static_cast<size_t>(Action::Count);
+    static constexpr size_t kKeysPerAction = 2;
+    std::array<std::array<KeyCode, kKeysPerAction>, kActions> keys{};
+    std::array<PadButton, kActions> pad{};
+    // Laptop keys (no numeric pad, no function keys): W A S D or the arrows drive, Space holds, Q and E
+    // swing; the pad's A picks, X drops, Y changes the camera, the shoulders swing, the left stick's
+    // press holds.
+    static Bindings defaults();
+    bool operator==(const Bindings&) const = default;
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -114,8 +173,39 @@ struct VehicleSettings {
     float tiltSensitivity = 0.5f;
 };
 
+// One raw event as it was fed, before the frame applies it. Recording these and feeding them back
+// (Input::feed) frame by frame reproduces what the player did, whatever device it came from.
+struct InputEvent {
+    enum Kind {
+        Key,
+        MouseButton,
+        MousePosition,
+        Scroll,
+        Touch,
+        Acceleration,
+        ReleaseAll,
+        PadButton,
+        PadAxis,
+        PadConnected
+    } kind = Key;
+    int code = 0;  // key index (a KeyCode), mouse button, finger id, pad button or pad axis
+    bool down = false;
+    Vec2 pos{0};  // position; x is the wheel's movement for Scroll and a pad axis's value
+    Vec3 acc{0};
+    bool fromPad = false;  // a key or finger a pad button stands for: the pad stays in use
+};
+
+// Told of every event as it is fed, on the thread that feeds it. It must not feed events itself.
+class InputObserver {
+  public:
+    virtual ~InputObserver() = default;
+    virtual void inputFed(const InputEvent& e) = 0;
+};
+
 class Input : public System, public Axes {
   public:
+    using Event = InputEvent;
+
     // ---- queries (state of the current frame) ----
     bool getKey(KeyCode k) const { return held_[idx(k)]; }
     bool getKeyDown(KeyCode k) const { return held_[idx(k)] && !prevHeld_[idx(k)]; }
@@ -133,6 +223,18 @@ class Input : public System, public Axes {
     // "Brake", "Steer" and "Handbrake". 0 for unknown names.
     float getAxis(std::string_view name) const override;
 
+    // ---- bindings ----
+    const Bindings& bindings() const { return bindings_; }
+    void setBindings(const Bindings& b) { bindings_ = b; }
+    // A key bound to the action is held (pad buttons are asked for separately: the pad's own code
+    // decides where they count).
+    bool actionKey(Action a) const;
+    PadButton padButtonFor(Action a) const { return bindings_.pad[static_cast<size_t>(a)]; }
+    // The first key or pad button that went down this frame (for the settings' "press a key"), or None
+    // and Count.
+    KeyCode keyPressedThisFrame() const;
+    PadButton padButtonPressedThisFrame() const;
+
     // ---- driving ----
     VehicleSettings& vehicleSettings() { return vehicleSettings_; }
     const VehicleSettings& vehicleSettings() const { return vehicleSettings_; }
@@ -149,6 +251,24 @@ class Input : public System, public Axes {
     void setAxis(int source, std::string_view axis, float value);
     // Its values stop counting.
     void closeAxisSource(int source);
+
+    // ---- gamepad ----
+    // Every connected pad feeds the same buttons and axes (one player). B and Start are also the back
+    // key (Escape), so every screen's way back answers them.
+    bool getPadButton(PadButton b) const { return pad_[pidx(b)]; }
+    bool getPadButtonDown(PadButton b) const { return pad_[pidx(b)] && !prevPad_[pidx(b)]; }
+    bool getPadButtonUp(PadButton b) const { return !pad_[pidx(b)] && prevPad_[pidx(b)]; }
+    // The axis with the dead zone taken out: a stick inside it reads 0, and outside it the rest of
+    // the travel maps onto 0..1, so a small push still moves a little.
+    float padAxis(PadAxis a) const;
+    float rawPadAxis(PadAxis a) const { return padAxes_[aidx(a)]; }
+    int padsConnected() const { return padsConnected_; }
+    // The player's last press or push came from a pad (prompts show pad buttons while this holds).
+    bool padInUse() const { return padInUse_; }
+    void setPadInUse(bool on) { padInUse_ = on; }
+    // Fraction of a stick's or trigger's travel that reads as rest, 0..0.9.
+    float padDeadZone() const { return padDeadZone_; }
+    void setPadDeadZone(float dz) { padDeadZone_ = clamp(dz, 0.0f, 0.9f); }
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
@@ -170,8 +290,22 @@ class Input : public System, public Axes {
     // A real touch: down, moved, or lifted at a position.
     void feedTouch(int finger, Vec2 p, bool down) { push({Event::Touch, finger, down, p}); }
     void feedAcceleration(Vec3 a) { push({Event::Acceleration, 0, false, Vec2(0), a}); }
+    void feedPadButton(PadButton b, bool down);
+    // A finger a pad button plays (the menus' confirm taps the focused button with it).
+    void feedPadTouch(int finger, Vec2 p, bool down) {
+        Event e{Event::Touch, finger, down, p};
+        e.fromPad = true;
+        push(e);
+    }
+    void feedPadAxis(PadAxis a, float value);
+    // A pad plugged in or out; when the last one goes, its buttons are released and its axes centred.
+    void feedPadConnected(bool connected);
     // Releases everything (focus lost).
     void releaseAll() { push({Event::ReleaseAll}); }
+    // Any event, as an observer saw it fed (a recording played back).
+    void feed(const InputEvent& e) { push(e); }
+    // One observer (null: none); it must outlive its registration.
+    void setObserver(InputObserver* o) { observer_ = o; }
 
     void input(Runtime&) override;
 
@@ -180,19 +314,24 @@ class Input : public System, public Axes {
         int i = static_cast<int>(k);
         return (i > 0 && i < static_cast<int>(KeyCode::Count)) ? static_cast<size_t>(i) : 0;
     }
+    static size_t pidx(PadButton b) {
+        int i = static_cast<int>(b);
+        return (i >= 0 && i < static_cast<int>(PadButton::Count)) ? static_cast<size_t>(i) : 0;
+    }
+    static size_t aidx(PadAxis a) {
+        int i = static_cast<int>(a);
+        return (i >= 0 && i < static_cast<int>(PadAxis::Count)) ? static_cast<size_t>(i) : 0;
+    }
     struct Finger {
         int id;
         Vec2 pos;
         bool down;
     };
-    struct Event {
-        enum Kind { Key, MouseButton, MousePosition, Scroll, Touch, Acceleration, ReleaseAll } kind;
-        int code = 0;  // key index, mouse button or finger id
-        bool down = false;
-        Vec2 pos{0};  // position; x is the wheel's movement for Scroll
-        Vec3 acc{0};
-    };
-    void push(const Event& e) { queue_.push_back(e); }
+    void push(const Event& e) {
+        if (observer_) observer_->inputFed(e);
+        queue_.push_back(e);
+    }
+    InputObserver* observer_ = nullptr;
     // Applies queued events in order until one would undo a change of this frame; false there.
     bool apply(const Event& e);
     void updateTouch(int id, bool down, Vec2 pos);
@@ -209,6 +348,14 @@ class Input : public System, public Axes {
     bool fingerFed_ = false;           // a real finger event was applied this frame
     bool anyChange_ = false;
     std::vector<Event> queue_;
+    static constexpr size_t kPadButtons = static_cast<size_t>(PadButton::Count);
+    static constexpr size_t kPadAxes = static_cast<size_t>(PadAxis::Count);
+    std::array<bool, kPadButtons> pad_{}, prevPad_{}, padChanged_{};
+    std::array<float, kPadAxes> padAxes_{};
+    int padsConnected_ = 0;
+    int padsFed_ = 0;
+    bool padInUse_ = false;
+    float padDeadZone_ = 0.15f;
     bool mouseAsTouch_ = true;
     bool keysTilt_ = false;
 
@@ -223,6 +370,7 @@ class Input : public System, public Axes {
     std::vector<AxisSource> axisSources_;  // open sources, oldest first
     int nextAxisSource_ = 1;
     VehicleSettings vehicleSettings_;
+    Bindings bindings_ = Bindings::defaults();
 };
 
 }  // namespace engine

@@ -61,6 +61,62 @@ KeyCode keyFromScancode(int sc) {
     }
 }
 
+PadButton padButtonFromSdl(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DPadRight;
+        default:
+            return PadButton::Count;
+    }
+}
+
+PadAxis padAxisFromSdl(int axis) {
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return PadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return PadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return PadAxis::Count;
+    }
+}
+
 bool applySdlEvent(const SDL_Event& e, const EventTargets& t, int width, int height, bool& minimised,
                    float pixelsPerPoint) {
     auto mouseAt = [&](int x, int y) {
@@ -121,6 +177,22 @@ bool applySdlEvent(const SDL_Event& e, const EventTargets& t, int width, int hei
         case SDL_MOUSEWHEEL:
             if (t.input) t.input->feedScroll(e.wheel.preciseY);
             break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (t.input) {
+                PadButton b = padButtonFromSdl(e.cbutton.button);
+                if (b != PadButton::Count) t.input->feedPadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (t.input) {
+                PadAxis a = padAxisFromSdl(e.caxis.axis);
+                // SDL counts stick y down; ours is up like the screen's.
+                const bool flip = a == PadAxis::LeftY || a == PadAxis::RightY;
+                float v = static_cast<float>(e.caxis.value) / 32767.0f;
+                if (a != PadAxis::Count) t.input->feedPadAxis(a, flip ? -v : v);
+            }
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
@@ -178,10 +250,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& err) {
     SDL_GL_MakeCurrent(w->window_, w->gl_);
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     w->refreshSize({});
+    // Pads are optional: without the subsystem the game still plays on keys, mouse and touch. SDL's
+    // built-in mapping database names the buttons of every pad it knows; pads already plugged in
+    // arrive as "added" events like ones plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) w->pads_ = true;
     return w;
 }
 
 Window::~Window() {
+    for (auto& p : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.handle));
+    controllers_.clear();
+    if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -199,7 +278,54 @@ void Window::refreshSize(const EventTargets& t) {
     if (t.render) t.render->setScreenSize(width_, height_);
 }
 
+void Window::setFullscreen(bool on) {
+    if (on == fullscreen_ || !window_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::place(int x, int y, int width, int height) {
+    if (!window_ || fullscreen_) return;
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, x, y);
+}
+
+void Window::placement(int& x, int& y, int& width, int& height) const {
+    x = y = width = height = 0;
+    if (!window_) return;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+}
+
 void Window::handleEvent(const SDL_Event& e, const EventTargets& t) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+         ((e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+          (e.key.keysym.mod & KMOD_ALT)))) {
+        setFullscreen(!fullscreen_);
+        return;  // not also a key the game sees (Enter would confirm)
+    }
+    if (e.type == SDL_CONTROLLERDEVICEADDED && pads_) {
+        // The index names a device; a pad already open (added twice at start-up) is not opened again.
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+        bool open = false;
+        for (auto& p : controllers_) open = open || p.instance == id;
+        if (!open)
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                controllers_.push_back({c, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))});
+                if (t.input) t.input->feedPadConnected(true);
+            }
+        return;
+    }
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        for (size_t i = 0; i < controllers_.size(); ++i)
+            if (controllers_[i].instance == e.cdevice.which) {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(controllers_[i].handle));
+                controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
+                if (t.input) t.input->feedPadConnected(false);
+                break;
+            }
+        return;
+    }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize(t);
     if (applySdlEvent(e, t, width_, height_, minimised_, pixelsPerPoint_)) closed_ = true;
 }

@@ -4,6 +4,7 @@
 // (focus gained and lost, pause when minimised and resume when restored, quit on close).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.hpp"
 
@@ -16,6 +17,8 @@ class Input;
 class RenderSystem;
 class Runtime;
 enum class KeyCode : int;
+enum class PadButton : int;
+enum class PadAxis : int;
 
 struct WindowOptions {
     std::string title = "Groundworks";
@@ -52,6 +55,14 @@ class Window {
     // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
     int refreshRate() const;
 
+    // Fullscreen on the desktop's own resolution, or back to the window it was. F11 and Alt+Enter switch
+    // it (handled here, so every run has them).
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    // The window's size in points and its position while not fullscreen.
+    void place(int x, int y, int width, int height);
+    void placement(int& x, int& y, int& width, int& height) const;
+
     // Handles every waiting event; returns false once the window was asked to close.
     bool pumpEvents(const EventTargets& t);
     void swap();
@@ -71,10 +82,22 @@ class Window {
     float pixelsPerPoint_ = 1;
     bool minimised_ = false;
     bool closed_ = false;
+    bool fullscreen_ = false;
+    // Open game controllers, plugged in and out while the game runs.
+    struct Pad {
+        void* handle;
+        int instance;
+    };
+    std::vector<Pad> controllers_;
+    bool pads_ = false;
 };
 
 // SDL scancode to key; KeyCode::None for keys the game has no name for.
 KeyCode keyFromScancode(int scancode);
+
+// SDL game controller button and axis to ours; Count for ones the game has no name for.
+PadButton padButtonFromSdl(int button);
+PadAxis padAxisFromSdl(int axis);
 
 // Applies one SDL event to the targets, for a drawable `width` x `height` pixels (SDL counts y from the
 // top). Mouse positions come in window points; `pixelsPerPoint` turns them into pixels on high-density

@@ -283,17 +283,36 @@ struct LitUniforms {
 
 LitUniforms locateLit(GLuint program) {
     auto L = [&](const char* n) { return glGetUniformLocation(program, n); };
-    return {L("uViewProj"),   L("uLightViewProj"), L("uColor"),
-            L("uEmission"),   L("uTexOffset"),     L("uTexScale"),
-            L("uTex"),        L("uShadow"),        L("uShadows"),
-            L("uUnlit"),      L("uSun"),           L("uSunDir"),
-            L("uSunColor"),   L("uAmbient"),       L("uShadowStrength"),
-            L("uTexel"),      L("uPointCount"),    L("uPointPos"),
-            L("uPointColor"), L("uFog"),           L("uFogColor"),
-            L("uFogStart"),   L("uFogEnd"),        L("uCamPos"),
-            L("uMetricUv"),   L("uSoftShadows"),   L("uTextured"),
+    return {L("uViewProj"),
+            L("uLightViewProj"),
+            L("uColor"),
+            L("uEmission"),
+            L("uTexOffset"),
+            L("uTexScale"),
+            L("uTex"),
+            L("uShadow"),
+            L("uShadows"),
+            L("uUnlit"),
+            L("uSun"),
+            L("uSunDir"),
+            L("uSunColor"),
+            L("uAmbient"),
+            L("uShadowStrength"),
+            L("uTexel"),
+            L("uPointCount"),
+            L("uPointPos"),
+            L("uPointColor"),
+            L("uFog"),
+            L("uFogColor"),
+            L("uFogStart"),
+            L("uFogEnd"),
+            L("uCamPos"),
+            L("uMetricUv"),
+            L("uSoftShadows"),
+            L("uTextured"),
             {L("uLayer0"), L("uLayer1"), L("uLayer2"), L("uLayer3")},
-            L("uLayerColor"), L("uLayerRepeat")};
+            L("uLayerColor"),
+            L("uLayerRepeat")};
 }
 
 // The layers' textures sit on the units after the main texture (0) and the shadow map (1).

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/render/mesh_builder.hpp"
+
 namespace engine {
 
 namespace {
@@ -223,45 +225,7 @@ void Mesh::clear() {
 namespace primitives {
 
 namespace {
-// Collects one shape; triangles are wound clockwise seen from the side their normals face, whatever
-// order the generator gives them in.
-struct Builder {
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
-
-    uint32_t vert(Vec3 p, Vec3 normal, Vec2 tc) {
-        v.push_back(p);
-        n.push_back(normal);
-        uv.push_back(tc);
-        return static_cast<uint32_t>(v.size() - 1);
-    }
-    void tri(uint32_t a, uint32_t b, uint32_t c) {
-        Vec3 face = glm::cross(v[b] - v[a], v[c] - v[a]);
-        if (glm::dot(face, n[a] + n[b] + n[c]) < 0) std::swap(b, c);
-        t.insert(t.end(), {a, b, c});
-    }
-    void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-        tri(a, b, c);
-        tri(a, c, d);
-    }
-    // A flat quad from four corners in order around it; uv from 0 to `extent`.
-    void flat(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec2 extent = Vec2(1)) {
-        uint32_t a = vert(p0, normal, {0, 0}), b = vert(p1, normal, {extent.x, 0}),
-                 c = vert(p2, normal, extent), d = vert(p3, normal, {0, extent.y});
-        quad(a, b, c, d);
-    }
-    MeshPtr done(const char* name) {
-        auto m = std::make_shared<Mesh>();
-        m->name = name;
-        m->metricUv = true;
-        m->setVertices(std::move(v));
-        m->setNormals(std::move(n));
-        m->setUv(std::move(uv));
-        m->setTriangles(std::move(t), 0);
-        return m;
-    }
-};
+using Builder = detail::MeshBuilder;
 
 constexpr float kTau = 6.283185307179586f;
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/render/mesh_builder.hpp"
+
 namespace engine::meshgen {
 
 namespace {
@@ -15,39 +17,9 @@ constexpr float kEps = 1e-5f;
 
 const float kSmoothCos = std::cos(kSmoothTurnDegrees * kTau / 360.0f);
 
-// Collects one shape. Triangles are wound so that cross(b - a, c - a) points the way their vertex
-// normals do, as the older primitives are.
-struct Builder {
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
-
-    uint32_t vert(Vec3 p, Vec3 normal, Vec2 tc) {
-        v.push_back(p);
-        n.push_back(normal);
-        uv.push_back(tc);
-        return static_cast<uint32_t>(v.size() - 1);
-    }
-    void tri(uint32_t a, uint32_t b, uint32_t c) {
-        Vec3 face = glm::cross(v[b] - v[a], v[c] - v[a]);
-        if (glm::dot(face, face) < 1e-16f) return;  // a sliver where a ring meets the axis
-        if (glm::dot(face, n[a] + n[b] + n[c]) < 0) std::swap(b, c);
-        t.insert(t.end(), {a, b, c});
-    }
-    void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-        tri(a, b, c);
-        tri(a, c, d);
-    }
-    MeshPtr done(const char* name) {
-        auto m = std::make_shared<Mesh>();
-        m->name = name;
-        m->metricUv = true;
-        m->setVertices(std::move(v));
-        m->setNormals(std::move(n));
-        m->setUv(std::move(uv));
-        m->setTriangles(std::move(t), 0);
-        return m;
-    }
+// The generator's shapes leave out the slivers where a ring meets the axis.
+struct Builder : detail::MeshBuilder {
+    Builder() { dropSlivers = true; }
 };
 
 float cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }

@@ -650,13 +650,15 @@ size_t SceneRenderer::mostItems() const {
 void SceneRenderer::reserveFor(SceneView& v) {
     const size_t most = mostItems();
     if (items_.capacity() >= most && v.instances.capacity() >= 2 * most) return;
-    items_.reserve(most);
+    // Half again as much, so renderers joining one by one (dust, mounds, ruts) do not grow them each time.
+    const size_t room = most + most / 2;
+    items_.reserve(room);
     for (auto* list : {&opaqueOrder_, &shadowOrder_, &transparentOrder_, &keys_, &lastKeys_})
-        list->reserve(most);
-    v.opaque.reserve(most);
-    v.transparent.reserve(most);
-    v.shadowCasters.reserve(most);
-    v.instances.reserve(2 * most);
+        list->reserve(room);
+    v.opaque.reserve(room);
+    v.transparent.reserve(room);
+    v.shadowCasters.reserve(room);
+    v.instances.reserve(2 * room);
 }
 
 void SceneRenderer::buildView(Runtime& rt, Camera& cam, SceneView& v) {

@@ -192,6 +192,12 @@ SceneObject* UiSystem::handlerFor(SceneObject* hit) const {
 
 SceneObject* UiSystem::pointerTarget(Vec2 p) const { return handlerFor(raycast(p)); }
 
+SceneObject* UiSystem::listUnder(Vec2 p) const {
+    for (SceneObject* o = raycast(p); o; o = o->parentObject())
+        if (auto* sv = o->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) return o;
+    return nullptr;
+}
+
 void UiSystem::deliver(SceneObject& o, void (Component::*hook)(const PointerEvent&), const PointerEvent& e) {
     // By index: a handler may add components.
     for (size_t i = 0; i < o.components().size(); ++i) {
@@ -205,6 +211,111 @@ UiSystem::Press* UiSystem::findPress(int finger) {
     for (auto& p : presses_)
         if (p.finger == finger) return &p;
     return nullptr;
+}
+
+void UiSystem::focusCandidates(std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (const Entry& e : entries_) {
+        SceneObject* o = handlerFor(&e.graphic->object());
+        if (!o || !o->activeInHierarchy()) continue;
+        auto* s = o->getComponent<Selectable>();
+        if (!s || !s->enabled() || !s->interactable) continue;
+        auto* lr = o->getComponent<LayoutRect>();
+        if (!lr) continue;
+        const auto c = lr->cachedCorners();
+        const Vec2 centre = (c[0] + c[2]) * 0.5f;
+        if (pointerTarget(centre) != o) continue;
+        if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+    }
+}
+
+namespace {
+Vec2 cachedCentre(SceneObject& o) {
+    auto* lr = o.getComponent<LayoutRect>();
+    if (!lr) return Vec2(0);
+    const auto c = lr->cachedCorners();
+    return (c[0] + c[2]) * 0.5f;
+}
+}  // namespace
+
+void UiSystem::navigate(Input& in) {
+    const bool wanted = padNavigation_ && in.padsConnected() > 0 && in.padInUse();
+    if (!wanted) {
+        focusShown_ = false;
+        autoFocus_ = true;
+        if (padPressing_) {
+            in.feedPadTouch(kPadFinger, padPressAt_, false);
+            padPressing_ = false;
+        }
+        return;
+    }
+    focusCandidates(candidates_);
+    SceneObject* f = focus_.get();
+    // Until the player moves it, the focus follows the screen as it settles (a popup sliding in).
+    if (!f || autoFocus_ || std::find(candidates_.begin(), candidates_.end(), f) == candidates_.end()) {
+        autoFocus_ = true;
+        // The button nearest the middle of the screen: a screen's or a popup's main choice sits there,
+        // the bars of small buttons at its edges.
+        f = nullptr;
+        float best = 0;
+        const Vec2 middle(static_cast<float>(screen_.width) * 0.5f,
+                          static_cast<float>(screen_.height) * 0.5f);
+        for (SceneObject* o : candidates_) {
+            const Vec2 d = cachedCentre(*o) - middle;
+            const float dist = d.x * d.x + d.y * d.y;
+            if (!f || dist < best) {
+                f = o;
+                best = dist;
+            }
+        }
+        focus_ = f;
+    }
+    focusShown_ = f != nullptr;
+    // One step per push: the D-pad's press, or the stick leaving its rest.
+    Vec2 dir(0);
+    if (in.getPadButtonDown(PadButton::DPadUp)) dir = {0, 1};
+    if (in.getPadButtonDown(PadButton::DPadDown)) dir = {0, -1};
+    if (in.getPadButtonDown(PadButton::DPadLeft)) dir = {-1, 0};
+    if (in.getPadButtonDown(PadButton::DPadRight)) dir = {1, 0};
+    const Vec2 stick(in.padAxis(PadAxis::LeftX), in.padAxis(PadAxis::LeftY));
+    const float push = std::max(std::abs(stick.x), std::abs(stick.y));
+    if (push > 0.6f && stickAtRest_) {
+        stickAtRest_ = false;
+        if (dir == Vec2(0))
+            dir = std::abs(stick.x) > std::abs(stick.y) ? Vec2(stick.x > 0 ? 1.0f : -1.0f, 0)
+                                                        : Vec2(0, stick.y > 0 ? 1.0f : -1.0f);
+    } else if (push < 0.3f) {
+        stickAtRest_ = true;
+    }
+    if (f && dir != Vec2(0)) {
+        const Vec2 from = cachedCentre(*f);
+        SceneObject* next = nullptr;
+        float bestScore = 0;
+        for (SceneObject* o : candidates_) {
+            if (o == f) continue;
+            const Vec2 d = cachedCentre(*o) - from;
+            const float along = d.x * dir.x + d.y * dir.y;
+            if (along <= 1) continue;
+            const float across = std::abs(d.x * dir.y - d.y * dir.x);
+            // Straight ahead wins over nearer ones far to the side.
+            const float score = along + 2.5f * across;
+            if (!next || score < bestScore) {
+                next = o;
+                bestScore = score;
+            }
+        }
+        if (next) focus_ = f = next;
+        autoFocus_ = false;
+    }
+    if (f && in.getPadButtonDown(PadButton::A) && !padPressing_) {
+        padPressAt_ = cachedCentre(*f);
+        in.feedPadTouch(kPadFinger, padPressAt_, true);
+        padPressing_ = true;
+    }
+    if (padPressing_ && !in.getPadButton(PadButton::A)) {
+        in.feedPadTouch(kPadFinger, padPressAt_, false);
+        padPressing_ = false;
+    }
 }
 
 void UiSystem::input(Runtime& rt) {
@@ -240,6 +351,9 @@ void UiSystem::input(Runtime& rt) {
             if (t.phase != TouchPhase::Began) continue;
             if (p) std::erase_if(presses_, [&](const Press& q) { return q.finger == t.fingerId; });
             SceneObject* target = pointerTarget(t.position);
+            // A switched-off widget in a list (a locked level) answers nothing, but a finger put down on
+            // it still drags the list.
+            if (!target) target = listUnder(t.position);
             presses_.push_back({t.fingerId, target, t.position, t.position, false, false});
             if (!target) continue;
             // The list under the finger hears of the press first, so a scroll of its own stops before
@@ -293,6 +407,13 @@ void UiSystem::input(Runtime& rt) {
                 deliver(*target, &Component::onPointerClick, e);
         }
     }
+    if (padNavigation_ && in->padsConnected() > 0) {
+        if (!laidOut) layout(rt);
+        laidOut = true;
+        navigate(*in);
+    } else {
+        navigate(*in);  // lets go of a tap in progress and hides the focus
+    }
     // The wheel scrolls the scroll view under the mouse.
     float wheel = in->getAxis("Mouse ScrollWheel");
     if (wheel != 0) {
@@ -317,6 +438,28 @@ void UiSystem::draw(Runtime& rt, RenderSystem& rs) {
         e.graphic->paint(batch_, rs, *e.rect);
     }
     batch_.setClip(nullptr);
+    if (SceneObject* f = padFocus())
+        if (auto* lr = f->getComponent<LayoutRect>()) {
+            // A frame just outside the focused button, light with a dark edge so it reads on any colour.
+            const auto c = lr->cachedCorners();
+            const Vec2 lo = c[0], hi = c[2];
+            const UiSprite sp = rs.solidSprite();
+            const Vec2 uv[4] = {sp.at({0.5f, 0.5f}), sp.at({0.5f, 0.5f}), sp.at({0.5f, 0.5f}),
+                                sp.at({0.5f, 0.5f})};
+            auto bar = [&](Vec2 a, Vec2 b, Color col) {
+                const Vec2 p[4] = {a, {a.x, b.y}, b, {b.x, a.y}};
+                batch_.quad(sp.texture, p, uv, col);
+            };
+            auto frame = [&](float out, float width, Color col) {
+                const Vec2 l = lo - Vec2(out), h = hi + Vec2(out);
+                bar(l, {h.x, l.y + width}, col);
+                bar({l.x, h.y - width}, h, col);
+                bar(l, {l.x + width, h.y}, col);
+                bar({h.x - width, l.y}, h, col);
+            };
+            frame(9, 9, Color{0.1f, 0.1f, 0.1f, 0.9f});
+            frame(7, 5, Color{1.0f, 0.85f, 0.1f, 1.0f});
+        }
     rs.backend().drawUi(batch_);
 }
 

@@ -21,6 +21,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class Input;
 class LayoutRect;
 class Registry;
 class SceneObject;
@@ -39,8 +40,21 @@ class UiSystem : public System, public RenderPass {
     SceneObject* raycast(Vec2 screenPoint) const;
     // The object a press there would go to (see above); null when nothing or a non-interactable one.
     SceneObject* pointerTarget(Vec2 screenPoint) const;
+    // The innermost active scroll view under a screen point, or null.
+    SceneObject* listUnder(Vec2 screenPoint) const;
 
     RenderSystem& renderSystem() { return rs_; }
+
+    // Pad menus. While on and a pad is in use, the D-pad and the left stick move a focus among the
+    // buttons a tap could reach now (covered ones are skipped, so an open popup keeps the focus inside
+    // it), a frame is drawn around the focused one, and A taps it (held, it holds a hold button). The
+    // game turns it off where the pad drives instead.
+    void setPadNavigation(bool on) { padNavigation_ = on; }
+    bool padNavigation() const { return padNavigation_; }
+    // The focused object while the focus shows; null otherwise.
+    SceneObject* padFocus() const { return focusShown_ ? focus_.get() : nullptr; }
+    // The finger A taps with (beyond the real fingers' 0..9).
+    static constexpr int kPadFinger = 10;
 
     // Canvases register while enabled (Canvas does it); those enabled before this system existed are
     // found by one search at the first layout.
@@ -76,6 +90,9 @@ class UiSystem : public System, public RenderPass {
     SceneObject* handlerFor(SceneObject* hit) const;
     void deliver(SceneObject& o, void (Component::*hook)(const PointerEvent&), const PointerEvent& e);
     Press* findPress(int finger);
+    void navigate(Input& in);
+    // Buttons a tap at their centre would reach, from the last layout.
+    void focusCandidates(std::vector<SceneObject*>& out) const;
 
     RenderSystem& rs_;
     std::weak_ptr<void> rsAlive_;
@@ -91,6 +108,14 @@ class UiSystem : public System, public RenderPass {
     Ref<SceneObject> hovered_;
     Vec2 lastMouse_{-1.0f, -1.0f};
     UiBatch batch_;
+    bool padNavigation_ = true;
+    bool focusShown_ = false;
+    bool autoFocus_ = false;
+    Ref<SceneObject> focus_;
+    Vec2 padPressAt_{0};
+    bool padPressing_ = false;
+    bool stickAtRest_ = true;
+    std::vector<SceneObject*> candidates_;
 };
 
 namespace ui {

@@ -175,6 +175,7 @@ TEST(App, CommandLineRefusesWhatThisBuildCannotDo) {
         {"--headless --frames 1 --seed -1", "--seed"},
         {"--headless --frames 1 --seed 1e400", "--seed"},
         {"--headless --frames 1 --window 16385x720", "from 64x64 to 16384x16384"},
+        {"--headless --frames 1 --record r.json", "--record: records a windowed run"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args);

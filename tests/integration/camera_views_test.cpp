@@ -312,8 +312,11 @@ struct ViewRun {
 
 std::vector<ViewRun> runs() {
     std::vector<ViewRun> all;
+    // The level bots that play with the keys and the HUD's buttons; the gamepad bots play the same levels
+    // with the pad, which the input tests hold.
     for (const std::string& bot : levelBots())
-        for (int view = 0; view < 5; ++view) all.push_back({bot, view});
+        if (bot.find("_gamepad") == std::string::npos)
+            for (int view = 0; view < 5; ++view) all.push_back({bot, view});
     return all;
 }
 

@@ -315,4 +315,37 @@ TEST(ArmPanel, FillTaskShowsProgressAndHidesTheBarWhenDone) {
     EXPECT_FALSE(m.taskBar->activeSelf());
 }
 
+// A stick moves a handle by its share of the button's step: a full push exactly as the button, a half
+// push half as far, never further, and several handles in one step (a pad's two sticks).
+TEST(ArmHandles, AStickMovesAHandleByItsShareOfTheButtonsStep) {
+    MachineWorld m;
+    m.hvc->speed = 5;
+    m.hvc->Handle1Range = m.hvc->Handle2Range = m.hvc->Handle3Range = 0.5f;
+    m.steps(1);
+    m.hvc->Handle1_Button(true);
+    const float buttonStep = m.hvc->Handle1Range - 0.5f;
+    ASSERT_GT(buttonStep, 0);
+    struct Case {
+        int handle;
+        float amount, share;
+    } cases[] = {{2, 1.0f, 1.0f}, {2, 0.5f, 0.5f}, {3, -0.25f, -0.25f}, {3, -1.0f, -1.0f}, {2, 4.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "handle " << c.handle << " by " << c.amount);
+        float& value = c.handle == 2 ? m.hvc->Handle2Range : m.hvc->Handle3Range;
+        value = 0.5f;
+        m.hvc->moveHandle(c.handle, c.amount);
+        EXPECT_NEAR(value - 0.5f, c.share * buttonStep, 1e-6f);
+        EXPECT_NEAR(m.anim->normalisedTime(c.handle - 1), value, 1e-6f);
+    }
+    // Limits hold, and without crane control the stick moves nothing, as the buttons do.
+    m.hvc->Handle2UpperLimit = 0.5001f;
+    m.hvc->Handle2Range = 0.5f;
+    for (int i = 0; i < 20; ++i) m.hvc->moveHandle(2, 1);
+    EXPECT_FLOAT_EQ(m.hvc->Handle2Range, 0.5001f);
+    m.hvc->CraneControl = false;
+    m.hvc->Handle3Range = 0.5f;
+    m.hvc->moveHandle(3, 1);
+    EXPECT_FLOAT_EQ(m.hvc->Handle3Range, 0.5f);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // targets know and its probe sees past its own box; the bulldozer's lowered blade dents a mud floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "machinery/construction_loading_item.hpp"
@@ -224,6 +226,33 @@ TEST(MachineTemplates, TheCraneHookLiftsABundleAndSetsItDownInATarget) {
     EXPECT_TRUE(item->TaskDone);
     EXPECT_FALSE(hvc->VAction->isLoaded);
     EXPECT_EQ(item->transform().parent(), &target->ParentPoint->transform());
+}
+
+}  // namespace
+
+namespace {
+
+// Controls that bind by function (a pad's sticks) find every handle a machine's panel shows by its role.
+TEST(MachineTemplates, EveryHandleThePanelShowsHasARole) {
+    for (const char* path :
+         {"vehicles/excavator", "vehicles/loader", "vehicles/forklift", "vehicles/bulldozer",
+          "vehicles/crane", "vehicles/dump_truck", "vehicles/mixer_truck_pour"}) {
+        SCOPED_TRACE(path);
+        work_test::WorkWorld s;
+        engine::SceneObject* machine = s.place(path);
+        ASSERT_TRUE(machine);
+        auto* hvc = machine->getComponent<HeavyVehicalControls>();
+        ASSERT_TRUE(hvc);
+        const int shown = std::min(hvc->vehicalNumberOfHandels, 3);
+        ASSERT_GE(static_cast<int>(hvc->HandleRoles.size()), shown);
+        for (int h = 1; h <= shown; ++h) {
+            const std::string& role = hvc->HandleRoles[static_cast<size_t>(h - 1)];
+            EXPECT_FALSE(role.empty()) << "handle " << h;
+            EXPECT_EQ(hvc->handleForRole(role), h) << role << " names two handles";
+        }
+        // A machine with a turning upper body swings it by role.
+        EXPECT_EQ(hvc->handleForRole("swing") == 4, static_cast<bool>(hvc->UperBody));
+    }
 }
 
 }  // namespace

@@ -235,6 +235,35 @@ TEST_F(LevelList, APressStopsTheListsOwnScrollAndTheTapPicksWhatWasUnderTheFinge
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, moving);  // stopped for this showing
 }
 
+// A locked level answers no press, but a finger put down on it still drags the list: with one level
+// unlocked nearly the whole list is locked, and the levels after the fifteen are reached by dragging.
+TEST_F(LevelList, ADragThatStartsOnALockedLevelScrollsTheList) {
+    show(0);
+    w.run(1.5);  // the list's own scroll (to level 0) is over
+    auto* content = find("LevelSelection/List/Content")->getComponent<engine::LayoutRect>();
+    ASSERT_FLOAT_EQ(content->anchoredPosition.y, 0.0f);
+    auto* uiSystem = w.rt().system<engine::UiSystem>();
+    uiSystem->layout(w.rt());
+    // Level 2: locked, and not the next level, which offers its unlock.
+    const engine::Vec2 from = level(2)->getComponent<engine::LayoutRect>()->screenCenter();
+    int under = -1;
+    for (engine::SceneObject* o = uiSystem->raycast(from); o && under < 0; o = o->parentObject())
+        for (int i = 0; i < 15; ++i)
+            if (o == level(i)) under = i;
+    ASSERT_EQ(under, 2);
+    ASSERT_FALSE(interactable(2));
+    ASSERT_EQ(uiSystem->pointerTarget(from), nullptr);
+    for (int f = 0; f <= 10; ++f) {
+        w.input().feedTouch(0, from + engine::Vec2(0, 20.0f * static_cast<float>(f)), true);
+        w.step();
+    }
+    w.input().feedTouch(0, from + engine::Vec2(0, 200), false);
+    w.step();
+    EXPECT_GT(content->anchoredPosition.y, 100.0f);
+    EXPECT_EQ(Variables::selectedLevel, 0);  // and nothing was picked
+    EXPECT_FALSE(find("Unlock")->activeSelf());
+}
+
 TEST_F(LevelList, ModeButtonsSetTheModeAndOpenTheList) {
     auto* menu = find("MainMenu")->getComponent<MainMenu>();
     Variables::selectedLevel = 4;

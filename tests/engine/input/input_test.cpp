@@ -60,6 +60,8 @@ TEST(Input, APressAndItsReleaseInOneFrameAreBothDelivered) {
     } controls[] = {
         {"mouse", [&](bool d) { in.feedMouseButton(0, d); }, [&] { return in.getMouseButton(0); }},
         {"key", [&](bool d) { in.feedKey(KeyCode::Escape, d); }, [&] { return in.getKey(KeyCode::Escape); }},
+        {"pad button", [&](bool d) { in.feedPadButton(engine::PadButton::X, d); },
+         [&] { return in.getPadButton(engine::PadButton::X); }},
         {"finger",
          [&](bool d) {
              in.feedTouch(4, {70, 80}, d);

@@ -109,3 +109,47 @@ TEST(SdlEvents, KeysMouseAndFingersReachInputWithYUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlEvents, ControllerButtonsAndAxesReachInputWithSticksYUp) {
+    Fixture f;
+    auto& in = f.w.input();
+    in.feedPadConnected(true);
+    in.setPadDeadZone(0);
+    SDL_Event b{};
+    b.type = SDL_CONTROLLERBUTTONDOWN;
+    b.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    f.apply(b);
+    struct Axis {
+        Uint8 sdl;
+        Sint16 value;
+        engine::PadAxis ours;
+        float want;
+    } axes[] = {
+        {SDL_CONTROLLER_AXIS_LEFTY, -32767, engine::PadAxis::LeftY, 1.0f},  // pushed forward: up
+        {SDL_CONTROLLER_AXIS_RIGHTX, 16384, engine::PadAxis::RightX, 0.5f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, engine::PadAxis::RightTrigger, 1.0f},
+    };
+    for (const Axis& a : axes) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = a.sdl;
+        e.caxis.value = a.value;
+        f.apply(e);
+    }
+    f.w.step();
+    EXPECT_TRUE(in.getPadButtonDown(engine::PadButton::DPadLeft));
+    EXPECT_TRUE(in.padInUse());
+    for (const Axis& a : axes)
+        EXPECT_NEAR(in.rawPadAxis(a.ours), a.want, 1e-3) << engine::padAxisName(a.ours);
+    b.type = SDL_CONTROLLERBUTTONUP;
+    f.apply(b);
+    f.w.step();
+    EXPECT_TRUE(in.getPadButtonUp(engine::PadButton::DPadLeft));
+    // Every SDL button has a name of ours.
+    for (int i = 0; i < SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1; ++i)
+        EXPECT_NE(engine::padButtonFromSdl(i), engine::PadButton::Count) << i;
+}
+
+}  // namespace
