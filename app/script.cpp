@@ -456,6 +456,11 @@ bool ScriptRunner::parse(const nlohmann::json& j, std::string& err) {
 }
 
 void ScriptRunner::attach(engine::Runtime& rt) {
+    // The log is kept only for a script that looks for a line in it: keeping every line copies each.
+    const bool readsLog = std::any_of(steps_.begin(), steps_.end(), [](const ScriptStep& st) {
+        return st.expect.is_object() && st.expect.contains("log");
+    });
+    if (!readsLog) return;
     logCapture_ = std::make_shared<engine::CaptureSink>();
     rt.log().addSink(logCapture_);
 }

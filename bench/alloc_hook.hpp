@@ -29,6 +29,7 @@ inline constexpr int kDepth = 28;
 struct Site {
     void* pc[kDepth];
     uint64_t count;
+    uint64_t sinceFrame;  // of count, those of the frame under way (see frameDone)
 };
 inline std::atomic<bool> gRecording{false};
 inline Site gSites[256];
@@ -43,8 +44,10 @@ inline void note() {
     while (i < gSiteCount && !std::equal(f, f + kDepth, gSites[i].pc)) ++i;
     if (i < gSiteCount) {
         ++gSites[i].count;
+        ++gSites[i].sinceFrame;
     } else if (gSiteCount < 256) {
         std::copy(f, f + kDepth, gSites[gSiteCount].pc);
+        gSites[gSiteCount].sinceFrame = 1;
         gSites[gSiteCount++].count = 1;
     }
     tInside = false;
@@ -77,6 +80,17 @@ inline void recordSites(bool on) {
         gSiteCount = 0;
     }
     gRecording.store(on);
+}
+// Ends a recorded frame: kept, its allocations stay in the sites; dropped (a frame found not to count
+// once it has run), they are taken out again.
+inline void frameDone(bool keep) {
+    int n = 0;
+    for (int i = 0; i < gSiteCount; ++i) {
+        if (!keep) gSites[i].count -= gSites[i].sinceFrame;
+        gSites[i].sinceFrame = 0;
+        if (gSites[i].count > 0) gSites[n++] = gSites[i];
+    }
+    gSiteCount = n;
 }
 inline void printSites(const char* what, uint64_t frames) {
     std::sort(gSites, gSites + gSiteCount, [](const Site& a, const Site& b) { return a.count > b.count; });

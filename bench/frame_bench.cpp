@@ -461,16 +461,20 @@ std::string playBot(const std::string& bot, int timed, BotFigures& f, bool menus
         const bool missionNow = world && world->isMissionStart;
         if (mission && !missionNow && world && world->isMissionEnd && !References::levelfail) ++tasks;
         mission = missionNow;
+        // The frame that switches to another scene loads it: it is no frame of either scene.
+        bool switched = false;
         if (menus) {
             const std::string& scene = rt.activeScene().name;
             if (scene != lastScene) {
+                switched = !lastScene.empty();
                 lastScene = scene;
                 sceneFrames = 0;
             } else {
                 ++sceneFrames;
             }
         }
-        if (menus && timedFrame) {
+        if (alloc_hook::sitesWanted()) alloc_hook::frameDone(!switched);
+        if (menus && timedFrame && !switched) {
             f.ms.push_back(frameMs);
             f.allocs += gAllocations.load() - before - (steps->allocs - harnessBefore);
             alloc_hook::gRecording.store(false);

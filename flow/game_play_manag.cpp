@@ -1,5 +1,6 @@
 #include "flow/game_play_manag.hpp"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/registration.hpp"
@@ -214,13 +215,18 @@ void GamePlayManag::SaveReward() {
         menus->countCoins(CoinBalances::get(CoinBalance::Coins) - before, true);
 }
 
-void GamePlayManag::GAProgress(const std::string& status) {
+void GamePlayManag::GAProgress(std::string_view status) {
     auto* a = runtime().system<engine::Analytics>();
     if (!a) return;
-    a->progressionEvent(
-        status, "Level " + std::to_string(Variables::selectedLevel + 1) + " Mode " +
-                    GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
-                                                                : GameManager::GameMode::None));
+    // Built in a buffer kept from the level's start, so the level's end reports without allocating.
+    char number[12];
+    const auto end = std::to_chars(number, number + sizeof number, Variables::selectedLevel + 1).ptr;
+    progressName_.assign("Level ");
+    progressName_.append(number, static_cast<size_t>(end - number));
+    progressName_.append(" Mode ");
+    progressName_.append(GameManager::modeName(GameManager::Instance ? GameManager::Instance->_currentGameMode
+                                                                     : GameManager::GameMode::None));
+    a->progressionEvent(status, progressName_);
 }
 
 void GamePlayManag::describe(engine::TypeBuilder<GamePlayManag>& b) {

@@ -34,6 +34,7 @@ class GamePlayManag : public engine::Component {
     bool clockRunning() const { return clockRunning_; }
 
   private:
+    std::string progressName_;  // the progression event's name, its room kept between events
     void AudioSetup();
     void SetControls();
     void Timmer_Start();
@@ -41,7 +42,7 @@ class GamePlayManag : public engine::Component {
     void LevelFailCheck();
     void LevelSave();
     void SaveReward();
-    void GAProgress(const std::string& status);
+    void GAProgress(std::string_view status);
     bool challenge() const;
     int levelIndex() const;
 

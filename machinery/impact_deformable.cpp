@@ -12,13 +12,16 @@ void ImpactDeformable::awake() {
     if (!DeformMeshPrefab.empty()) runtime().keepInstances(DeformMeshPrefab.path, kKeptMounds);
 }
 
-bool ImpactDeformable::prepare() {
+void ImpactDeformable::start() { prepare(false); }
+
+bool ImpactDeformable::prepare(bool report) {
     if (deformedMesh) return true;
     if (!meshFilter) meshFilter = getComponent<engine::MeshFilter>();
     if (!meshFilter) {
-        runtime().log().error("ImpactDeformable on " + name() + ": no MeshFilter to deform");
+        if (report) runtime().log().error("ImpactDeformable on " + name() + ": no MeshFilter to deform");
         return false;
     }
+    if (!report && (!meshFilter->sharedMesh() || meshFilter->sharedMesh()->vertexCount() == 0)) return false;
     engine::MeshPtr m = meshFilter->mesh();  // this object's own copy
     if (!m || m->vertexCount() == 0) {
         runtime().log().error("ImpactDeformable on " + name() + ": its mesh has no vertices");

@@ -33,6 +33,8 @@ class ImpactDeformable : public engine::Component {
     // Mounds a blade leaves on this ground, built as the level loads.
     static constexpr int kKeptMounds = 16;
     void awake() override;
+    // The ground's own mesh and its rest positions are taken before play, not at the first dent.
+    void start() override;
 
     // A dent straight down at a world point, refused once the floor is cleared.
     void EscavatorHitdeform(engine::Vec3 point);
@@ -45,11 +47,12 @@ class ImpactDeformable : public engine::Component {
   private:
     engine::Ref<engine::MeshFilter> meshFilter;
     engine::MeshPtr deformedMesh;
-    std::vector<engine::Vec3> meshCache;  // rest positions, taken at the first dent
+    std::vector<engine::Vec3> meshCache;  // rest positions, taken at start
     engine::Bounds cacheBounds;
     engine::Ref<engine::MeshCollider> meshCollider;
     std::vector<int> deformedIndices;
     std::vector<char> deformedFlag;
     bool applyingChanges = false;
-    bool prepare();
+    // `report`: a ground that cannot be dented says why (a dent asks; start does not).
+    bool prepare(bool report = true);
 };

@@ -11,6 +11,26 @@ std::string UserPrefs::vehicleKey(int row, int column) {
     return "VehicalUnlockArray -" + std::to_string(row) + "-" + std::to_string(column);
 }
 
+namespace {
+
+// A numbered key ("modeUnlockArray2", "VehicalUnlockArray -1-4") built in a buffer on the stack: reading or
+// saving the profile (a coin picked up saves it, a menu shown reads it) allocates nothing for its keys.
+struct KeyText {
+    char buf[48];
+    std::string_view view;
+    KeyText(std::string_view head, int a, int b = -1) {
+        char* p = std::copy(head.begin(), head.end(), buf);
+        p = std::to_chars(p, buf + sizeof buf, a).ptr;
+        if (b >= 0) {
+            *p++ = '-';
+            p = std::to_chars(p, buf + sizeof buf, b).ptr;
+        }
+        view = std::string_view(buf, static_cast<size_t>(p - buf));
+    }
+};
+
+}  // namespace
+
 void UserPrefs::Load() {
     engine::KeyValueStore* s = store_;
     if (!s) return;
@@ -29,13 +49,13 @@ void UserPrefs::Load() {
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 10; ++c) {
             auto& cell = VehicalUnlockArray[static_cast<size_t>(r)][static_cast<size_t>(c)];
-            cell = s->getBool(vehicleKey(r, c), cell);
+            cell = s->getBool(KeyText("VehicalUnlockArray -", r, c).view, cell);
         }
     for (int i = 0; i < 4; ++i) {
         if (static_cast<size_t>(i) >= modeUnlockArray.size())
             modeUnlockArray.resize(static_cast<size_t>(i) + 1, false);
         modeUnlockArray[static_cast<size_t>(i)] =
-            s->getBool("modeUnlockArray" + std::to_string(i), modeUnlockArray[static_cast<size_t>(i)]);
+            s->getBool(KeyText("modeUnlockArray", i).view, modeUnlockArray[static_cast<size_t>(i)]);
     }
     isSound = s->getBool("isSound", isSound);
     isMusic = s->getBool("isMusic", isMusic);
@@ -47,29 +67,10 @@ void UserPrefs::Load() {
     currentLevel_Challange = s->getInt("currentArchadeMode", currentLevel_Challange);
     firstTimeGameLaunch = s->getBool("firstTimeGameLaunch", firstTimeGameLaunch);
     LAST_REWARD = s->getInt("LAST_REWARD", LAST_REWARD);
-    LAST_REWARD_TIME = s->getString("LAST_REWARD_TIME", LAST_REWARD_TIME);
-    StoreJson = s->getString("StoreJson", StoreJson);
+    // Assigned in place: a string of the same length or shorter keeps its room.
+    LAST_REWARD_TIME.assign(s->getStringView("LAST_REWARD_TIME", LAST_REWARD_TIME));
+    StoreJson.assign(s->getStringView("StoreJson", StoreJson));
 }
-
-namespace {
-
-// A numbered key ("modeUnlockArray2", "VehicalUnlockArray -1-4") built in a buffer on the stack: saving
-// the profile, which a coin picked up does, allocates nothing for its keys.
-struct KeyText {
-    char buf[48];
-    std::string_view view;
-    KeyText(std::string_view head, int a, int b = -1) {
-        char* p = std::copy(head.begin(), head.end(), buf);
-        p = std::to_chars(p, buf + sizeof buf, a).ptr;
-        if (b >= 0) {
-            *p++ = '-';
-            p = std::to_chars(p, buf + sizeof buf, b).ptr;
-        }
-        view = std::string_view(buf, static_cast<size_t>(p - buf));
-    }
-};
-
-}  // namespace
 
 void UserPrefs::Save() {
     engine::KeyValueStore* s = store_;

@@ -1,5 +1,7 @@
 #include "ui/store_manager.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "audio_env/sounds_manager.hpp"
@@ -88,35 +90,52 @@ void StoreManager::onEnable() {
     SetRightSide(0);
 }
 
-void StoreManager::clear(engine::SceneObject* container) {
-    if (!container) return;
-    // Detach first so the new children are the only ones left in the container this frame.
-    while (container->transform().childCount() > 0) {
-        engine::SceneObject* c = container->childObject(0);
-        c->transform().setParent(nullptr, false);
-        c->setActive(false);
-        runtime().destroy(c);
-    }
-}
-
-void StoreManager::FillShopLeftSideData() {
-    if (!LeftSideData) return runtime().log().error("StoreManager has no LeftSideData");
-    clear(LeftSideData.get());
-    if (!jsonData) return;
+void StoreManager::prepare() {
+    if (!jsonData) jsonData = getComponent<StoreJson>();
+    if (!jsonData || !LeftSideData || !RightSideData) return;
     const auto& cats = jsonData->itm.Data;
-    for (size_t k = 0; k < cats.size(); ++k) {
+    size_t most = 0;
+    for (const auto& c : cats) most = std::max(most, c.Data.size());
+    engine::Ref<StoreManager> self = this;
+    while (categories_.size() < cats.size()) {
         engine::SceneObject* b = runtime().instantiate(Item.path, &LeftSideData->transform());
         if (!b)
             return runtime().log().error("The store's category template \"" + Item.path + "\" is missing");
-        b->setName("Category" + std::to_string(k));
-        setText(b, "Name", cats[k].Name);
-        engine::Ref<StoreManager> self = this;
-        const int id = static_cast<int>(k);
+        const int id = static_cast<int>(categories_.size());
+        b->setName("Category" + std::to_string(id));
         buttonOf(b)->onClick.addListener([self, id](const engine::Value&) {
             if (!self) return;
             tap();
             self->SetRightSide(id);
         });
+        b->setActive(false);
+        categories_.emplace_back(b);
+    }
+    while (cards_.size() < most) {
+        engine::SceneObject* card = runtime().instantiate(Data.path, &RightSideData->transform());
+        if (!card) return runtime().log().error("The store's item template \"" + Data.path + "\" is missing");
+        const int child = static_cast<int>(cards_.size());
+        card->setName("Item" + std::to_string(child));
+        engine::Ref<engine::SceneObject> cardRef = card;
+        buttonOf(card)->onClick.addListener([self, child, cardRef](const engine::Value&) {
+            if (!self) return;
+            tap();
+            self->BuyItem(self->shown_, child, cardRef.get());
+        });
+        card->setActive(false);
+        cards_.emplace_back(card);
+    }
+}
+
+void StoreManager::FillShopLeftSideData() {
+    if (!LeftSideData) return runtime().log().error("StoreManager has no LeftSideData");
+    prepare();
+    const size_t n = jsonData ? jsonData->itm.Data.size() : 0;
+    for (size_t k = 0; k < categories_.size(); ++k) {
+        engine::SceneObject* b = categories_[k].get();
+        if (!b) continue;
+        b->setActive(k < n);
+        if (k < n) setText(b, "Name", jsonData->itm.Data[k].Name);
     }
 }
 
@@ -136,31 +155,25 @@ void StoreManager::showLook(engine::SceneObject* card, const std::string& item) 
 
 void StoreManager::SetRightSide(int id) {
     if (!RightSideData) return runtime().log().error("StoreManager has no RightSideData");
-    clear(RightSideData.get());
     shown_ = -1;
-    if (!jsonData || jsonData->itm.Data.empty()) return;  // an empty catalogue shows nothing
-    const int n = static_cast<int>(jsonData->itm.Data.size());
-    if (id < 0 || id >= n) {
+    const int n = jsonData ? static_cast<int>(jsonData->itm.Data.size()) : 0;
+    if (n > 0 && (id < 0 || id >= n))
         runtime().log().warning("Store category " + std::to_string(id) + " does not exist; nothing is shown");
-        return;
-    }
-    shown_ = id;
-    const auto& items = jsonData->itm.Data[static_cast<size_t>(id)].Data;
-    for (size_t z = 0; z < items.size(); ++z) {
-        engine::SceneObject* card = runtime().instantiate(Data.path, &RightSideData->transform());
-        if (!card) return runtime().log().error("The store's item template \"" + Data.path + "\" is missing");
-        card->setName("Item" + std::to_string(z));
-        setText(card, "Name", items[z].Name);
-        setText(card, "Price", items[z].Price);
-        showLook(card, items[z].Name);
-        engine::Ref<StoreManager> self = this;
-        engine::Ref<engine::SceneObject> cardRef = card;
-        const int child = static_cast<int>(z);
-        buttonOf(card)->onClick.addListener([self, id, child, cardRef](const engine::Value&) {
-            if (!self) return;
-            tap();
-            self->BuyItem(id, child, cardRef.get());
-        });
+    else if (n > 0)
+        shown_ = id;
+    prepare();
+    // The cards were built once; a category shows as many as it has items, filled with them.
+    const auto* items = shown_ >= 0 ? &jsonData->itm.Data[static_cast<size_t>(shown_)].Data : nullptr;
+    const size_t count = items ? items->size() : 0;
+    for (size_t z = 0; z < cards_.size(); ++z) {
+        engine::SceneObject* card = cards_[z].get();
+        if (!card) continue;
+        if (z < count) {
+            setText(card, "Name", (*items)[z].Name);
+            setText(card, "Price", (*items)[z].Price);
+            showLook(card, (*items)[z].Name);
+        }
+        card->setActive(z < count);
     }
 }
 

@@ -63,6 +63,12 @@ class StoreManager : public engine::Component {
     void awake() override;
     void onEnable() override;
 
+    // Builds a category button for every category and as many item cards as the largest category
+    // holds, hidden, so that opening the store and tapping a category only fill and show them. Called
+    // when the menus load (the store itself may not have been shown yet) and again at every showing,
+    // where it builds only what a grown catalogue lacks.
+    void prepare();
+
     // The category the right pane shows, -1 when none.
     int shownCategory() const { return shown_; }
 
@@ -70,10 +76,11 @@ class StoreManager : public engine::Component {
     void FillShopLeftSideData();
     void SetRightSide(int id);
     void BuyItem(int parent, int child, engine::SceneObject* card);
-    void clear(engine::SceneObject* container);
     void showLook(engine::SceneObject* card, const std::string& item);
 
     engine::Ref<StoreJson> jsonData;
     int j = 0;
     int shown_ = -1;
+    std::vector<engine::Ref<engine::SceneObject>> categories_;
+    std::vector<engine::Ref<engine::SceneObject>> cards_;
 };

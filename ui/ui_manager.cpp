@@ -18,6 +18,7 @@
 #include "state/variables.hpp"
 #include "ui/coins_counter.hpp"
 #include "ui/pop_up_ui.hpp"
+#include "ui/store_manager.hpp"
 
 void UIManager::awake() {
     std::vector<engine::SceneObject*> tagged;
@@ -32,6 +33,8 @@ void UIManager::awake() {
     searchRoots_.reserve(4096);
     searchStack_.reserve(4096);
     GameMenus::setCurrent(this, this);
+    // The store's cards are built with the menus, not when the store first opens.
+    if (auto* store = object().getComponentInChildren<StoreManager>(true)) store->prepare();
     currentMenu_ = AllMenus{};
     PreviousMenu = "MainMenu";
     ShowBackButton(false);

@@ -298,6 +298,10 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view def)
     const Entry* e = typed(key, Type::String);
     return e ? e->text : std::string(def);
 }
+std::string_view KeyValueStore::getStringView(std::string_view key, std::string_view def) {
+    const Entry* e = typed(key, Type::String);
+    return e ? std::string_view(e->text) : def;
+}
 bool KeyValueStore::hasKey(std::string_view key) { return find(key) != nullptr; }
 
 void KeyValueStore::deleteKey(std::string_view key) {

@@ -44,6 +44,8 @@ class KeyValueStore {
     float getFloat(std::string_view key, float def = 0);
     bool getBool(std::string_view key, bool def = false);
     std::string getString(std::string_view key, std::string_view def = {});
+    // The same string without a copy: valid until the store is next changed.
+    std::string_view getStringView(std::string_view key, std::string_view def = {});
     bool hasKey(std::string_view key);
     void deleteKey(std::string_view key);
     // Writes the file when something was set since start. Without a writer it is written before this

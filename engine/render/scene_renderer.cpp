@@ -329,8 +329,8 @@ void SceneRenderer::reservePlanned() {
     }
     // A view holds at most every renderer's draw and every batch and cell: the lists it is built in
     // are made that big once.
-    const size_t items = plannedItems_ + batches_.size() + cells_.size();
-    if (items > items_.capacity()) {
+    const size_t items = mostItems();
+    if (items > items_.capacity() || 2 * items > view_.instances.capacity()) {
         items_.reserve(items);
         keys_.reserve(items);
         lastKeys_.reserve(items);
@@ -641,8 +641,14 @@ TextureId SceneRenderer::textureOf(Runtime& rt, Material& m) {
 // The frame's lists hold what the whole scene could draw at once, every renderer in view with its casters
 // (a sub-mesh or two each), so a view that turns to take in more of it allocates nothing: they grow only
 // as renderers join.
+size_t SceneRenderer::mostItems() const {
+    // The renderers planned count those built ahead (kept copies) before they join.
+    const size_t renderers = std::max(renderers_.size(), plannedItems_);
+    return 2 * renderers + 2 * cells_.size() + batches_.size() + 16;
+}
+
 void SceneRenderer::reserveFor(SceneView& v) {
-    const size_t most = 2 * renderers_.size() + 2 * cells_.size() + batches_.size() + 16;
+    const size_t most = mostItems();
     if (items_.capacity() >= most && v.instances.capacity() >= 2 * most) return;
     // Half again as much, so renderers joining one by one (dust, mounds, ruts) do not grow them each time.
     const size_t room = most + most / 2;

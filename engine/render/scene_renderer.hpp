@@ -172,6 +172,9 @@ class SceneRenderer : public System, public RenderPass {
     void reservePlanned();
     bool planPending_ = false;
     size_t plannedItems_ = 0;
+    // The most a frame's lists can hold: every renderer, planned or joined, with its casters, and every
+    // batch and cell. The lists are made this big when renderers are planned and when they join.
+    size_t mostItems() const;
     void join(Renderer& r);
     void leave(Renderer& r);
     void rebuild(Batch& b);

@@ -22,6 +22,10 @@ class HoldButton : public Selectable {
     EventList onPress;
     EventList onRelease;
 
+    // Room for every finger a screen tracks, made with the button, so a press mid-play allocates nothing.
+    HoldButton() { fingers_.reserve(kFingers); }
+    static constexpr size_t kFingers = 10;
+
     bool held() const { return !fingers_.empty(); }
     int pressCount() const { return presses_; }
     // Lets go of every finger (running onRelease if it was held).

@@ -7,6 +7,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/layout_group.hpp"
 #include "engine/ui/layout_rect.hpp"
 #include "engine/ui/scroll_view.hpp"
@@ -61,6 +62,12 @@ void UiSystem::addCanvas(Canvas* c) {
 }
 
 void UiSystem::removeCanvas(Canvas* c) { std::erase(enabledCanvases_, c); }
+
+void UiSystem::prepare(SceneObject& o) {
+    for (auto& c : o.components())
+        if (auto* img = dynamic_cast<Image*>(c.get()); img && !img->sprite.empty())
+            rs_.texture(o.runtime(), img->sprite);
+}
 
 void UiSystem::componentDestroyed(Component& c) {
     if (auto* canvas = dynamic_cast<Canvas*>(&c)) removeCanvas(canvas);

@@ -65,6 +65,9 @@ class UiSystem : public System, public RenderPass {
     // System
     void input(Runtime& rt) override;
     void componentDestroyed(Component& c) override;
+    // An image's picture is loaded as its object is built, not at its first draw: a menu shown later
+    // (its objects inactive until then) loads nothing when it opens.
+    void prepare(SceneObject& o) override;
     // RenderPass
     int order() const override { return kUiPassOrder; }
     void draw(Runtime& rt, RenderSystem& rs) override;

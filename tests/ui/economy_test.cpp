@@ -389,8 +389,12 @@ struct Store : Economy {
         store = find("Shop")->getComponent<StoreManager>();
         json = find("Shop")->getComponent<StoreJson>();
     }
+    // The cards a pane shows (the store keeps its cards built and hides those a category does not use).
     int cards(const char* pane) {
-        return static_cast<int>(find(std::string("Shop/") + pane)->transform().childCount());
+        engine::SceneObject* p = find(std::string("Shop/") + pane);
+        int shown = 0;
+        for (int i = 0; i < p->transform().childCount(); ++i) shown += p->childObject(i)->activeSelf();
+        return shown;
     }
 };
 
@@ -411,6 +415,33 @@ TEST_F(Store, CategoriesFillTheRightPaneAndACardTogglesItsBoughtSuffix) {
     ASSERT_TRUE(w.click("GameManager/Shop/Right/Grid/Item0"));
     EXPECT_EQ(textOf("Shop/Right/Grid/Item0/Price"), "800");
     EXPECT_EQ(json->itm.Data[1].Data[0].Buy, "0");
+}
+
+TEST_F(Store, ItsCardsAreBuiltWithTheMenusAndEveryShowingReusesThem) {
+    StoreJson* catalogue = find("Shop")->getComponent<StoreJson>();
+    ASSERT_FALSE(shown("Shop"));
+    size_t most = 0;
+    for (const auto& c : catalogue->itm.Data) most = std::max(most, c.Data.size());
+    ASSERT_GT(most, 0u);
+    engine::SceneObject* grid = find("Shop/Right/Grid");
+    engine::SceneObject* list = find("Shop/Left/List");
+    // Before the store is ever shown: a button for every category, a card for every item of the largest.
+    ASSERT_EQ(list->transform().childCount(), static_cast<int>(catalogue->itm.Data.size()));
+    ASSERT_EQ(grid->transform().childCount(), static_cast<int>(most));
+    engine::SceneObject* first = grid->childObject(0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        open();
+        EXPECT_EQ(cards("Right/Grid"), static_cast<int>(catalogue->itm.Data[0].Data.size()));
+        EXPECT_EQ(textOf("Shop/Right/Grid/Item0/Name"), catalogue->itm.Data[0].Data[0].Name);
+        ASSERT_TRUE(w.click("GameManager/Shop/Left/List/Category1"));
+        w.step();
+        EXPECT_EQ(cards("Right/Grid"), static_cast<int>(catalogue->itm.Data[1].Data.size()));
+        EXPECT_EQ(textOf("Shop/Right/Grid/Item0/Name"), catalogue->itm.Data[1].Data[0].Name);
+        EXPECT_EQ(grid->transform().childCount(), static_cast<int>(most));
+        EXPECT_EQ(list->transform().childCount(), static_cast<int>(catalogue->itm.Data.size()));
+        EXPECT_EQ(grid->childObject(0), first);
+    }
 }
 
 TEST_F(Store, UnbuyingStripsOnlyTheSuffixItAdded) {

@@ -54,6 +54,8 @@ TEST_F(Store, RoundTripsEveryTypeWithSeparatorsInKeysAndValues) {
     EXPECT_FALSE(back.getBool("isMusic", true));
     EXPECT_EQ(back.getString("a:b;c"), "x : y ; z\\:");
     EXPECT_EQ(back.getString("empty", "default"), "");
+    EXPECT_EQ(back.getStringView("a:b;c"), "x : y ; z\\:");
+    EXPECT_EQ(back.getStringView("empty", "default"), "");
     auto parsed = parseIso8601(back.getString("LAST_REWARD_TIME"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, when);
@@ -67,6 +69,8 @@ TEST_F(Store, TypedReadsFallBackToTheDefault) {
     EXPECT_EQ(s.getInt("missing", 42), 42);
     EXPECT_FLOAT_EQ(s.getFloat("n", 1.5f), 1.5f);  // another type
     EXPECT_EQ(s.getString("n", "d"), "d");
+    EXPECT_EQ(s.getStringView("n", "d"), "d");
+    EXPECT_EQ(s.getStringView("missing", "d"), "d");
 }
 
 TEST_F(Store, MalformedEntriesAndUnknownTagsAreSkippedAndTheOriginalKept) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/render/image_io.hpp"
 #include "engine/render/render_backend.hpp"
@@ -215,6 +216,33 @@ TEST(UiDraw, SpritesLoadOnceFromTheAssetsAndAMissingOneFallsBackToWhite) {
     for (auto& l : w.world->logs().lines())
         errors += l.text.find("textures/missing.png") != std::string::npos;
     EXPECT_EQ(errors, 1);
+}
+
+// A menu's pictures are loaded with the scene, hidden ones too: showing the menu later reads no file.
+TEST(UiDraw, AHiddenImagesPictureIsLoadedWithTheSceneNotWhenItIsFirstShown) {
+    engine::ImageData img = engine::solidImage(2, 1, engine::Color{0, 0, 1, 1});
+    std::string err;
+    std::string hidden =
+        rectJson("Hidden", R"("sizeDelta": [64, 64])", R"({"type": "Image", "sprite": "textures/blue.png"})");
+    hidden.insert(1, R"("active": false, )");
+    UiWorld w("[" + canvasJson(hidden) + "]", 1920, 1080, [&](const testing_support::TempDir& d) {
+        d.write("textures/.keep", "");
+        EXPECT_TRUE(engine::writePng(d.path() + "/textures/blue.png", img, err)) << err;
+    });
+    engine::SceneObject* shown = w.obj("Canvas").findChild("Hidden");
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->activeInHierarchy());
+    // The file goes before the image is ever drawn: only a picture loaded with the scene can still show.
+    std::filesystem::remove(w.assets.path() + "/textures/blue.png");
+    shown->setActive(true);
+    w.world->frames(2);
+    auto& null = static_cast<engine::NullBackend&>(w.render->backend());
+    const engine::TextureId id = w.render->texture(w.rt(), "textures/blue.png");
+    EXPECT_NE(id, w.render->whiteTexture());
+    const engine::ImageData* kept = null.texture(id);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->pixels, img.pixels);
+    EXPECT_FALSE(w.world->logs().contains("textures/blue.png"));
 }
 
 }  // namespace
