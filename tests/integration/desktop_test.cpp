@@ -2,6 +2,7 @@
 // the next launch, and a broken or hostile file starts the game on the defaults with a warning.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include <nlohmann/json.hpp>

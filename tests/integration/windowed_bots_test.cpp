@@ -42,9 +42,10 @@ struct Machine {
     const char* bot;      // the shortest bot that drives it
 };
 
-const Machine kMachines[] = {{"Forklift", "level02"},   {"TowTruck", "level01"},  {"BigTruck", "level05"},
-                             {"Crane", "level06_hard"}, {"Bulldozer", "level07"}, {"DumpTruck", "level08"},
-                             {"Excavator", "level09"},  {"MixerTruck", "level12"}};
+const Machine kMachines[] = {{"Forklift", "level02"},       {"TowTruck", "level01"},
+                             {"BigTruck", "level14_hard"},  {"Crane", "level06_hard"},
+                             {"Bulldozer", "level07"},      {"DumpTruck", "level08"},
+                             {"Excavator", "level09_hard"}, {"MixerTruck", "level12"}};
 
 void PrintTo(const Machine& m, std::ostream* os) { *os << m.machine << " (" << m.bot << ")"; }
 
