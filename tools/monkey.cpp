@@ -60,7 +60,7 @@ struct EventKind {
     json (*make)(Draw&);
 };
 
-// The table of event kinds. A new input (a gamepad's buttons and sticks, say) is one more row.
+// The table of event kinds; a new input is one more row.
 const EventKind kKinds[] = {
     {"tap", 24,
      [](Draw& d) {
@@ -111,6 +111,32 @@ const EventKind kKinds[] = {
          json keys = json::array({kKeys[d.whole(0, n - 1)]});
          if (d.whole(0, 3) == 0) keys.push_back(kKeys[d.whole(0, n - 1)]);
          return json{{"key", keys}, {"for", d.seconds(0.016, d.whole(0, 4) == 0 ? 2.0 : 0.2)}};
+     }},
+    {"gamepad", 10,
+     [](Draw& d) {
+         // A pad: a button or two and a stick or trigger held, then let go (the first one plugs the pad in).
+         static const char* const buttons[] = {"A",
+                                               "B",
+                                               "X",
+                                               "Y",
+                                               "Back",
+                                               "Start",
+                                               "LeftStick",
+                                               "RightStick",
+                                               "LeftShoulder",
+                                               "RightShoulder",
+                                               "DPadUp",
+                                               "DPadDown",
+                                               "DPadLeft",
+                                               "DPadRight"};
+         static const char* const sticks[] = {"LeftX", "LeftY", "RightX", "RightY"};
+         constexpr int nb = static_cast<int>(sizeof buttons / sizeof buttons[0]);
+         json pressed = json::array();
+         for (int i = d.whole(0, 2); i > 0; --i) pressed.push_back(buttons[d.whole(0, nb - 1)]);
+         json axes = json::object();
+         for (int i = d.whole(0, 2); i > 0; --i) axes[sticks[d.whole(0, 3)]] = d.real(-1, 1);
+         if (d.whole(0, 2) == 0) axes[d.whole(0, 1) ? "LeftTrigger" : "RightTrigger"] = d.real(0, 1);
+         return json{{"gamepad", {{"buttons", pressed}, {"axes", axes}}}, {"for", d.seconds(0.016, 1.0)}};
      }},
     {"pause", 2,
      [](Draw&) {
