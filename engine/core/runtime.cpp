@@ -1,6 +1,7 @@
 #include "engine/core/runtime.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/scene_loader.hpp"
 
@@ -382,10 +383,21 @@ void Runtime::markDestroyed(SceneObject& o) {
     if (!o.alive()) return;
     Ref<SceneObject> keep(&o);
     worldChanged();
-    // Children go first, from a copy of the list: their notifications may change it. (A copy of its own
-    // each call: one list shared between the calls left a child's pointer stale under the sanitizers.)
-    std::vector<Transform*> kids = o.transform_.children();
-    for (Transform* k : kids) markDestroyed(k->object());
+    // Children go first, from a copy of the list: their notifications may change it. A copy of its own
+    // each call (one list shared between the calls left a child's pointer stale under the sanitizers), on
+    // the stack while it is short, so destroying allocates nothing.
+    const std::vector<Transform*>& children = o.transform_.children();
+    const size_t count = children.size();
+    std::array<Transform*, 32> shortList;
+    std::vector<Transform*> longList;
+    Transform* const* kids = shortList.data();
+    if (count <= shortList.size()) {
+        std::copy(children.begin(), children.end(), shortList.begin());
+    } else {
+        longList = children;
+        kids = longList.data();
+    }
+    for (size_t i = 0; i < count; ++i) markDestroyed(kids[i]->object());
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.dead_) continue;
