@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/input/input.hpp"
 #include "engine/platform/key_value_store.hpp"
 #include "state/data_base.hpp"
 
@@ -115,24 +116,11 @@ const EventKind kKinds[] = {
     {"gamepad", 10,
      [](Draw& d) {
          // A pad: a button or two and a stick or trigger held, then let go (the first one plugs the pad in).
-         static const char* const buttons[] = {"A",
-                                               "B",
-                                               "X",
-                                               "Y",
-                                               "Back",
-                                               "Start",
-                                               "LeftStick",
-                                               "RightStick",
-                                               "LeftShoulder",
-                                               "RightShoulder",
-                                               "DPadUp",
-                                               "DPadDown",
-                                               "DPadLeft",
-                                               "DPadRight"};
          static const char* const sticks[] = {"LeftX", "LeftY", "RightX", "RightY"};
-         constexpr int nb = static_cast<int>(sizeof buttons / sizeof buttons[0]);
+         constexpr int nb = static_cast<int>(engine::PadButton::Count);
          json pressed = json::array();
-         for (int i = d.whole(0, 2); i > 0; --i) pressed.push_back(buttons[d.whole(0, nb - 1)]);
+         for (int i = d.whole(0, 2); i > 0; --i)
+             pressed.push_back(engine::padButtonName(static_cast<engine::PadButton>(d.whole(0, nb - 1))));
          json axes = json::object();
          for (int i = d.whole(0, 2); i > 0; --i) axes[sticks[d.whole(0, 3)]] = d.real(-1, 1);
          if (d.whole(0, 2) == 0) axes[d.whole(0, 1) ? "LeftTrigger" : "RightTrigger"] = d.real(0, 1);
